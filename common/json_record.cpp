@@ -1,0 +1,11 @@
+#include "common/json_record.h"
+
+namespace sicbo::json {
+
+std::optional<Json> Parse(std::string_view text) {
+    Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
+
+}  // namespace sicbo::json

@@ -1,0 +1,75 @@
+#pragma once
+// Plain records as JSON objects.
+//
+// A record lists its fields once, in order, with SICBO_JSON_RECORD(Type, field1, field2, ...)
+// placed in the namespace of Type. Writing keeps that order and writes every field. Reading
+// ignores unknown keys, leaves a missing key (or a key of the wrong type) at the value the
+// record already holds, so it can overwrite an existing record or fill a fresh one.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sicbo::json {
+
+using Json = nlohmann::ordered_json;
+
+// Reads j[key] into field when present and convertible; otherwise leaves field alone.
+// Returns false when the key was present but unusable (so callers may log it).
+template <class T>
+bool ReadField(const Json& j, const char* key, T& field) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return true;
+    try {
+        T value = it->template get<T>();
+        field = std::move(value);
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
+// Parses text into a JSON value; nullopt on malformed text (never throws).
+std::optional<Json> Parse(std::string_view text);
+
+// Text form of a record: its fields in declared order.
+template <class T>
+std::string ToJson(const T& record) {
+    Json j = record;
+    return j.dump();
+}
+
+// Reads text into an existing record (missing keys keep their current values).
+// Returns false when the text is not a JSON object; the record is then unchanged.
+template <class T>
+bool FromJsonOverwrite(std::string_view text, T& record) {
+    auto j = Parse(text);
+    if (!j || !j->is_object()) return false;
+    from_json(*j, record);
+    return true;
+}
+
+// Reads text into a fresh record; nullopt when the text is not a JSON object.
+template <class T>
+std::optional<T> FromJson(std::string_view text) {
+    T record{};
+    if (!FromJsonOverwrite(text, record)) return std::nullopt;
+    return record;
+}
+
+}  // namespace sicbo::json
+
+#define SICBO_JSON_WRITE_FIELD(f) j[#f] = r.f;
+#define SICBO_JSON_READ_FIELD(f) ::sicbo::json::ReadField(j, #f, r.f);
+
+// Defines to_json / from_json for a record with the fields in the given order.
+#define SICBO_JSON_RECORD(Type, ...)                                                   \
+    inline void to_json(::sicbo::json::Json& j, const Type& r) {                        \
+        j = ::sicbo::json::Json::object();                                              \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SICBO_JSON_WRITE_FIELD, __VA_ARGS__))   \
+    }                                                                                   \
+    inline void from_json(const ::sicbo::json::Json& j, Type& r) {                      \
+        if (!j.is_object()) return;                                                     \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SICBO_JSON_READ_FIELD, __VA_ARGS__))    \
+    }

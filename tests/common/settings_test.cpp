@@ -1,0 +1,37 @@
+#include "common/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+TEST(Settings, DottedPathsWithFallbacks) {
+    auto path = std::filesystem::temp_directory_path() / "sicbo_settings_test.json";
+    std::ofstream(path) << R"({"game":{"port":6000,"host":"h","on":true,"ratio":0.5}})";
+    sicbo::Settings s;
+    ASSERT_TRUE(s.Load(path.string()));
+    EXPECT_EQ(s.GetInt("game.port", 1), 6000);
+    EXPECT_EQ(s.GetString("game.host", "x"), "h");
+    EXPECT_TRUE(s.GetBool("game.on", false));
+    EXPECT_DOUBLE_EQ(s.GetDouble("game.ratio", 0), 0.5);
+    EXPECT_EQ(s.GetInt("game.missing", 9), 9);
+    EXPECT_EQ(s.GetInt("game.host", 9), 9);  // wrong type -> fallback
+    s.Set("api.port", 81);
+    EXPECT_EQ(s.GetInt("api.port", 0), 81);
+    std::filesystem::remove(path);
+}
+
+TEST(Settings, MalformedFileKeepsDefaults) {
+    auto path = std::filesystem::temp_directory_path() / "sicbo_settings_bad.json";
+    std::ofstream(path) << "{ not json";
+    sicbo::Settings s;
+    EXPECT_FALSE(s.Load(path.string()));
+    EXPECT_EQ(s.GetInt("game.port", 5566), 5566);
+    std::filesystem::remove(path);
+}
+
+TEST(Settings, ShippedFileParses) {
+    sicbo::Settings s;
+    ASSERT_TRUE(s.Load(std::string(SICBO_SOURCE_DIR) + "/config/sicbo.json"));
+    EXPECT_EQ(s.GetInt("gameserver.port", 0), 5566);
+}
