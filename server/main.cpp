@@ -1,0 +1,57 @@
+// sicbo-server: the operator's services, one subcommand each.
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/service.h"
+
+namespace sicbo::server {
+std::vector<Service>& Services() {
+    static std::vector<Service> services;
+    return services;
+}
+}  // namespace sicbo::server
+
+namespace {
+void PrintHelp() {
+    std::cout << "usage: sicbo-server <service> [options]\n\nservices:\n";
+    auto services = sicbo::server::Services();
+    std::sort(services.begin(), services.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    for (const auto& s : services) std::cout << "  " << s.name << "\t" << s.summary << "\n";
+    std::cout << "  all\tevery service above on loopback, in one process\n"
+                 "\n`sicbo-server <service> --help` lists a service's options.\n"
+                 "Settings come from config/sicbo.json (SICBO_SETTINGS=path for another file).\n";
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        PrintHelp();
+        return argc < 2 ? 2 : 0;
+    }
+    std::string name = argv[1];
+    auto& services = sicbo::server::Services();
+    if (name == "all") {
+        // Every service that can run alongside others starts on its own thread.
+        std::vector<std::thread> threads;
+        for (auto& s : services) {
+            if (!s.run) continue;
+            threads.emplace_back([&s] {
+                char* args[] = {s.name.data(), nullptr};
+                int rc = s.run(1, args);
+                std::cerr << "sicbo-server: " << s.name << " stopped (" << rc << ")\n";
+            });
+        }
+        for (auto& t : threads) t.join();
+        return 0;
+    }
+    for (auto& s : services) {
+        if (s.name == name) return s.run(argc - 1, argv + 1);
+    }
+    std::cerr << "sicbo-server: unknown service '" << name << "'\n";
+    PrintHelp();
+    return 2;
+}
