@@ -1,0 +1,15 @@
+#include "engine/scene.h"
+#include "scenes/scene_builders.h"
+
+namespace sicbo::scenes {
+
+void RegisterSinglePlayerScenes(const SinglePlayerSceneSettings& settings) {
+    engine::SceneManager::RegisterScene(kSinglePlayerSplash, [settings] { BuildSinglePlayerSplash(settings); });
+    engine::SceneManager::RegisterScene(kSinglePlayerScene, [settings] { BuildSinglePlayerScene3D(settings); });
+}
+
+void RegisterProvisionalHomeScene(const SinglePlayerSceneSettings& settings) {
+    engine::SceneManager::RegisterScene(kHomeScene, [settings] { BuildProvisionalHomeScene(settings); });
+}
+
+}  // namespace sicbo::scenes

@@ -1,0 +1,49 @@
+#pragma once
+// The single-player scenes' assets, made by code: the eleven table models and floor
+// materials (loaded by reference in the splash), chips, dice, labels, markers, pop-ups and
+// the history entry, and the pictures of the dice faces.
+#include <memory>
+#include <string>
+
+#include "scenes/single_player_scene_settings.h"
+
+namespace engine {
+class AnimatorController;
+class Sprite;
+}  // namespace engine
+
+namespace sicbo::scenes {
+
+namespace refs {
+std::string Table(int index);   // "single/table<i>": a prefab
+std::string Floor(int index);   // "single/floor<i>": a material
+std::string Chip(int model);    // "single/chip<1..4>": a prefab
+std::string DiceFace(int face); // "single/dice<1..6>": a sprite
+inline constexpr const char* kBetLabel = "single/betLabel";
+inline constexpr const char* kBetBubble = "single/betBubble";
+inline constexpr const char* kUndoMarker = "single/undoMarker";
+inline constexpr const char* kProfitPop = "single/profitPop";
+inline constexpr const char* kHistoryEntry = "single/historyEntry";
+inline constexpr const char* kDie = "single/die";
+// Button looks: plain, lit (the clear button while clearing), crossed out (sound off), and
+// the lobby's open and locked tables.
+inline constexpr const char* kButtonPlain = "single/buttonPlain";
+inline constexpr const char* kButtonLit = "single/buttonLit";
+inline constexpr const char* kButtonCrossed = "single/buttonCrossed";
+inline constexpr const char* kTableOpen = "single/tableOpen";
+inline constexpr const char* kTableLocked = "single/tableLocked";
+}  // namespace refs
+
+// Registers everything (again after an engine reset; a second call in the same run does
+// nothing).
+void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings);
+
+// Animator controllers of the dice and of the win pile.
+std::shared_ptr<const engine::AnimatorController> DiceController(const SinglePlayerSceneSettings& settings);
+std::shared_ptr<const engine::AnimatorController> WinStackController(const SinglePlayerSceneSettings& settings,
+                                                                      glm::vec3 restPosition);
+
+// The local Euler angles that turn a die so that face shows up.
+glm::vec3 FaceUpEuler(int face);
+
+}  // namespace sicbo::scenes

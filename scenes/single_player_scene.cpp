@@ -1,0 +1,382 @@
+// Builder of "SinglePlayerScene3D": the 3D table and its hit-testing, the dice, the piles'
+// places, the screen UI, and the behaviours of the table, the dealer and the scene root.
+#include <array>
+#include <string>
+
+#include "engine/animator.h"
+#include "engine/assets.h"
+#include "engine/camera.h"
+#include "engine/graphics.h"
+#include "engine/log.h"
+#include "engine/transform.h"
+#include "engine/ui.h"
+#include "scenes/scene_builders.h"
+#include "scenes/single_player_assets.h"
+#include "scenes/ui_kit.h"
+#include "shell/shell_setup.h"
+#include "single/offline_scene_dealer_3d.h"
+#include "single/offline_scene_manager_3d.h"
+#include "single/offline_scene_ui_3d.h"
+#include "single/offline_scene_variables_3d.h"
+#include "single/offline_sicbo_table_3d.h"
+#include "single/single_player_history_3d.h"
+#include "tablegui/layout_loader.h"
+#include "tablegui/table_gui.h"
+#include "tablegui/table_views.h"
+
+namespace sicbo::scenes {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using glm::vec2;
+using glm::vec3;
+using ui::Place;
+
+const Color kBar = Color(0.05f, 0.07f, 0.09f, 0.75f);
+const Color kButton = Color::Bytes(40, 62, 84);
+const Color kGold = Color::Bytes(212, 170, 60);
+const Color kRed = Color::Bytes(170, 52, 52);
+
+// A root made inactive, so that its behaviours wake only once everything is wired.
+GameObject* Root(const std::string& name) {
+    GameObject* go = GameObject::Create(name);
+    go->SetActive(false);
+    return go;
+}
+
+GameObject* UIRoot(const std::string& name, GameObject* go) {
+    go->name = name;
+    go->SetActive(false);
+    return go;
+}
+
+engine::Text* Value(GameObject* parent, const std::string& name, Place place, int size = 28,
+                    engine::TextAnchor align = engine::TextAnchor::MiddleLeft) {
+    return ui::Label(parent, name, place, "", size, align);
+}
+
+std::string LayoutDatabasePath(const SinglePlayerSceneSettings& s) {
+    return s.layoutDatabase.empty() ? Zarnix::Scripts::DefaultLayoutsDir() + "/database.json" : s.layoutDatabase;
+}
+
+struct Hud {
+    engine::GameObject* canvas = nullptr;
+    engine::CanvasScaler* scaler = nullptr;
+};
+
+void BuildChipBar(GameObject* canvas, OfflineSicBoTable3D& table) {
+    GameObject* bar = ui::Panel(canvas, "ChipBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {1140.0f, 150.0f}}, kBar)
+                          ->gameObject();
+    table.chipBar = bar;
+    const std::array<Color, 4> chipColors = {Color::Bytes(230, 230, 230), Color::Bytes(200, 40, 40),
+                                             Color::Bytes(40, 90, 200), Color::Bytes(30, 30, 30)};
+    // The ring sits behind the chips: it is listed first so the chips draw over it.
+    engine::Image* selector =
+        ui::Panel(bar, "selector", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f, 0.0f}, {128.0f, 128.0f}}, kGold);
+    (void)selector;
+    for (int slot = 1; slot <= 4; ++slot) {
+        engine::Button* chip = ui::Button(bar, OfflineSicBoTable3D::ChipButtonName(slot),
+                                          {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f + 115.0f * (slot - 1), 0.0f}, {104.0f, 104.0f}},
+                                          "", chipColors[static_cast<size_t>(slot - 1)], 28);
+        if (slot == 1) chip->GetComponentInChildren<engine::Text>(true)->color = Color::black();
+    }
+    const std::array<std::pair<const char*, const char*>, 5> actions = {
+        {{"clear", "CLEAR"}, {"clearAll", "CLEAR ALL"}, {"rebet", "REBET"}, {"done", "VIEW"}, {"sound", "SOUND"}}};
+    for (size_t i = 0; i < actions.size(); ++i)
+        ui::Button(bar, actions[i].first, {{0.5f, 0.5f}, {0.5f, 0.5f}, {-20.0f + 118.0f * static_cast<float>(i), 0.0f}, {108.0f, 96.0f}},
+                   actions[i].second, kButton, 20);
+    table.clearButtonImage = bar->transform()->Find("clear")->gameObject()->GetComponent<engine::Image>();
+    table.soundButtonImage = bar->transform()->Find("sound")->gameObject()->GetComponent<engine::Image>();
+    table.clearNormalSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
+    table.clearActiveSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonLit);
+    table.soundOnSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
+    table.soundOffSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonCrossed);
+}
+
+void BuildPlayerPanel(GameObject* canvas, OfflineSceneUI3D& ui3d) {
+    GameObject* panel =
+        ui::Panel(canvas, "PlayerPanel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -20.0f}, {380.0f, 230.0f}}, kBar)
+            ->gameObject();
+    panel->rectTransform()->pivot = {0.0f, 1.0f};
+    ui3d.playerProfileImage = ui::Panel(panel, "Picture", {{0.0f, 1.0f}, {0.0f, 1.0f}, {12.0f, -12.0f}, {90.0f, 90.0f}}, Color::clear());
+    ui3d.playerProfileImage->gameObject()->rectTransform()->pivot = {0.0f, 1.0f};
+    ui3d.playerNameText = Value(panel, "Name", {{0.0f, 1.0f}, {0.0f, 1.0f}, {114.0f, -20.0f}, {250.0f, 36.0f}});
+    ui3d.playerMoneyText = Value(panel, "Money", {{0.0f, 1.0f}, {0.0f, 1.0f}, {114.0f, -62.0f}, {250.0f, 36.0f}}, 30);
+    ui3d.playerMoneyText->color = kGold;
+    ui3d.playerBetsHighlight = ui::Panel(panel, "BetsHighlight", {{0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, 60.0f}, {364.0f, 44.0f}},
+                                         Color(1.0f, 0.9f, 0.3f, 0.35f))->gameObject();
+    ui3d.playerWinsHighlight = ui::Panel(panel, "WinsHighlight", {{0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, 12.0f}, {364.0f, 44.0f}},
+                                         Color(0.3f, 1.0f, 0.4f, 0.35f))->gameObject();
+    for (GameObject* h : {ui3d.playerBetsHighlight, ui3d.playerWinsHighlight}) {
+        h->rectTransform()->pivot = {0.0f, 0.0f};
+        h->SetActive(false);
+    }
+    ui::Label(panel, "BetsLabel", {{0.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 82.0f}, {120.0f, 40.0f}}, "BET", 24,
+              engine::TextAnchor::MiddleLeft);
+    ui::Label(panel, "WinsLabel", {{0.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 34.0f}, {120.0f, 40.0f}}, "WIN", 24,
+              engine::TextAnchor::MiddleLeft);
+    ui3d.playerBetsText = Value(panel, "Bets", {{0.0f, 0.0f}, {0.0f, 0.0f}, {230.0f, 82.0f}, {220.0f, 40.0f}}, 26);
+    ui3d.playerWinsText = Value(panel, "Wins", {{0.0f, 0.0f}, {0.0f, 0.0f}, {230.0f, 34.0f}, {220.0f, 40.0f}}, 26);
+}
+
+void BuildResultDisplay(GameObject* canvas, OfflineSceneUI3D& ui3d) {
+    GameObject* upper = ui::Panel(canvas, "BetViewUpperBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -15.0f}, {900.0f, 92.0f}}, kBar)
+                            ->gameObject();
+    upper->rectTransform()->pivot = {0.5f, 1.0f};
+    for (size_t i = 0; i < 6; ++i) {
+        const float x = -375.0f + 150.0f * static_cast<float>(i);
+        ui3d.validDiceHistoryTotals[i] =
+            ui::Label(upper, "Total" + std::to_string(i), {{0.5f, 1.0f}, {0.5f, 1.0f}, {x, -24.0f}, {140.0f, 40.0f}}, "",
+                      i == 0 ? 34 : 26);
+        ui3d.ValidDiceNumberText[i] =
+            ui::Label(upper, "Dice" + std::to_string(i), {{0.5f, 0.0f}, {0.5f, 0.0f}, {x, 22.0f}, {140.0f, 34.0f}}, "", 20);
+        if (i == 0) ui3d.validDiceHistoryTotals[i]->color = kGold;
+    }
+    ui3d.BetViewUpperBar = upper;
+
+    GameObject* dice = ui::Node(canvas, "UpperLeftDice", {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -262.0f}, {300.0f, 96.0f}});
+    dice->rectTransform()->pivot = {0.0f, 1.0f};
+    std::array<engine::Image*, 3> images{};
+    for (int d = 0; d < 3; ++d)
+        images[static_cast<size_t>(d)] =
+            ui::Panel(dice, "dice" + std::to_string(d + 1), {{0.0f, 0.5f}, {0.0f, 0.5f}, {48.0f + 100.0f * d, 0.0f}, {88.0f, 88.0f}},
+                      Color::white());
+    ui3d.dice1Image = images[0];
+    ui3d.dice2Image = images[1];
+    ui3d.dice3Image = images[2];
+    ui3d.UpperLeftDiceParentObject = dice;
+    dice->SetActive(false);
+
+    GameObject* history = ui::Panel(canvas, "BetHistoryPanel", {{0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, -40.0f}, {280.0f, 190.0f}}, kBar)
+                              ->gameObject();
+    history->rectTransform()->pivot = {0.0f, 0.5f};
+    ui::Label(history, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -22.0f}, {260.0f, 36.0f}}, "LAST ROLLS", 22);
+    for (size_t i = 0; i < 3; ++i)
+        ui3d.BetHistorytext[i] = ui::Label(history, "Last" + std::to_string(i),
+                                           {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -66.0f - 42.0f * static_cast<float>(i)}, {260.0f, 40.0f}},
+                                           "", 28);
+    ui3d.BetHistoryPanel = history;
+}
+
+void BuildHistoryPanel(GameObject* canvas, SinglePlayerHistory3D& history) {
+    GameObject* root = history.gameObject();
+    GameObject* panel =
+        ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 600.0f}}, kBar)->gameObject();
+    panel->rectTransform()->pivot = {1.0f, 0.5f};
+    ui::Label(panel, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {240.0f, 40.0f}}, "HISTORY", 26);
+    ui::Label(panel, "HotLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {16.0f, -68.0f}, {80.0f, 36.0f}}, "HOT", 22,
+              engine::TextAnchor::MiddleLeft, kRed);
+    history.HotNumber = Value(panel, "HotNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -68.0f}, {40.0f, 36.0f}}, 26);
+    ui::Label(panel, "ColdLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {136.0f, -68.0f}, {80.0f, 36.0f}}, "COLD", 22,
+              engine::TextAnchor::MiddleLeft, Color::Bytes(90, 160, 255));
+    history.ColdNumber = Value(panel, "ColdNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {210.0f, -68.0f}, {40.0f, 36.0f}}, 26);
+    for (engine::Text* t : {history.HotNumber, history.ColdNumber}) t->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
+
+    GameObject* viewport = ui::Node(panel, "Viewport", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 10.0f}, {250.0f, 490.0f}});
+    viewport->rectTransform()->pivot = {0.5f, 0.0f};
+    viewport->AddComponent<engine::RectMask2D>();
+    GameObject* content = ui::Node(viewport, "Content", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {250.0f, 0.0f}});
+    content->rectTransform()->pivot = {0.5f, 1.0f};
+    auto* layout = content->AddComponent<engine::VerticalLayoutGroup>();
+    layout->spacing = 4.0f;
+    layout->fitContent = true;
+    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
+    scroll->content = content->rectTransform();
+    history.Scrollcontainer = content;
+    history.panel = panel;
+    history.duplicateHistory = engine::Assets::PrefabTemplate(refs::kHistoryEntry);
+
+    engine::Button* close =
+        ui::Button(root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-264.0f, 250.0f}, {60.0f, 80.0f}}, ">", kButton, 34);
+    engine::Button* open =
+        ui::Button(root, "HistoryOpen", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 250.0f}, {60.0f, 80.0f}}, "<", kButton, 34);
+    engine::ObjectRef<SinglePlayerHistory3D> ref = &history;
+    close->onClick.Subscribe([ref] { if (ref) ref->Back(); });
+    open->onClick.Subscribe([ref] { if (ref) ref->Display(); });
+    history.closeArrow = close->gameObject();
+    history.openArrow = open->gameObject();
+    // The panel starts closed; the arrow opens it.
+    panel->SetActive(false);
+    close->gameObject()->SetActive(false);
+    (void)canvas;
+}
+
+}  // namespace
+
+void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
+    RegisterSinglePlayerAssets(s);
+    const Zarnix::Scripts::FeltPose felt = Zarnix::Scripts::DefaultFeltPose();
+
+    GameObject* fxRoot = Root("GeneralFX");
+    AddGeneralFX(fxRoot);
+
+    GameObject* cameraRoot = Root("Main Camera");
+    cameraRoot->tag = "MainCamera";
+    auto* camera = cameraRoot->AddComponent<engine::Camera>();
+    camera->fieldOfView = s.cameraFieldOfView;
+    camera->nearClipPlane = 0.05f;
+    camera->farClipPlane = 60.0f;
+    camera->backgroundColor = Color::Bytes(14, 18, 24);
+    cameraRoot->transform()->SetPosition(s.betting.position);
+    cameraRoot->transform()->SetEulerAngles(s.betting.eulerAngles);
+
+    GameObject* light = Root("Directional Light");
+    light->AddComponent<engine::Light>()->intensity = 1.1f;
+    light->transform()->SetEulerAngles({-55.0f, 30.0f, 0.0f});
+
+    GameObject* environment = Root("Environment");
+    GameObject* floor = GameObject::Create("Floor", environment);
+    floor->transform()->SetLocalPosition({0.0f, -0.01f, 0.0f});
+    floor->transform()->SetLocalScale({24.0f, 0.02f, 24.0f});
+    auto* floorRenderer = floor->AddComponent<engine::MeshRenderer>();
+    floorRenderer->mesh = engine::Mesh::Cube(1.0f);
+    floorRenderer->material = std::make_shared<engine::Material>();
+    floorRenderer->material->color = Color::Bytes(60, 50, 44);
+    GameObject* anchor = GameObject::Create("TableAnchor", environment);
+
+    GameObject* tableObject = Root("SicBoTable3D");
+    tableObject->tag = "table";
+    GameObject* reference =
+        Zarnix::Scripts::CreateFeltReference("FeltReference", tableObject->transform(), felt, {1600.0f, 900.0f});
+    auto* gui = tableObject->AddComponent<Zarnix::Scripts::TableGUI>();
+    gui->canvasRefParentRectTransform = reference;
+    auto database = Zarnix::Scripts::LoadTableGUIDatabase(LayoutDatabasePath(s), felt);
+    if (database.ok()) {
+        gui->tableGUIScriptableObjectDatabase = database.value;
+    } else {
+        engine::LogError("SinglePlayerScene3D: table layouts not loaded: " + database.error);
+    }
+
+    // Dice rest in the tray on the dealer's side, where the dice view looks.
+    GameObject* diceRoot = Root("Dice");
+    std::array<engine::Animator*, 3> diceAnimators{};
+    auto diceController = DiceController(s);
+    for (int d = 0; d < 3; ++d) {
+        GameObject* slot = GameObject::Create("DiceSlot" + std::to_string(d + 1), diceRoot);
+        slot->transform()->SetPosition({-0.05f + 0.05f * d, Zarnix::Scripts::kFeltHeight, -0.33f});
+        GameObject* die = engine::Instantiate(engine::Assets::PrefabTemplate(refs::kDie), slot->transform());
+        die->name = "Die" + std::to_string(d + 1);
+        auto* animator = die->AddComponent<engine::Animator>();
+        animator->controller = diceController;
+        diceAnimators[static_cast<size_t>(d)] = animator;
+    }
+
+    auto* table = Root("OfflineTable")->AddComponent<OfflineSicBoTable3D>();
+    GameObject* tableRoot = table->gameObject();
+    const glm::vec3 winRest = felt.LocalToWorld(Zarnix::Scripts::FileToLocal({800.0f, 860.0f}, {1600.0f, 900.0f}));
+    GameObject* winStack = GameObject::Create("WinStack", tableRoot);
+    winStack->transform()->SetPosition(winRest);
+    winStack->AddComponent<engine::Animator>()->controller = WinStackController(s, winRest);
+    table->winStack = winStack;
+    table->chipsRoot = GameObject::Create("Chips", tableRoot);
+    table->chipAnimationLayer = GameObject::Create("ChipAnimationLayer", tableRoot);
+    GameObject* popUps = GameObject::CreateUI("PopUpLayer", tableRoot);
+    popUps->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
+    popUps->rectTransform()->sizeDelta = {0.0f, 0.0f};
+    popUps->transform()->SetLocalScale(vec3(1.0f));
+    table->popUpLayer = popUps;
+    for (int model = 1; model <= 4; ++model)
+        table->chipModels[static_cast<size_t>(model - 1)] = engine::Assets::PrefabTemplate(refs::Chip(model));
+    table->betDisplayBoxTemplate = engine::Assets::PrefabTemplate(refs::kBetLabel);
+    table->betBubbleTemplate = engine::Assets::PrefabTemplate(refs::kBetBubble);
+    table->undoMarkerTemplate = engine::Assets::PrefabTemplate(refs::kUndoMarker);
+    table->tableAnchor = anchor;
+    table->FloorRenderer = floorRenderer;
+    table->istesting = s.istesting;
+
+    // ---- Screen UI ----
+    GameObject* canvas = UIRoot("Canvas", ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f));
+    auto* scaler = canvas->GetComponent<engine::CanvasScaler>();
+    GameObject* uiRoot = Root("SceneUI");
+    auto* ui3d = uiRoot->AddComponent<OfflineSceneUI3D>();
+    ui3d->bettingViewPos = s.betting.position;
+    ui3d->bettingViewRot = s.betting.eulerAngles;
+    ui3d->diceViewPos = s.dice.position;
+    ui3d->diceViewRot = s.dice.eulerAngles;
+    ui3d->animationViewPos = s.animation.position;
+    ui3d->animationViewRot = s.animation.eulerAngles;
+    ui3d->viewCamera = camera;
+    ui3d->betBoxBlinkDuration = s.betBoxBlinkDuration;
+    DiceSprites faces;
+    for (int face = 1; face <= 6; ++face)
+        faces.sprites[static_cast<size_t>(face - 1)] = engine::Assets::Get<engine::Sprite>(refs::DiceFace(face));
+    ui3d->HistoryDice = {faces};
+    ui3d->diceColorNo = 0;
+    ui3d->profitPop = engine::Assets::PrefabTemplate(refs::kProfitPop);
+    ui3d->profitPopLayer = popUps;
+    BuildPlayerPanel(canvas, *ui3d);
+    BuildResultDisplay(canvas, *ui3d);
+
+    table->limitText = ui::Label(canvas, "LimitText", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -112.0f}, {500.0f, 44.0f}}, "", 28);
+    table->limitText->color = kGold;
+    engine::Button* back = ui::Button(canvas, "BackButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -20.0f}, {150.0f, 90.0f}},
+                                      "BACK", kRed, 28);
+    back->gameObject()->rectTransform()->pivot = {1.0f, 1.0f};
+    ui3d->BackButton = back->gameObject();
+
+    GameObject* netGain = ui::Panel(canvas, "NetGain", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -166.0f}, {700.0f, 64.0f}}, kBar)
+                              ->gameObject();
+    netGain->rectTransform()->pivot = {0.5f, 1.0f};
+    engine::Text* netGainText = ui::Label(netGain, "NetGainText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 60.0f}}, "", 36);
+    netGain->SetActive(false);
+
+    BuildChipBar(canvas, *table);
+    engine::Button* roll = ui::Button(canvas, "RollButton", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 190.0f}, {220.0f, 120.0f}},
+                                      "ROLL", kGold, 40);
+    roll->gameObject()->rectTransform()->pivot = {1.0f, 0.0f};
+    table->rollButton = roll->gameObject();
+    table->clearHintPopup = ui::Label(canvas, "ClearHint", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 196.0f}, {640.0f, 48.0f}},
+                                      "Touch a bet to take it back", 28)->gameObject();
+    table->clearHintPopup->SetActive(false);
+
+    GameObject* testing = ui::Panel(canvas, "TestingPanel", {{0.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 200.0f}, {420.0f, 230.0f}}, kBar, true)
+                              ->gameObject();
+    testing->rectTransform()->pivot = {0.0f, 0.0f};
+    ui::Label(testing, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -26.0f}, {400.0f, 40.0f}}, "TEST DICE", 26);
+    for (int d = 0; d < 3; ++d)
+        table->testDiceFields[static_cast<size_t>(d)] =
+            ui::Input(testing, "TestDice" + std::to_string(d + 1), {{0.5f, 0.5f}, {0.5f, 0.5f}, {-130.0f + 130.0f * d, 6.0f}, {100.0f, 70.0f}},
+                      engine::InputField::ContentType::IntegerNumber, 1);
+    table->testingPanelRollButton =
+        ui::Button(testing, "TestRollButton", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 40.0f}, {200.0f, 60.0f}}, "ROLL", kGold, 28);
+    table->testingPanel = testing;
+
+    GameObject* historyRoot = ui::Node(canvas, "HistoryRoot", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-20.0f, 40.0f}, {0.0f, 0.0f}});
+    auto* history = historyRoot->AddComponent<SinglePlayerHistory3D>();
+    BuildHistoryPanel(canvas, *history);
+
+    GameObject* toast = ui::Node(canvas, "ToastPanel", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -300.0f}, {0.0f, 0.0f}});
+    table->toastPanel = toast;
+
+    // ---- Scene behaviours ----
+    GameObject* variablesRoot = Root("SceneVariables");
+    auto* variables = variablesRoot->AddComponent<OfflineSceneVariables3D>();
+    variables->dice1 = s.forcedDice[0];
+    variables->dice2 = s.forcedDice[1];
+    variables->dice3 = s.forcedDice[2];
+    variables->WinBlinkLineColor = s.WinBlinkLineColor;
+    variables->bettingAnimationSpeed = s.bettingAnimationSpeed;
+    variables->loseAnimationSpeed = s.loseAnimationSpeed;
+    variables->winAnimationSpeed = s.winAnimationSpeed;
+
+    GameObject* dealerRoot = Root("Dealer");
+    auto* dealer = dealerRoot->AddComponent<OfflineSceneDealer3D>();
+    dealer->netGain = netGain;
+    dealer->NetGainText = netGainText;
+
+    GameObject* managerRoot = Root("SceneManager");
+    auto* manager = managerRoot->AddComponent<OfflineSceneManager3D>();
+    manager->diceAnimators = diceAnimators;
+    manager->MainCanvasUI = scaler;
+    manager->mainCamera = camera;
+    engine::ObjectRef<OfflineSceneManager3D> managerRef = manager;
+    back->onClick.Subscribe([managerRef] { if (managerRef) managerRef->OnButtonClick("back"); });
+
+    // Wake order: effects and camera first, then what the table reads, the table, the root.
+    for (GameObject* go : {fxRoot, cameraRoot, light, environment, tableObject, diceRoot, canvas, uiRoot,
+                           variablesRoot, dealerRoot, tableRoot, managerRoot})
+        go->SetActive(true);
+}
+
+}  // namespace sicbo::scenes

@@ -1,0 +1,102 @@
+// `sicbo-server api`: the web API in the foreground, and the operator's answer to feedback.
+#include <CLI/CLI.hpp>
+
+#include <ctime>
+#include <iostream>
+#include <memory>
+
+#include "common/settings.h"
+#include "server/api/api_server.h"
+#include "server/service.h"
+
+namespace sicbo::server {
+namespace {
+
+struct Overrides {
+    std::string address, data, db;
+    int port = -1;
+};
+
+void AddServerOptions(CLI::App& app, Overrides& o) {
+    app.add_option("--address", o.address, "address to listen on (server.api.address, default 127.0.0.1)");
+    app.add_option("--port", o.port, "port to listen on, 0 for any free one (server.api.port, default 8080)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--data", o.data, "data folder of the embedded SQLite store (server.api.dataDir)");
+    app.add_option("--db", o.db, "database URL: sqlite:PATH or postgresql://user@host:port/db (server.api.db)");
+}
+
+ApiServerConfig Configure(const Overrides& o) {
+    auto config = ApiConfigFromSettings(Settings::Global());
+    if (!o.address.empty()) config.http.address = o.address;
+    if (o.port >= 0) config.http.port = static_cast<uint16_t>(o.port);
+    if (!o.data.empty()) config.store.dataDir = o.data;
+    if (!o.db.empty()) config.store.url = o.db;
+    return config;
+}
+
+int Reply(const Overrides& o, int64_t id, const std::string& text) {
+    if (text.empty()) {
+        std::cerr << "api reply: the answer is empty\n";
+        return 2;
+    }
+    try {
+        auto store = store::OpenStore(Configure(o).store);
+        if (!StoreOperatorAnswer(*store, id, text, static_cast<int64_t>(std::time(nullptr)))) {
+            std::cerr << "api reply: no account " << id << "\n";
+            return 1;
+        }
+        std::cout << "answer stored for player " << id << "\n";
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "api reply: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+std::unique_ptr<ApiServer> StartServer(const Overrides& o) {
+    try {
+        auto server = std::make_unique<ApiServer>(Configure(o));
+        std::string error;
+        if (!server->Start(&error)) {
+            std::cerr << "api: " << error << "\n";
+            return nullptr;
+        }
+        std::cout << "api: listening on " << server->baseUrl() << " (store " << server->store().Describe() << ")"
+                  << std::endl;
+        return server;
+    } catch (const std::exception& e) {
+        std::cerr << "api: cannot start: " << e.what() << "\n";
+        return nullptr;
+    }
+}
+
+int Run(int argc, char** argv) {
+    CLI::App app{"The web API of the game: accounts, sessions, leaderboards, gifts and feedback over HTTP/JSON.",
+                 "sicbo-server api"};
+    Overrides o;
+    AddServerOptions(app, o);
+    auto* reply = app.add_subcommand("reply", "store the operator's answer to a player's feedback and exit");
+    int64_t replyId = 0;
+    std::string replyText;
+    reply->add_option("ID", replyId, "the player's server id")->required()->check(CLI::PositiveNumber);
+    reply->add_option("TEXT", replyText, "the answer the player will read")->required();
+    CLI11_PARSE(app, argc, argv);
+
+    if (*reply) return Reply(o, replyId, replyText);
+    auto server = StartServer(o);
+    if (!server) return 1;
+    WaitForTerminationSignal();
+    std::cout << "api: stopping" << std::endl;
+    server->Stop();
+    return 0;
+}
+
+int RunInAll(int, char**) {
+    static std::unique_ptr<ApiServer> background = StartServer(Overrides{});
+    return background ? 0 : 1;
+}
+
+SICBO_SERVER_SERVICE(Service{"api", "HTTP/JSON web API", Run, RunInAll});
+
+}  // namespace
+}  // namespace sicbo::server

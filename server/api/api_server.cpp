@@ -1,0 +1,95 @@
+#include "server/api/api_server.h"
+
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "common/settings.h"
+
+namespace sicbo::server {
+
+ApiServerConfig ApiConfigFromSettings(const Settings& s) {
+    ApiServerConfig c;
+    c.http.address = s.GetString("server.api.address", "127.0.0.1");
+    c.http.port = static_cast<uint16_t>(s.GetInt("server.api.port", 8080));
+    c.http.threads = static_cast<int>(s.GetInt("server.api.threads", 0));
+    auto maxBody = s.GetInt("server.api.maxBodyBytes", 65536);
+    c.http.maxBodyBytes = maxBody > 0 ? static_cast<size_t>(maxBody) : 65536;
+    c.store.url = s.GetString("server.api.db", "");
+    c.store.dataDir = s.GetString("server.api.dataDir", "");
+    c.store.busyTimeoutMs = static_cast<int>(s.GetInt("server.api.busyTimeoutMs", 5000));
+    c.store.poolSize = static_cast<int>(s.GetInt("server.api.dbPoolSize", 8));
+    c.store.schema = s.GetString("server.api.dbSchema", "");
+    auto boardSize = s.GetInt("server.api.boardSize", 100);
+    c.api.boardSize = boardSize > 0 ? static_cast<size_t>(boardSize) : 100;
+    c.api.operatorKey = s.GetString("server.api.operatorKey", "");
+    c.boardRefreshSeconds = static_cast<int>(s.GetInt("server.api.boardRefreshSeconds", 30));
+    return c;
+}
+
+struct ApiServer::Impl {
+    ApiServerConfig config;
+    std::unique_ptr<store::Store> store;
+    std::shared_ptr<SocialCheck> social;
+    std::unique_ptr<ApiService> service;
+    std::unique_ptr<HttpServer> http;
+
+    std::mutex mu;
+    std::condition_variable cv;
+    bool stopping = false;
+    std::thread refresher;
+
+    void RefreshLoop() {
+        std::unique_lock lock(mu);
+        while (!cv.wait_for(lock, std::chrono::seconds(config.boardRefreshSeconds), [&] { return stopping; })) {
+            lock.unlock();
+            try {
+                service->RefreshBoards();
+            } catch (const store::StoreError& e) {
+                std::cerr << "api: ranking reload failed: " << e.what() << "\n";
+            }
+            lock.lock();
+        }
+    }
+};
+
+ApiServer::ApiServer(ApiServerConfig config) : impl_(std::make_unique<Impl>()) {
+    impl_->config = std::move(config);
+    impl_->store = store::OpenStore(impl_->config.store);
+    impl_->social = impl_->config.social ? impl_->config.social
+                                         : std::shared_ptr<SocialCheck>(SocialCheckFromSettings(Settings::Global()));
+    impl_->service = std::make_unique<ApiService>(*impl_->store, *impl_->social, impl_->config.api);
+}
+
+ApiServer::~ApiServer() { Stop(); }
+
+bool ApiServer::Start(std::string* error) {
+    auto* service = impl_->service.get();
+    impl_->http = std::make_unique<HttpServer>(impl_->config.http,
+                                               [service](const HttpRequest& r) { return service->Handle(r); });
+    if (!impl_->http->Start(error)) return false;
+    if (impl_->config.boardRefreshSeconds > 0) impl_->refresher = std::thread([this] { impl_->RefreshLoop(); });
+    return true;
+}
+
+void ApiServer::Stop() {
+    {
+        std::lock_guard lock(impl_->mu);
+        impl_->stopping = true;
+    }
+    impl_->cv.notify_all();
+    if (impl_->refresher.joinable()) impl_->refresher.join();
+    if (impl_->http) impl_->http->Stop();
+}
+
+uint16_t ApiServer::port() const { return impl_->http ? impl_->http->port() : 0; }
+
+std::string ApiServer::baseUrl() const {
+    return "http://" + impl_->config.http.address + ":" + std::to_string(port()) + "/";
+}
+
+store::Store& ApiServer::store() { return *impl_->store; }
+ApiService& ApiServer::service() { return *impl_->service; }
+
+}  // namespace sicbo::server

@@ -1,0 +1,561 @@
+#include "server/api/api_service.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "server/api/account_keys.h"
+#include "server/api/leaderboard.h"
+#include "server/api/strict_body.h"
+#include "server/api/week.h"
+#include "webapi/records.h"
+#include "webapi/text_forms.h"
+
+namespace sicbo::server {
+namespace {
+
+using webapi::kAppId;
+
+// ---- requests the server reads that the client builds by hand ----
+struct RegistrationRequest {
+    std::string username, appid;
+};
+SICBO_JSON_RECORD(RegistrationRequest, username, appid)
+
+struct SocialBoardRequest {
+    std::string appid;
+    std::vector<std::string> list;
+};
+SICBO_JSON_RECORD(SocialBoardRequest, appid, list)
+
+struct OperatorAnswer {
+    std::string userid, message;
+};
+SICBO_JSON_RECORD(OperatorAnswer, userid, message)
+
+struct StatusReply {
+    std::string message;
+    bool success = false;
+};
+SICBO_JSON_RECORD(StatusReply, message, success)
+
+// ---- answers ----
+HttpResponse Error(int status, const std::string& message) {
+    return HttpResponse{status, json::ToJson(StatusReply{message, false})};
+}
+HttpResponse Done(const std::string& message) { return HttpResponse{200, json::ToJson(StatusReply{message, true})}; }
+template <class T>
+HttpResponse Reply(const T& record, int status = 200) {
+    return HttpResponse{status, json::ToJson(record)};
+}
+HttpResponse Unauthorized() { return Error(401, "missing or wrong account key"); }
+
+// ---- path parameters ----
+std::optional<int64_t> ServerId(const std::string& s) {
+    if (s.empty() || s.size() > 18) return std::nullopt;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    return webapi::ParseInt64(s);
+}
+std::optional<int64_t> GiftId(const std::string& s) {
+    if (s.size() > 9) return std::nullopt;
+    return ServerId(s);
+}
+bool ValidSocialId(const std::string& s) {
+    if (s.empty() || s.size() > 64) return false;
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '_' ||
+               c == '-';
+    });
+}
+bool ValidEmail(const std::string& s) {
+    if (s.size() < 3 || s.size() > 254) return false;
+    auto at = s.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 == s.size() || s.find('@', at + 1) != std::string::npos) {
+        return false;
+    }
+    return std::none_of(s.begin(), s.end(), [](unsigned char c) { return c <= ' ' || c == '/' || c == 127; });
+}
+
+// Chips carried as texts: whole numbers, not negative ("" counts as 0 for the tournament figure).
+std::optional<int64_t> Chips(const std::string& text, bool emptyIsZero) {
+    if (text.empty()) return emptyIsZero ? std::optional<int64_t>(0) : std::nullopt;
+    auto v = webapi::ParseInt64(text);
+    if (!v || *v < 0) return std::nullopt;
+    return v;
+}
+
+std::string Json(const std::string& text) { return json::Json(text).dump(); }
+
+struct Path {
+    std::vector<std::string> segments;
+    bool ok = true;
+};
+Path SplitPath(const std::string& target) {
+    Path p;
+    std::string path = target.substr(0, target.find('?'));
+    size_t start = path.empty() || path[0] != '/' ? 0 : 1;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        auto raw = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        auto decoded = webapi::PercentDecode(raw);
+        if (!decoded) {
+            p.ok = false;
+            return p;
+        }
+        p.segments.push_back(std::move(*decoded));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return p;
+}
+
+}  // namespace
+
+bool StoreOperatorAnswer(store::Store& store, int64_t accountId, const std::string& text, int64_t now) {
+    if (!store.GetAccount(accountId)) return false;
+    store::FeedbackRecord f;
+    f.accountId = accountId;
+    f.appid = kAppId;
+    f.userid = std::to_string(accountId);
+    f.name = "Admin";
+    f.message = text;
+    f.messagetype = "2";
+    f.createdAt = now;
+    store.AddFeedback(f);
+    return true;
+}
+
+struct ApiService::Impl {
+    store::Store& store;
+    SocialCheck& social;
+    ApiOptions options;
+    Leaderboard boards;
+
+    // The rendered rows of each global board, rebuilt when the ranking's top changes. Readers
+    // take the current rendering without a lock; one rebuild at a time under `mu`.
+    struct Rendered {
+        uint64_t version = 0;
+        std::string rows = "[]";
+    };
+    struct RowsCache {
+        std::mutex mu;
+        std::atomic<std::shared_ptr<const Rendered>> current{std::make_shared<const Rendered>()};
+    };
+    std::array<RowsCache, 2> rowsCache;
+
+    // Session writes of one account are applied to the ranking in the order they were stored.
+    std::array<std::mutex, 64> accountLocks;
+
+    // The current week, looked up again at most once a second.
+    struct WeekInfo {
+        int64_t checkedAt = -1;
+        int64_t start = 0;
+        std::string text;
+    };
+    std::mutex weekMu;
+    std::atomic<std::shared_ptr<const WeekInfo>> week{std::make_shared<const WeekInfo>()};
+
+    Impl(store::Store& s, SocialCheck& c, ApiOptions o)
+        : store(s), social(c), options(std::move(o)), boards(options.boardSize) {}
+
+    int64_t Now() const { return options.now ? options.now() : static_cast<int64_t>(std::time(nullptr)); }
+
+    // The current week (its start and text), moving the ranking on when a new week began.
+    std::shared_ptr<const WeekInfo> Week() {
+        int64_t now = Now();
+        auto w = week.load();
+        if (w->checkedAt == now) return w;
+        std::lock_guard lock(weekMu);
+        w = week.load();
+        if (w->checkedAt == now) return w;
+        auto next = std::make_shared<WeekInfo>(*w);
+        next->checkedAt = now;
+        int64_t start = WeekStart(now);
+        if (start != w->start) {
+            next->start = start;
+            next->text = LocalDateTimeText(start);
+            boards.SetWeek(start);
+        }
+        week.store(next);
+        return next;
+    }
+
+    // ---- records out ----
+    static webapi::UserSession Profile(const store::Account& a) {
+        webapi::UserSession s;
+        if (!a.profile.empty()) json::FromJsonOverwrite(a.profile, s);
+        return s;
+    }
+
+    static webapi::DashboardPayload PublicRow(const store::Account& a) {
+        auto s = Profile(a);
+        webapi::DashboardPayload p;
+        p.appid = kAppId;
+        p.balance = std::to_string(a.balance);
+        p.current_login_at = LocalDateTimeText(a.updatedAt);
+        p.email = "";  // never shown to other players
+        p.gameplayedOffline = s.gameplayedOffline;
+        p.gameplayedonline = s.gameplayedonline;
+        p.gameplayedpractice = s.gameplayedpractice;
+        p.id = a.id;
+        p.last_login_at = LocalDateTimeText(a.updatedAt);
+        p.level = s.level.empty() ? "1" : s.level;
+        p.login_count = s.login_count;
+        p.platform = s.platform;
+        p.userid = a.socialId;
+        p.username = a.username;
+        p.wins = s.wincount;
+        p.userstats = s.userstats;
+        p.avatar_id = s.avatar_id;
+        p.multibalance = std::to_string(a.multibalance);
+        return p;
+    }
+
+    static webapi::RegisterUserPayload OwnAccount(const store::Account& a, const std::string& key) {
+        auto s = Profile(a);
+        webapi::RegisterUserPayload p;
+        static_cast<webapi::DailyTaskTexts&>(p) = static_cast<const webapi::DailyTaskTexts&>(s);
+        p.appid = kAppId;
+        p.balance = std::to_string(a.balance);
+        p.current_login_at = LocalDateTimeText(a.updatedAt);
+        p.email = s.email;
+        p.gameplayedOffline = s.gameplayedOffline;
+        p.gameplayedonline = s.gameplayedonline;
+        p.gameplayedpractice = s.gameplayedpractice;
+        p.id = a.id;
+        p.last_login_at = LocalDateTimeText(a.updatedAt);
+        p.level = s.level.empty() ? "1" : s.level;
+        p.login_count = s.login_count;
+        p.wincount = s.wincount;
+        p.losecount = s.losecount;
+        p.userid = a.socialId;
+        p.username = a.username;
+        p.wins = s.wincount;
+        p.platform = s.platform;
+        p._rewardprevious = s._rewardprevious;
+        p._rewardsatus = s._rewardsatus;
+        p._rewarddata = s._rewarddata;
+        p.userstats = s.userstats;
+        p.multibalance = std::to_string(a.multibalance);
+        p.apikey = key;
+        return p;
+    }
+
+    // ---- access ----
+    std::optional<int64_t> Caller(const HttpRequest& req) {
+        auto key = BearerKey(req.Header("authorization"));
+        if (key.empty()) return std::nullopt;
+        return store.AccountOfKey(KeyHash(key));
+    }
+    bool CallerIs(const HttpRequest& req, int64_t accountId) {
+        auto key = BearerKey(req.Header("authorization"));
+        return !key.empty() && store.KeyMatches(accountId, KeyHash(key));
+    }
+    // The caller's key must belong to the account linked to this social id.
+    bool CallerOwnsSocialId(const HttpRequest& req, const std::string& socialId) {
+        auto caller = Caller(req);
+        if (!caller) return false;
+        auto owner = store.FindByIdentity(store::Identity::Social, socialId);
+        return owner && owner->id == *caller;
+    }
+
+    // ---- handlers ----
+    HttpResponse Register(const HttpRequest& req) {
+        RegistrationRequest r;
+        if (auto err = ReadStrict(req.body, r)) return Error(400, *err);
+        if (r.appid != kAppId) return Error(400, "unknown appid");
+        if (r.username.empty() || r.username.size() > 64) return Error(400, "username must hold 1 to 64 bytes");
+        std::string key = NewAccountKey();
+        int64_t now = Now();
+        int64_t id = store.CreateAccount(r.username, KeyHash(key), now);
+        boards.Update(store::BoardEntry{id, 0, 0, now});
+        auto account = store.GetAccount(id);
+        if (!account) return Error(500, "account vanished");
+        webapi::UserRegistrationHeader out;
+        out.message = "account created";
+        out.payload = OwnAccount(*account, key);
+        out.success = true;
+        return Reply(out);
+    }
+
+    HttpResponse PutSession(const HttpRequest& req, const std::string& idText) {
+        auto id = ServerId(idText);
+        if (!id) return Error(400, "server id must be decimal digits");
+        if (!CallerIs(req, *id)) return Unauthorized();
+        webapi::UserSession s;
+        if (auto err = ReadStrict(req.body, s)) return Error(400, *err);
+        if (s.appid != kAppId) return Error(400, "unknown appid");
+        auto balance = Chips(s.balance, false);
+        auto multibalance = Chips(s.multibalance, true);
+        if (!balance) return Error(400, "balance must be a whole number of chips, not negative");
+        if (!multibalance) return Error(400, "multibalance must be a whole number of chips, not negative");
+        if (!s.level.empty() && !webapi::ParseInt64(s.level)) return Error(400, "level must be a whole number");
+        store::SessionWrite w{s.username, *balance, *multibalance, json::ToJson(s), Now()};
+        std::lock_guard lock(accountLocks[static_cast<size_t>(*id) % accountLocks.size()]);
+        if (!store.PutSession(*id, w)) return Error(404, "no such account");
+        boards.Update(store::BoardEntry{*id, w.balance, w.multibalance, w.at});
+        return Done("session stored");
+    }
+
+    std::shared_ptr<const Rendered> Rows(Board board) {
+        auto top = boards.TopOf(board);
+        auto& cache = rowsCache[board == Board::Weekly ? 0 : 1];
+        auto current = cache.current.load();
+        if (current->version == top.version) return current;
+        std::lock_guard lock(cache.mu);
+        current = cache.current.load();
+        if (current->version == top.version) return current;
+        auto accounts = store.GetAccounts(top.ids);
+        std::unordered_map<int64_t, const store::Account*> byId;
+        for (const auto& a : accounts) byId[a.id] = &a;
+        json::Json rows = json::Json::array();
+        for (int64_t id : top.ids) {
+            if (auto it = byId.find(id); it != byId.end()) rows.push_back(PublicRow(*it->second));
+        }
+        auto next = std::make_shared<const Rendered>(Rendered{top.version, rows.dump()});
+        cache.current.store(next);
+        return next;
+    }
+
+    HttpResponse GlobalBoard(Board board, const std::string& idText) {
+        auto id = ServerId(idText);
+        if (!id) return Error(400, "server id must be decimal digits");
+        auto week = Week();
+        auto rendered = Rows(board);
+        const std::string& rows = rendered->rows;
+        // Written by hand in the order of DashboardHeader, so a board costs no JSON tree.
+        std::string body;
+        body.reserve(rows.size() + 96);
+        body += "{\"message\":";
+        body += Json(std::to_string(boards.RankOf(board, *id)));
+        body += ",\"payload\":";
+        body += rows;
+        body += ",\"success\":true,\"timeleft\":";
+        body += Json(week->text);
+        body += "}";
+        return HttpResponse{200, std::move(body)};
+    }
+
+    HttpResponse SocialBoard(Board board, const HttpRequest& req) {
+        SocialBoardRequest r;
+        if (auto err = ReadStrict(req.body, r)) return Error(400, *err);
+        if (r.appid != kAppId) return Error(400, "unknown appid");
+        std::vector<std::string> ids;
+        for (auto& s : r.list) {
+            if (ValidSocialId(s)) ids.push_back(std::move(s));
+        }
+        auto accounts = store.FindBySocialIds(ids);
+        auto value = [board](const store::Account& a) { return board == Board::Weekly ? a.balance : a.multibalance; };
+        std::sort(accounts.begin(), accounts.end(), [&](const store::Account& a, const store::Account& b) {
+            return value(a) != value(b) ? value(a) > value(b) : a.id < b.id;
+        });
+        webapi::DashboardHeader out;
+        out.success = true;
+        out.timeleft = Week()->text;
+        for (const auto& a : accounts) out.payload.push_back(PublicRow(a));
+        return Reply(out);
+    }
+
+    HttpResponse SignIn(store::Identity kind, const HttpRequest& req, const std::string& id) {
+        bool valid = kind == store::Identity::Social ? ValidSocialId(id) : ValidEmail(id);
+        if (!valid) return Error(400, kind == store::Identity::Social ? "malformed social id" : "malformed e-mail");
+        // The token proves the caller holds this social account; an id alone is public.
+        if (!social.Confirms(kind, id, req.Header("x-social-token"))) {
+            return Error(401, "the social sign-in could not be verified");
+        }
+        webapi::UserRegistrationHeader out;
+        if (auto account = store.FindByIdentity(kind, id)) {
+            std::string key = NewAccountKey();
+            if (!store.AddKey(account->id, KeyHash(key))) return Error(500, "account vanished");
+            out.message = "account found";
+            out.payload = OwnAccount(*account, key);
+            out.success = true;
+            return Reply(out);
+        }
+        // Unknown to the server: link it to the caller's own account, if the caller has one.
+        out.message = "no account for this sign-in";
+        if (auto caller = Caller(req)) {
+            if (store.LinkIdentity(*caller, kind, id)) out.message = "sign-in linked to your account";
+        }
+        return Reply(out);
+    }
+
+    HttpResponse CreateGift(const HttpRequest& req) {
+        auto caller = Caller(req);
+        if (!caller) return Unauthorized();
+        webapi::Gift g;
+        if (auto err = ReadStrict(req.body, g)) return Error(400, *err);
+        if (g.appid != kAppId) return Error(400, "unknown appid");
+        if (!ValidSocialId(g.giftfrom) || !ValidSocialId(g.giftto)) return Error(400, "malformed social id");
+        if (!Chips(g.giftname, false) || g.giftname.size() > 18) return Error(400, "giftname must be an amount of chips");
+        auto owner = store.FindByIdentity(store::Identity::Social, g.giftfrom);
+        if (!owner || owner->id != *caller) return Unauthorized();
+        store::GiftRecord r;
+        r.appid = g.appid;
+        r.fromUsername = g.from_username;
+        r.giftfrom = g.giftfrom;
+        r.giftto = g.giftto;
+        r.giftname = g.giftname;
+        r.gifttype = g.gifttype;
+        r.senderId = *caller;
+        r.createdAt = Now();
+        store.AddGift(r);
+        return Done("gift sent");
+    }
+
+    HttpResponse OpenGifts(const HttpRequest& req, const std::string& socialId) {
+        if (!ValidSocialId(socialId)) return Error(400, "malformed social id");
+        if (!CallerOwnsSocialId(req, socialId)) return Unauthorized();
+        webapi::ReceivedGiftsHeader out;
+        out.success = true;
+        for (const auto& g : store.OpenGiftsTo(socialId)) {
+            out.payload.push_back(webapi::GiftsPayload{g.appid, g.fromUsername, g.giftfrom, static_cast<int32_t>(g.id),
+                                                       g.giftname, g.giftto, g.gifttype});
+        }
+        return Reply(out);
+    }
+
+    HttpResponse ConsumeGift(const HttpRequest& req, const std::string& idText) {
+        auto id = GiftId(idText);
+        if (!id) return Error(400, "gift id must be decimal digits");
+        auto caller = Caller(req);
+        if (!caller) return Unauthorized();
+        auto gift = store.GetGift(*id);
+        if (!gift) return Error(404, "no such gift");
+        if (!CallerOwnsSocialId(req, gift->giftto)) return Unauthorized();
+        if (!store.ConsumeGift(*id)) return Error(409, "gift already consumed");
+        return Done("gift consumed");
+    }
+
+    HttpResponse Feedback(const HttpRequest& req) {
+        auto caller = Caller(req);
+        if (!caller) return Unauthorized();
+        webapi::FeedbackPayload f;
+        if (auto err = ReadStrict(req.body, f)) return Error(400, *err);
+        if (f.appid != kAppId) return Error(400, "unknown appid");
+        auto id = ServerId(f.userid);
+        if (!id) return Error(400, "userid must be a server id");
+        if (*id != *caller) return Unauthorized();
+        if (f.messagetype != "1") return Error(400, "players send messages of type \"1\"");
+        store::FeedbackRecord r{0, *id, f.appid, f.userid, f.name, f.message, f.location, f.language, f.messagetype,
+                                Now()};
+        store.AddFeedback(r);
+        return Done("feedback stored");
+    }
+
+    HttpResponse FeedbackHistory(const HttpRequest& req, const std::string& idText) {
+        auto id = ServerId(idText);
+        if (!id) return Error(400, "server id must be decimal digits");
+        if (!CallerIs(req, *id)) return Unauthorized();
+        webapi::FeedbackHeader out;
+        out.success = true;
+        for (const auto& f : store.FeedbackOf(*id)) {
+            out.payload.push_back(
+                webapi::FeedbackPayload{f.appid, f.userid, f.name, f.message, f.location, f.language, f.messagetype});
+        }
+        return Reply(out);
+    }
+
+    HttpResponse OtherPlayer(const std::string& idText) {
+        auto id = ServerId(idText);
+        if (!id) return Error(400, "server id must be decimal digits");
+        auto account = store.GetAccount(*id);
+        if (!account) return Error(404, "no such player");
+        webapi::OtherPlayerHeader out;
+        out.timeleft = Week()->text;
+        out.message = std::to_string(boards.RankOf(Board::Weekly, *id));
+        out.payload = PublicRow(*account);
+        out.success = true;
+        return Reply(out);
+    }
+
+    HttpResponse OperatorReply(const HttpRequest& req) {
+        if (options.operatorKey.empty()) return Error(404, "operator answers are turned off (server.api.operatorKey)");
+        if (!SameSecret(BearerKey(req.Header("authorization")), options.operatorKey)) return Unauthorized();
+        OperatorAnswer a;
+        if (auto err = ReadStrict(req.body, a)) return Error(400, *err);
+        auto id = ServerId(a.userid);
+        if (!id) return Error(400, "userid must be a server id");
+        if (a.message.empty()) return Error(400, "message is empty");
+        if (!StoreOperatorAnswer(store, *id, a.message, Now())) return Error(404, "no such account");
+        return Done("answer stored");
+    }
+
+    HttpResponse Route(const HttpRequest& req) {
+        auto path = SplitPath(req.target);
+        if (!path.ok) return Error(400, "malformed percent-encoding in the path");
+        const auto& s = path.segments;
+        const std::string& m = req.method;
+        auto is = [&](std::initializer_list<const char*> shape) {
+            if (s.size() != shape.size()) return false;
+            size_t i = 0;
+            for (const char* part : shape) {
+                if (part && s[i] != part) return false;
+                ++i;
+            }
+            return true;
+        };
+        struct Route {
+            const char* method;
+            bool matches;
+            std::function<HttpResponse()> run;
+        };
+        const Route routes[] = {
+            {"GET", is({"health"}), [&] { return Done("ok"); }},
+            {"POST", is({"usercreate"}), [&] { return Register(req); }},
+            {"PATCH", is({"usersession", nullptr}), [&] { return PutSession(req, s[1]); }},
+            {"GET", is({"userleaderboard", kAppId, nullptr}), [&] { return GlobalBoard(Board::Weekly, s[2]); }},
+            {"GET", is({"tournleaderboard", kAppId, nullptr}), [&] { return GlobalBoard(Board::Tournament, s[2]); }},
+            {"POST", is({"socialleaderboard"}), [&] { return SocialBoard(Board::Weekly, req); }},
+            {"POST", is({"tsocialleaderboard"}), [&] { return SocialBoard(Board::Tournament, req); }},
+            {"GET", is({"userfblogin", kAppId, nullptr}), [&] { return SignIn(store::Identity::Social, req, s[2]); }},
+            {"GET", is({"useremaillogin", kAppId, nullptr}), [&] { return SignIn(store::Identity::Email, req, s[2]); }},
+            {"POST", is({"creategift"}), [&] { return CreateGift(req); }},
+            {"GET", is({"sendgift", kAppId, nullptr}), [&] { return OpenGifts(req, s[2]); }},
+            {"PATCH", is({"giftpatch", nullptr}), [&] { return ConsumeGift(req, s[1]); }},
+            {"POST", is({"feedback"}), [&] { return Feedback(req); }},
+            {"GET", is({"feedbackhistory", kAppId, nullptr}), [&] { return FeedbackHistory(req, s[2]); }},
+            {"GET", is({"otherplayer", kAppId, nullptr}), [&] { return OtherPlayer(s[2]); }},
+            {"POST", is({"operator", "reply"}), [&] { return OperatorReply(req); }},
+        };
+        bool pathKnown = false;
+        for (const auto& r : routes) {
+            if (!r.matches) continue;
+            pathKnown = true;
+            if (m == r.method) return r.run();
+        }
+        return pathKnown ? Error(405, "method not allowed here") : Error(404, "no such path");
+    }
+};
+
+ApiService::ApiService(store::Store& store, SocialCheck& social, ApiOptions options)
+    : impl_(std::make_unique<Impl>(store, social, std::move(options))) {
+    RefreshBoards();
+}
+
+ApiService::~ApiService() = default;
+
+HttpResponse ApiService::Handle(const HttpRequest& request) {
+    try {
+        return impl_->Route(request);
+    } catch (const store::StoreError& e) {
+        std::cerr << "api: store failed on " << request.method << " " << request.target.substr(0, 80) << ": "
+                  << e.what() << "\n";
+        return Error(503, "storage unavailable, try again");
+    }
+}
+
+void ApiService::RefreshBoards() {
+    auto week = impl_->Week()->start;
+    impl_->boards.Load(impl_->store.BoardEntries(), week);
+}
+
+}  // namespace sicbo::server

@@ -1,0 +1,55 @@
+#pragma once
+// The web API itself: every path the game uses, with its checks, over a Store. Free of the
+// HTTP library, so tests can call Handle() directly as well as through the server.
+//
+// Paths (at the server's root; {id} a server id in decimal digits, {fb} a social id):
+//   GET   /health                              200, the client's internet probe
+//   POST  /usercreate                          a new guest account, its id and its key
+//   PATCH /usersession/{id}                    store the whole profile            [key]
+//   GET   /userleaderboard/7/{id}              weekly board by balance
+//   GET   /tournleaderboard/7/{id}             weekly board by tournament winnings
+//   POST  /socialleaderboard, /tsocialleaderboard   rows of the listed social ids
+//   GET   /userfblogin/7/{fb}, /useremaillogin/7/{email}   sign-in by a checked token
+//   POST  /creategift                          a gift from the caller's social id  [key]
+//   GET   /sendgift/7/{fb}                     open gifts to the caller's social id [key]
+//   PATCH /giftpatch/{giftid}                  consume a gift addressed to the caller [key]
+//   POST  /feedback                            a message from the caller          [key]
+//   GET   /feedbackhistory/7/{id}              the caller's messages and answers  [key]
+//   GET   /otherplayer/7/{id}                  a player's public figures
+//   POST  /operator/reply                      an operator's answer [operator key]
+// [key]: "Authorization: Bearer <account key>" of that account, else 401 and no change.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/api/http_types.h"
+#include "server/api/social_check.h"
+#include "server/store/store.h"
+
+namespace sicbo::server {
+
+struct ApiOptions {
+    size_t boardSize = 100;     // rows of a global board
+    std::string operatorKey;    // "" disables /operator/reply
+    std::function<int64_t()> now;  // Unix seconds; the system clock when empty
+};
+
+// Stores an operator's answer to a player's feedback; false when there is no such account.
+bool StoreOperatorAnswer(store::Store& store, int64_t accountId, const std::string& text, int64_t now);
+
+class ApiService {
+public:
+    ApiService(store::Store& store, SocialCheck& social, ApiOptions options);
+    ~ApiService();
+
+    HttpResponse Handle(const HttpRequest& request);
+    // Reloads the ranking from the store (at start, and periodically for other servers' writes).
+    void RefreshBoards();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sicbo::server

@@ -1,0 +1,190 @@
+#include "server/api/http_server.h"
+
+#include <utility>  // before Asio: its coroutine support needs std::exchange
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace sicbo::server {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+std::string ErrorBody(const std::string& message) {
+    std::string escaped;
+    for (char c : message) {
+        if (c == '"' || c == '\\') escaped.push_back('\\');
+        escaped.push_back(c);
+    }
+    return "{\"message\":\"" + escaped + "\",\"success\":false}";
+}
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, const HttpHandler& handler, const HttpServerOptions& options)
+        : stream_(std::move(socket)), handler_(handler), options_(options) {}
+
+    void Start() { Read(); }
+
+private:
+    void Read() {
+        parser_.emplace();
+        parser_->body_limit(options_.maxBodyBytes);
+        parser_->header_limit(16 * 1024);
+        stream_.expires_after(std::chrono::seconds(options_.idleSeconds));
+        http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::OnRead, shared_from_this()));
+    }
+
+    void OnRead(beast::error_code ec, size_t) {
+        if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted) {
+            return Close();
+        }
+        if (ec == http::error::body_limit) {
+            return Send(Make(413, ErrorBody("request body too large (limit " + std::to_string(options_.maxBodyBytes) +
+                                            " bytes)"),
+                             "application/json", 11),
+                        true);
+        }
+        if (ec) {
+            if (ec.category() == http::make_error_code(http::error::bad_target).category()) {
+                return Send(Make(400, ErrorBody("malformed HTTP request"), "application/json", 11), true);
+            }
+            return Close();
+        }
+        auto& req = parser_->get();
+        HttpRequest in;
+        in.method = std::string(req.method_string());
+        in.target = std::string(req.target());
+        in.body = std::move(req.body());
+        for (const auto& field : req) {
+            std::string name(field.name_string());
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            in.headers[name] = std::string(field.value());
+        }
+        HttpResponse out;
+        try {
+            out = handler_(in);
+        } catch (const std::exception& e) {
+            std::cerr << "api: request failed: " << e.what() << "\n";
+            out = HttpResponse{500, ErrorBody("internal error"), "application/json"};
+        }
+        bool close = !req.keep_alive();
+        Send(Make(out.status, std::move(out.body), out.contentType, req.version()), close);
+    }
+
+    static std::shared_ptr<http::response<http::string_body>> Make(int status, std::string body,
+                                                                  const std::string& contentType, unsigned version) {
+        auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), version);
+        res->set(http::field::server, "sicbo-server");
+        res->set(http::field::content_type, contentType);
+        res->body() = std::move(body);
+        res->prepare_payload();
+        return res;
+    }
+
+    void Send(std::shared_ptr<http::response<http::string_body>> res, bool close) {
+        res->keep_alive(!close);
+        res_ = std::move(res);
+        http::async_write(stream_, *res_, [self = shared_from_this(), close](beast::error_code ec, size_t) {
+            if (ec || close) return self->Close();
+            self->Read();
+        });
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::shared_ptr<http::response<http::string_body>> res_;
+    const HttpHandler& handler_;
+    const HttpServerOptions& options_;
+};
+
+}  // namespace
+
+struct HttpServer::Impl {
+    HttpServerOptions options;
+    HttpHandler handler;
+    net::io_context ioc;
+    tcp::acceptor acceptor{ioc};
+    std::vector<std::thread> threads;
+    uint16_t port = 0;
+
+    void Accept() {
+        acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+            if (ec == net::error::operation_aborted) return;
+            if (!ec) std::make_shared<Session>(std::move(socket), handler, options)->Start();
+            Accept();
+        });
+    }
+};
+
+HttpServer::HttpServer(HttpServerOptions options, HttpHandler handler) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+    impl_->handler = std::move(handler);
+}
+
+HttpServer::~HttpServer() { Stop(); }
+
+bool HttpServer::Start(std::string* error) {
+    beast::error_code ec;
+    auto address = net::ip::make_address(impl_->options.address, ec);
+    if (ec) {
+        if (error) *error = "bad address '" + impl_->options.address + "': " + ec.message();
+        return false;
+    }
+    tcp::endpoint endpoint(address, impl_->options.port);
+    auto& acc = impl_->acceptor;
+    acc.open(endpoint.protocol(), ec);
+    if (!ec) acc.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) acc.bind(endpoint, ec);
+    if (!ec) acc.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) {
+        if (error) *error = "cannot listen on " + impl_->options.address + ":" + std::to_string(impl_->options.port) +
+                            ": " + ec.message();
+        return false;
+    }
+    impl_->port = acc.local_endpoint().port();
+    impl_->Accept();
+    int n = impl_->options.threads;
+    if (n <= 0) n = std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
+    for (int i = 0; i < n; ++i) impl_->threads.emplace_back([this] { impl_->ioc.run(); });
+    return true;
+}
+
+uint16_t HttpServer::port() const { return impl_->port; }
+
+void WaitForTerminationSignal() {
+    net::io_context ioc;
+    net::signal_set signals(ioc, SIGINT, SIGTERM);
+    signals.async_wait([](const beast::error_code&, int) {});
+    ioc.run();
+}
+
+void HttpServer::Stop() {
+    if (!impl_) return;
+    beast::error_code ignored;
+    impl_->acceptor.close(ignored);
+    impl_->ioc.stop();
+    for (auto& t : impl_->threads) {
+        if (t.joinable()) t.join();
+    }
+    impl_->threads.clear();
+}
+
+}  // namespace sicbo::server

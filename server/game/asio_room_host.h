@@ -1,0 +1,15 @@
+#pragma once
+// RoomHost over an Asio strand and steady timer. The Asio types stay in the .cpp.
+#include <memory>
+
+#include "server/game/room_host.h"
+
+namespace boost::asio {
+class io_context;
+}
+
+namespace sicbo::server::game {
+
+RoomHostPtr MakeAsioRoomHost(boost::asio::io_context& io, RoomConfig config, RoomDeps deps);
+
+}  // namespace sicbo::server::game

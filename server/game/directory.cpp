@@ -1,0 +1,273 @@
+#include "server/game/directory.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <random>
+
+#include "server/game/game_log.h"
+
+namespace sicbo::server::game {
+namespace {
+
+uint32_t RandomWord() {
+    uint32_t word = 0;
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&word), sizeof word) != 1) {
+        static thread_local std::random_device device;
+        word = device();
+    }
+    return word;
+}
+
+}  // namespace
+
+Directory::Directory(const GameServerSettings& settings, RoomFactory factory)
+    : settings_(settings), factory_(std::move(factory)) {
+    for (size_t i = 0; i < settings_.rooms.size(); ++i) {
+        RoomConfig config;
+        config.kind = RoomKind::Public;
+        config.table = settings_.rooms[i];
+        config.tableIndex = static_cast<int32_t>(i);
+        config.bots = true;
+        lobby_.push_back(MakeEntry(std::move(config)));
+    }
+}
+
+Directory::~Directory() = default;
+
+Directory::EntryPtr Directory::MakeEntry(RoomConfig config) {
+    auto entry = std::make_shared<Entry>();
+    entry->host = factory_(std::move(config), this);
+    byRoom_[entry->host->roomId()] = entry;
+    return entry;
+}
+
+std::vector<ZuResponse::Room> Directory::LobbyRooms() const {
+    std::lock_guard lock(mutex_);
+    std::vector<ZuResponse::Room> rooms;
+    rooms.reserve(lobby_.size());
+    for (const auto& e : lobby_) {
+        const auto& t = e->host->config().table;
+        ZuResponse::Room r;
+        r.name = t.name;
+        r.min_bet = t.minBet;
+        r.max_bet = t.maxBet;
+        r.max_players = kSeatCount;
+        // People whose seat is being set up count at once, so the list never shows a seat
+        // free that a join has just taken.
+        r.active_players = std::max(e->host->occupiedSeats(), e->people);
+        rooms.push_back(std::move(r));
+    }
+    return rooms;
+}
+
+JoinOutcome Directory::Reserve(const EntryPtr& entry, const PlayerInfo& info, LinkPtr link, bool checkBalance) {
+    JoinOutcome out;
+    const RoomConfig& config = entry->host->config();
+    out.room_index = config.tableIndex;
+    out.room_name = config.kind == RoomKind::Private ? config.code : config.table.name;
+    auto seated = seatOf_.find(info.server_id);
+    if (seated != seatOf_.end() && seated->second != entry) {
+        out.msg = refusal::kAlreadySeated;
+        return out;
+    }
+    bool rejoin = seated != seatOf_.end();
+    if (!rejoin && entry->people >= kSeatCount) {
+        out.msg = refusal::kRoomFull;
+        return out;
+    }
+    if (!rejoin && checkBalance && info.balance < config.table.maxBet) {
+        out.msg = refusal::kBalanceTooLow;
+        return out;
+    }
+    if (!rejoin) {
+        seatOf_[info.server_id] = entry;
+        entry->people++;
+    }
+    entry->host->Post([info, link](Room& room, TimePoint now) {
+        if (!room.SeatPlayer(info, link, now)) {
+            // Only a closed room refuses; the player is told through the link.
+            if (link) link->LeftRoom(&room);
+        }
+    });
+    out.success = true;
+    out.room = entry->host;
+    return out;
+}
+
+JoinOutcome Directory::JoinPublic(const std::string& roomName, const PlayerInfo& info, LinkPtr link) {
+    std::lock_guard lock(mutex_);
+    for (const auto& e : lobby_) {
+        if (e->host->config().table.name == roomName) return Reserve(e, info, std::move(link), true);
+    }
+    JoinOutcome out;
+    out.msg = refusal::kUnknownRoom;
+    return out;
+}
+
+JoinOutcome Directory::JoinTournament(const std::string& name, const PlayerInfo& info, LinkPtr link) {
+    std::lock_guard lock(mutex_);
+    JoinOutcome out;
+    auto spec = std::find_if(settings_.tournaments.begin(), settings_.tournaments.end(),
+                             [&](const TableSpec& t) { return t.name == name; });
+    if (spec == settings_.tournaments.end()) {
+        out.msg = refusal::kUnknownTournament;
+        return out;
+    }
+    auto& tables = tournaments_[name];
+    // A player already at one of this tournament's tables goes back to it.
+    if (auto seated = seatOf_.find(info.server_id); seated != seatOf_.end()) {
+        if (std::find(tables.begin(), tables.end(), seated->second) != tables.end())
+            return Reserve(seated->second, info, std::move(link), true);
+        out.msg = refusal::kAlreadySeated;
+        return out;
+    }
+    if (info.balance < spec->maxBet) {
+        out.msg = refusal::kBalanceTooLow;
+        return out;
+    }
+    for (const auto& e : tables) {
+        if (e->people < kSeatCount) return Reserve(e, info, std::move(link), true);
+    }
+    if (static_cast<int>(tables.size()) >= settings_.maxRoomsPerTournament) {
+        out.msg = refusal::kRoomFull;
+        return out;
+    }
+    RoomConfig config;
+    config.kind = RoomKind::Tournament;
+    config.table = *spec;
+    if (!tables.empty()) config.table.name = name + "#" + std::to_string(tables.size() + 1);
+    config.tableIndex = static_cast<int32_t>(spec - settings_.tournaments.begin());
+    config.bots = true;
+    tables.push_back(MakeEntry(std::move(config)));
+    return Reserve(tables.back(), info, std::move(link), true);
+}
+
+std::string Directory::FreshCode() {
+    for (;;) {
+        std::string code = std::to_string(100000 + RandomWord() % 900000);
+        if (!privateRooms_.count(code)) return code;
+    }
+}
+
+JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const ChipSet& chips, int32_t tableIndex) {
+    std::lock_guard lock(mutex_);
+    JoinOutcome out;
+    if (info.fb_id.empty()) {
+        out.msg = refusal::kPrivateNeedsSocial;
+        return out;
+    }
+    if (seatOf_.count(info.server_id)) {
+        out.msg = refusal::kAlreadySeated;
+        return out;
+    }
+    if (static_cast<int>(privateRooms_.size()) >= settings_.maxPrivateRooms) {
+        out.msg = refusal::kTooManyRooms;
+        return out;
+    }
+    RoomConfig config;
+    config.kind = RoomKind::Private;
+    // The room carries its admin's social id as its name: that is how every client finds
+    // the admin among the seats. Players join it by the code instead.
+    config.table.name = info.fb_id;
+    config.table.maxBet = settings_.privateMaxBet;
+    config.table.chips = chips;
+    config.table.minBet = chips[0];
+    if (!IsPlayableTable(config.table)) {
+        config.table.chips = settings_.privateChips;
+        config.table.minBet = settings_.privateChips[0];
+    }
+    config.tableIndex = std::clamp<int32_t>(tableIndex, 0, 11);
+    config.bots = false;
+    config.code = FreshCode();
+    config.adminServerId = info.server_id;
+    std::string code = config.code;
+    auto entry = MakeEntry(std::move(config));
+    privateRooms_[code] = entry;
+    return Reserve(entry, info, std::move(link), false);
+}
+
+JoinOutcome Directory::JoinPrivate(const std::string& code, const PlayerInfo& info, LinkPtr link) {
+    std::lock_guard lock(mutex_);
+    auto it = privateRooms_.find(code);
+    if (it == privateRooms_.end()) {
+        JoinOutcome out;
+        out.msg = refusal::kPrivateNotFound;
+        return out;
+    }
+    return Reserve(it->second, info, std::move(link), false);
+}
+
+bool Directory::Leave(const std::string& serverId) {
+    std::lock_guard lock(mutex_);
+    auto it = seatOf_.find(serverId);
+    if (it == seatOf_.end()) return false;
+    EntryPtr entry = it->second;
+    seatOf_.erase(it);
+    entry->people--;
+    entry->host->Post([serverId](Room& room, TimePoint now) { room.Leave(serverId, now); });
+    return true;
+}
+
+RoomHostPtr Directory::RoomOf(const std::string& serverId) const {
+    std::lock_guard lock(mutex_);
+    auto it = seatOf_.find(serverId);
+    return it == seatOf_.end() ? nullptr : it->second->host;
+}
+
+LinkPtr Directory::Announce(const std::string& serverId, const std::string& fbId, const LinkPtr& link) {
+    std::lock_guard lock(mutex_);
+    auto& live = live_[serverId];
+    LinkPtr previous = live.link.lock();
+    live.link = link;
+    live.fbId = fbId;
+    return previous == link ? nullptr : previous;
+}
+
+void Directory::Forget(const std::string& serverId, const PlayerLink* link) {
+    std::lock_guard lock(mutex_);
+    auto it = live_.find(serverId);
+    if (it == live_.end()) return;
+    auto current = it->second.link.lock();
+    if (!current || current.get() == link) live_.erase(it);
+}
+
+std::vector<LinkPtr> Directory::LinksOfSocialId(const std::string& fbId) const {
+    std::vector<LinkPtr> links;
+    if (fbId.empty()) return links;
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, live] : live_) {
+        if (live.fbId != fbId) continue;
+        if (auto l = live.link.lock()) links.push_back(std::move(l));
+    }
+    return links;
+}
+
+size_t Directory::roomCount() const {
+    std::lock_guard lock(mutex_);
+    return byRoom_.size();
+}
+
+void Directory::HumanSeatFreed(const std::string& serverId, const void* room) {
+    std::lock_guard lock(mutex_);
+    auto it = seatOf_.find(serverId);
+    if (it == seatOf_.end() || it->second->host->roomId() != room) return;
+    it->second->people--;
+    seatOf_.erase(it);
+}
+
+void Directory::RoomClosed(const void* room) {
+    std::lock_guard lock(mutex_);
+    auto it = byRoom_.find(room);
+    if (it == byRoom_.end()) return;
+    EntryPtr entry = it->second;
+    const RoomConfig& config = entry->host->config();
+    GameLog("room " + (config.code.empty() ? config.table.name : "code " + config.code) + " closed");
+    if (config.kind == RoomKind::Private) privateRooms_.erase(config.code);
+    for (auto s = seatOf_.begin(); s != seatOf_.end();) {
+        s = s->second == entry ? seatOf_.erase(s) : std::next(s);
+    }
+    byRoom_.erase(it);
+}
+
+}  // namespace sicbo::server::game

@@ -1,0 +1,99 @@
+#pragma once
+// Who sits where, and the rooms people can be sent to: the public lobby, the tournament
+// tables (opened as they fill) and the private rooms by code. Also the live connection of
+// each announced player, for invitations and for a reconnect taking over from a stale
+// connection. Thread-safe (one mutex); rooms are only ever posted to, never run inline, so
+// the lock is never held while a room works.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/zu_response.h"
+#include "server/game/room_host.h"
+
+namespace sicbo::server::game {
+
+struct JoinOutcome {
+    bool success = false;
+    std::string msg;        // the refusal, as the player will read it
+    std::string room_name;  // the lobby name, or the code of a new private room
+    int32_t room_index = 0;
+    RoomHostPtr room;
+};
+
+// Refusal texts (shown to the player unchanged).
+namespace refusal {
+inline constexpr const char* kNotAnnounced = "Player info missing, please reconnect and try again.";
+inline constexpr const char* kUnknownRoom = "This room does not exist.";
+inline constexpr const char* kRoomFull = "This room is full, please try another room.";
+inline constexpr const char* kBalanceTooLow = "Your balance is below this table's limit.";
+inline constexpr const char* kAlreadySeated = "You are already seated at another table.";
+inline constexpr const char* kPrivateNotFound = "No private room has this code, please check it.";
+inline constexpr const char* kPrivateNeedsSocial = "Sign in with Facebook to create a private room.";
+inline constexpr const char* kTooManyRooms = "Too many rooms are open right now, please try again later.";
+inline constexpr const char* kUnknownTournament = "This tournament does not exist.";
+}  // namespace refusal
+
+class Directory final : public RoomObserver {
+public:
+    Directory(const GameServerSettings& settings, RoomFactory factory);
+    ~Directory() override;
+
+    // The lobby list with live seat counts.
+    std::vector<ZuResponse::Room> LobbyRooms() const;
+
+    // Each join either refuses (nothing changes) or reserves the seat and posts the seating
+    // to the room, in that order under the lock, so a leave and a join of the same room
+    // reach it in the order they were decided.
+    JoinOutcome JoinPublic(const std::string& roomName, const PlayerInfo& info, LinkPtr link);
+    JoinOutcome JoinTournament(const std::string& name, const PlayerInfo& info, LinkPtr link);
+    JoinOutcome CreatePrivate(const PlayerInfo& info, LinkPtr link, const ChipSet& chips, int32_t tableIndex);
+    JoinOutcome JoinPrivate(const std::string& code, const PlayerInfo& info, LinkPtr link);
+
+    // The player gives the seat up; false when they held none.
+    bool Leave(const std::string& serverId);
+    RoomHostPtr RoomOf(const std::string& serverId) const;
+
+    // A connection announces a player. Returns the player's previous connection when another
+    // one holds the id (the caller closes it), else null.
+    LinkPtr Announce(const std::string& serverId, const std::string& fbId, const LinkPtr& link);
+    // The connection is gone; forgets it if it is still the player's current one.
+    void Forget(const std::string& serverId, const PlayerLink* link);
+    // Connections of players signed in with this social id.
+    std::vector<LinkPtr> LinksOfSocialId(const std::string& fbId) const;
+
+    size_t roomCount() const;
+
+    // RoomObserver (called on a room's strand).
+    void HumanSeatFreed(const std::string& serverId, const void* room) override;
+    void RoomClosed(const void* room) override;
+
+private:
+    struct Entry {
+        RoomHostPtr host;
+        int people = 0;  // seats reserved for people
+    };
+    using EntryPtr = std::shared_ptr<Entry>;
+
+    JoinOutcome Reserve(const EntryPtr& entry, const PlayerInfo& info, LinkPtr link, bool checkBalance);
+    EntryPtr MakeEntry(RoomConfig config);
+    std::string FreshCode();
+
+    const GameServerSettings& settings_;
+    RoomFactory factory_;
+    mutable std::mutex mutex_;
+    std::vector<EntryPtr> lobby_;
+    std::map<std::string, std::vector<EntryPtr>> tournaments_;
+    std::map<std::string, EntryPtr> privateRooms_;  // by code
+    std::map<const void*, EntryPtr> byRoom_;
+    std::map<std::string, EntryPtr> seatOf_;        // server id -> room
+    struct Live {
+        std::weak_ptr<PlayerLink> link;
+        std::string fbId;
+    };
+    std::map<std::string, Live> live_;
+};
+
+}  // namespace sicbo::server::game

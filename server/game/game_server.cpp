@@ -1,0 +1,429 @@
+#include "server/game/game_server.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <csignal>
+#include <deque>
+#include <future>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "server/game/asio_room_host.h"
+#include "server/game/directory.h"
+#include "server/game/game_log.h"
+#include "server/game/requests.h"
+
+namespace sicbo::server::game {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+constexpr size_t kMaxQueuedBytes = 1 << 20;  // a reader this far behind is cut off
+constexpr auto kHttpTimeout = std::chrono::seconds(10);
+
+// Token bucket over the connection's messages.
+class RateGate {
+public:
+    explicit RateGate(const RateLimit& limit) : limit_(limit), tokens_(limit.burst), last_(SteadyClock::now()) {}
+    bool Admit() {
+        if (limit_.messagesPerSecond <= 0) return true;  // no limit configured
+        auto now = SteadyClock::now();
+        double elapsed = std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+        tokens_ = std::min(limit_.burst, tokens_ + elapsed * limit_.messagesPerSecond);
+        if (tokens_ < 1.0) return false;
+        tokens_ -= 1.0;
+        return true;
+    }
+
+private:
+    RateLimit limit_;
+    double tokens_;
+    TimePoint last_;
+};
+
+struct Shared {
+    const GameServerSettings& settings;
+    GameService& service;
+    Metrics& metrics;
+    Directory& directory;
+};
+
+template <class Stream>
+class WsSession final : public Connection, public std::enable_shared_from_this<WsSession<Stream>> {
+public:
+    WsSession(Stream&& stream, Shared shared)
+        : ws_(std::move(stream)), shared_(shared), gate_(shared.settings.rate) {}
+
+    void Run(http::request<http::empty_body> request) {
+        beast::get_lowest_layer(ws_).expires_never();  // the WebSocket keeps its own time-outs
+        websocket::stream_base::timeout timeout{};
+        timeout.handshake_timeout = std::chrono::seconds(10);
+        timeout.idle_timeout = shared_.settings.idleTimeoutSeconds > 0
+                                   ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::duration<double>(shared_.settings.idleTimeoutSeconds))
+                                   : websocket::stream_base::none();
+        timeout.keep_alive_pings = false;  // silence is idleness, whatever the TCP layer says
+        ws_.set_option(timeout);
+        ws_.read_message_max(shared_.settings.maxMessageBytes);
+        ws_.auto_fragment(false);
+        ws_.async_accept(request, [self = this->shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
+    }
+
+    void Deliver(Text text) override {
+        asio::dispatch(ws_.get_executor(), [self = this->shared_from_this(), text = std::move(text)]() mutable {
+            self->Enqueue(std::move(text));
+        });
+    }
+    void LeftRoom(const void* room) override {
+        asio::dispatch(ws_.get_executor(), [self = this->shared_from_this(), room] {
+            self->shared_.service.OnLeftRoom(*self, room);
+        });
+    }
+    void Replaced() override {
+        asio::dispatch(ws_.get_executor(), [self = this->shared_from_this()] {
+            GameLog("connection of " + self->info.server_id + " replaced by a newer one");
+            self->announced = false;  // the newer connection speaks for the player now
+            self->room.reset();
+            self->CloseWith(websocket::close_code::going_away);
+        });
+    }
+
+private:
+    void OnAccept(beast::error_code ec) {
+        if (ec) return;  // handshake failed: nothing was opened
+        accepted_ = true;
+        shared_.metrics.connectionsOpen++;
+        shared_.metrics.connectionsTotal++;
+        DoRead();
+    }
+
+    void DoRead() {
+        ws_.async_read(buffer_, [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    }
+
+    void OnRead(beast::error_code ec) {
+        if (ec) return Finish(ec);
+        shared_.metrics.messagesIn++;
+        auto data = buffer_.cdata();
+        std::string_view text(static_cast<const char*>(data.data()), data.size());
+        if (!ws_.got_text()) {
+            shared_.service.Ignore(*this, "binary message", {});
+        } else if (!gate_.Admit()) {
+            shared_.metrics.messagesDropped++;
+            ++drops_;
+            if (drops_ == 1 || drops_ % 1000 == 0)
+                GameLog("rate limit: dropping messages of " + (announced ? info.server_id : std::string("a connection")));
+            if (shared_.settings.rate.closeAfterDrops > 0 && drops_ >= shared_.settings.rate.closeAfterDrops) {
+                GameLog("rate limit: closing the connection of " + (announced ? info.server_id : std::string("a player")));
+                buffer_.consume(buffer_.size());
+                return CloseWith(websocket::close_code::policy_error);
+            }
+        } else {
+            try {
+                shared_.service.OnText(*this, this->shared_from_this(), text);
+            } catch (const std::exception& e) {
+                shared_.service.Ignore(*this, std::string("failed: ") + e.what(), text);
+            }
+        }
+        buffer_.consume(buffer_.size());
+        if (buffer_.capacity() > 16384) buffer_.shrink_to_fit();  // a big message leaves no big buffer
+        if (!closing_) DoRead();
+    }
+
+    void Enqueue(Text text) {
+        if (finished_ || closing_) return;
+        queuedBytes_ += text->size();
+        queue_.push_back(std::move(text));
+        if (queuedBytes_ > kMaxQueuedBytes) {
+            GameLog("connection of " + info.server_id + " reads too slowly; closing it");
+            shared_.metrics.connectionsClosedByServer++;
+            beast::error_code ignored;
+            beast::get_lowest_layer(ws_).socket().close(ignored);
+            return;
+        }
+        if (!writing_) DoWrite();
+    }
+
+    void DoWrite() {
+        writing_ = true;
+        ws_.text(true);
+        ws_.async_write(asio::buffer(*queue_.front()),
+                        [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnWrite(ec); });
+    }
+
+    void OnWrite(beast::error_code ec) {
+        writing_ = false;
+        if (ec) return Finish(ec);
+        shared_.metrics.messagesOut++;
+        queuedBytes_ -= queue_.front()->size();
+        queue_.pop_front();
+        if (pendingClose_) return StartClose();
+        if (!queue_.empty()) DoWrite();
+    }
+
+    void CloseWith(websocket::close_code code) {
+        if (closing_ || finished_) return;
+        closing_ = true;
+        closeCode_ = code;
+        shared_.metrics.connectionsClosedByServer++;
+        if (writing_) {
+            pendingClose_ = true;
+        } else {
+            StartClose();
+        }
+    }
+
+    void StartClose() {
+        pendingClose_ = false;
+        queue_.clear();
+        queuedBytes_ = 0;
+        ws_.async_close(closeCode_, [self = this->shared_from_this()](beast::error_code) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->ws_).socket().close(ignored);
+        });
+    }
+
+    void Finish(beast::error_code ec) {
+        if (finished_) return;
+        finished_ = true;
+        if (ec == websocket::error::message_too_big) {
+            GameLog("closing the connection of " + (announced ? info.server_id : std::string("a player")) +
+                    ": message over " + std::to_string(shared_.settings.maxMessageBytes) + " bytes");
+            shared_.metrics.connectionsClosedByServer++;
+        } else if (ec == beast::error::timeout) {
+            GameLog("closing idle connection of " + (announced ? info.server_id : std::string("a player")));
+            shared_.metrics.connectionsClosedByServer++;
+        }
+        if (accepted_) shared_.metrics.connectionsOpen--;
+        queue_.clear();
+        shared_.service.OnClosed(*this, this->shared_from_this());
+    }
+
+    websocket::stream<Stream> ws_;
+    Shared shared_;
+    beast::flat_buffer buffer_;
+    std::deque<Text> queue_;
+    size_t queuedBytes_ = 0;
+    bool writing_ = false;
+    bool accepted_ = false;
+    bool finished_ = false;
+    bool closing_ = false;
+    bool pendingClose_ = false;
+    websocket::close_code closeCode_ = websocket::close_code::normal;
+    RateGate gate_;
+    int drops_ = 0;
+};
+
+// Reads the first HTTP request: a WebSocket upgrade becomes a session, GET /metrics is
+// answered, anything else gets 404.
+template <class Stream>
+class HttpStage final : public std::enable_shared_from_this<HttpStage<Stream>> {
+public:
+    HttpStage(Stream&& stream, Shared shared) : stream_(std::move(stream)), shared_(shared) {}
+
+    void Run() {
+        parser_.header_limit(8192);
+        parser_.body_limit(0);
+        beast::get_lowest_layer(stream_).expires_after(kHttpTimeout);
+        http::async_read(stream_, buffer_, parser_,
+                         [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    }
+
+private:
+    void OnRead(beast::error_code ec) {
+        if (ec) return;
+        auto request = parser_.release();
+        if (websocket::is_upgrade(request)) {
+            std::make_shared<WsSession<Stream>>(std::move(stream_), shared_)->Run(std::move(request));
+            return;
+        }
+        auto response = std::make_shared<http::response<http::string_body>>();
+        response->version(request.version());
+        response->keep_alive(false);
+        if (request.method() == http::verb::get && request.target() == "/metrics") {
+            response->result(http::status::ok);
+            response->set(http::field::content_type, "text/plain; charset=utf-8");
+            shared_.metrics.roomsOpen = static_cast<int64_t>(shared_.directory.roomCount());
+            response->body() = shared_.metrics.Text();
+        } else {
+            response->result(http::status::not_found);
+            response->set(http::field::content_type, "text/plain; charset=utf-8");
+            response->body() = "not found\n";
+        }
+        response->prepare_payload();
+        http::async_write(stream_, *response, [self = this->shared_from_this(), response](beast::error_code, size_t) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+        });
+    }
+
+    Stream stream_;
+    Shared shared_;
+    beast::flat_buffer buffer_;
+    http::request_parser<http::empty_body> parser_;
+};
+
+}  // namespace
+
+struct GameServer::Impl {
+    explicit Impl(GameServerSettings s, DiceSource d)
+        : settings(std::move(s)),
+          dice(std::move(d)),
+          io(settings.threads > 0 ? settings.threads : std::max(1u, std::thread::hardware_concurrency())),
+          acceptor(io),
+          metricsTimer(io),
+          signals(io),
+          tls(ssl::context::tls_server) {}
+
+    RoomHostPtr MakeRoom(RoomConfig config, RoomObserver* observer) {
+        RoomDeps deps;
+        deps.settings = &settings;
+        deps.observer = observer;
+        deps.metrics = &metrics;
+        deps.dice = dice;
+        deps.botSeed = std::random_device{}();
+        return MakeAsioRoomHost(io, std::move(config), std::move(deps));
+    }
+
+    void Accept() {
+        acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+            if (!ec) {
+                socket.set_option(tcp::no_delay(true), ec);
+                Shared shared{settings, *service, metrics, *directory};
+                if (settings.tls.enabled) {
+                    auto stream = std::make_shared<TlsStream>(PlainStream(std::move(socket)), tls);
+                    beast::get_lowest_layer(*stream).expires_after(kHttpTimeout);
+                    stream->async_handshake(ssl::stream_base::server, [stream, shared](beast::error_code hec) {
+                        if (hec) return;
+                        std::make_shared<HttpStage<TlsStream>>(std::move(*stream), shared)->Run();
+                    });
+                } else {
+                    std::make_shared<HttpStage<PlainStream>>(PlainStream(std::move(socket)), shared)->Run();
+                }
+            }
+            Accept();
+        });
+    }
+
+    void LogMetrics() {
+        if (settings.metricsLogSeconds <= 0) return;
+        metricsTimer.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(settings.metricsLogSeconds)));
+        metricsTimer.async_wait([this](beast::error_code ec) {
+            if (ec) return;
+            metrics.roomsOpen = static_cast<int64_t>(directory->roomCount());
+            GameLog(metrics.Summary());
+            LogMetrics();
+        });
+    }
+
+    GameServerSettings settings;
+    DiceSource dice;
+    Metrics metrics;
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    asio::steady_timer metricsTimer;
+    asio::signal_set signals;
+    ssl::context tls;
+    std::unique_ptr<Directory> directory;
+    std::unique_ptr<GameService> service;
+    std::vector<std::thread> threads;
+    uint16_t port = 0;
+    bool running = false;
+};
+
+GameServer::GameServer(GameServerSettings settings, DiceSource dice)
+    : impl_(std::make_unique<Impl>(std::move(settings), std::move(dice))) {
+    impl_->directory = std::make_unique<Directory>(impl_->settings, [this](RoomConfig c, RoomObserver* o) { return impl_->MakeRoom(std::move(c), o); });
+    impl_->service = std::make_unique<GameService>(impl_->settings, *impl_->directory, impl_->metrics);
+}
+
+GameServer::~GameServer() { Stop(); }
+
+bool GameServer::Start(std::string* error) {
+    auto& s = impl_->settings;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        GameLog(why);
+        return false;
+    };
+    if (s.tls.enabled) {
+        beast::error_code ec;
+        impl_->tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                               ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+        impl_->tls.use_certificate_chain_file(s.tls.certificateFile, ec);
+        if (ec) return fail("TLS certificate " + s.tls.certificateFile + ": " + ec.message());
+        impl_->tls.use_private_key_file(s.tls.privateKeyFile, ssl::context::pem, ec);
+        if (ec) return fail("TLS key " + s.tls.privateKeyFile + ": " + ec.message());
+    }
+    beast::error_code ec;
+    auto address = asio::ip::make_address(s.address, ec);
+    if (ec) return fail("cannot use address " + s.address + ": " + ec.message());
+    tcp::endpoint endpoint(address, s.port);
+    auto& acceptor = impl_->acceptor;
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return fail("cannot listen on " + s.address + ":" + std::to_string(s.port) + ": " + ec.message());
+    impl_->port = acceptor.local_endpoint().port();
+    impl_->Accept();
+    impl_->LogMetrics();
+    int n = s.threads > 0 ? s.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int i = 0; i < n; ++i) impl_->threads.emplace_back([this] { impl_->io.run(); });
+    impl_->running = true;
+    GameLog(std::string(s.tls.enabled ? "wss" : "ws") + "://" + s.address + ":" + std::to_string(impl_->port) + " with " +
+            std::to_string(n) + " threads, " + std::to_string(s.rooms.size()) + " lobby rooms");
+    return true;
+}
+
+void GameServer::Stop() {
+    if (!impl_ || !impl_->running) return;
+    impl_->running = false;
+    impl_->io.stop();
+    for (auto& t : impl_->threads) t.join();
+    impl_->threads.clear();
+    beast::error_code ignored;
+    impl_->acceptor.close(ignored);
+}
+
+void GameServer::RunUntilSignalled() {
+    impl_->signals.add(SIGINT);
+    impl_->signals.add(SIGTERM);
+    std::promise<void> stopped;
+    auto done = stopped.get_future();
+    impl_->signals.async_wait([&stopped](beast::error_code, int) { stopped.set_value(); });
+    done.wait();
+    GameLog("stopping");
+    Stop();
+}
+
+uint16_t GameServer::port() const { return impl_->port; }
+const GameServerSettings& GameServer::settings() const { return impl_->settings; }
+Metrics& GameServer::metrics() {
+    impl_->metrics.roomsOpen = static_cast<int64_t>(impl_->directory->roomCount());
+    return impl_->metrics;
+}
+Directory& GameServer::directory() { return *impl_->directory; }
+
+}  // namespace sicbo::server::game

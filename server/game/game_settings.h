@@ -1,0 +1,81 @@
+#pragma once
+// Everything an operator tunes about the game server (settings path server.game.*), read
+// once at start. A missing or unusable value falls back to the default below with a log line;
+// nothing read from the file can make the server start with an unplayable table.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sicbo {
+class Settings;
+}
+
+namespace sicbo::server::game {
+
+using ChipSet = std::array<int64_t, 4>;  // low, mid, high, top
+
+// A lobby room or a tournament table.
+struct TableSpec {
+    std::string name;
+    int64_t minBet = 0;
+    int64_t maxBet = 0;  // the most one seat may stake in a round; also the join balance
+    ChipSet chips{};
+};
+
+struct RoundTimings {
+    int bettingSeconds = 20;        // CLOCK counts this down, one message per second
+    double rollDelaySeconds = 1.0;  // from the CLOCK of 0 to DICE_ROLLED
+    double settlePauseSeconds = 18.0;  // the clients' roll and payout sequence
+    double startDelaySeconds = 2.0;    // from the first player's arrival to the first round
+};
+
+struct BotSettings {
+    bool enabled = true;
+    int nameCount = 10;         // bots are named "<SICBO_BOT>" followed by 0 .. nameCount-1
+    double betChance = 0.35;    // chance per second of the window that a bot places a chip
+    double chatChance = 0.04;   // chance per round that a bot says a canned phrase
+};
+
+struct RateLimit {
+    double messagesPerSecond = 20.0;  // sustained rate per connection
+    double burst = 40.0;              // messages allowed at once
+    int closeAfterDrops = 200;        // dropped messages before the connection is closed; 0 = never
+};
+
+struct TlsSettings {
+    bool enabled = false;  // wss:// instead of ws://
+    std::string certificateFile;
+    std::string privateKeyFile;
+};
+
+struct GameServerSettings {
+    std::string address = "127.0.0.1";
+    uint16_t port = 5566;
+    int threads = 0;  // 0: one per core
+    size_t maxMessageBytes = 65536;
+    RateLimit rate;
+    double idleTimeoutSeconds = 60.0;  // a connection that sends nothing this long is closed
+    double graceSeconds = 20.0;        // a lost player's seat is kept this long
+    RoundTimings round;
+    BotSettings bots;
+    std::vector<TableSpec> rooms;        // the public lobby, in display order
+    std::vector<TableSpec> tournaments;  // "tournment_1" .. "tournment_3"
+    int64_t privateMaxBet = 1000000000;
+    ChipSet privateChips{1000, 2000, 5000, 10000};
+    int maxPrivateRooms = 10000;
+    int maxRoomsPerTournament = 1000;
+    double metricsLogSeconds = 60.0;  // periodic metrics line; 0 = off
+    TlsSettings tls;
+};
+
+// Built-in defaults (lobby of six rooms, three tournament levels).
+GameServerSettings DefaultGameServerSettings();
+// Reads server.game.* over the defaults.
+GameServerSettings GameServerSettingsFrom(const Settings& settings);
+
+// True when a chip set and limit make a playable table (positive, rising chips, none above
+// the limit, limit within the 32-bit amounts that bets travel in).
+bool IsPlayableTable(const TableSpec& spec);
+
+}  // namespace sicbo::server::game

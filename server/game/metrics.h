@@ -1,0 +1,29 @@
+#pragma once
+// Counters of the running server, served as text at GET /metrics and logged periodically.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace sicbo::server::game {
+
+struct Metrics {
+    std::atomic<int64_t> connectionsOpen{0};
+    std::atomic<int64_t> connectionsTotal{0};
+    std::atomic<int64_t> roomsOpen{0};
+    std::atomic<int64_t> roomsActive{0};  // rooms playing rounds
+    std::atomic<int64_t> roundsPlayed{0};
+    std::atomic<int64_t> messagesIn{0};
+    std::atomic<int64_t> messagesOut{0};
+    std::atomic<int64_t> messagesDropped{0};   // over the rate limit
+    std::atomic<int64_t> messagesIgnored{0};   // malformed, unknown, binary, incomplete
+    std::atomic<int64_t> betsAccepted{0};
+    std::atomic<int64_t> betsRefused{0};
+    std::atomic<int64_t> connectionsClosedByServer{0};
+
+    // "name value" lines, one per counter.
+    std::string Text() const;
+    // One line for the log.
+    std::string Summary() const;
+};
+
+}  // namespace sicbo::server::game

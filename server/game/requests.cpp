@@ -1,0 +1,234 @@
+#include "server/game/requests.h"
+
+#include "net/server_message.h"
+#include "net/zu_request.h"
+#include "server/game/game_log.h"
+
+namespace sicbo::server::game {
+namespace {
+
+namespace Q = sicbo::ZuRequest;
+namespace R = sicbo::ZuResponse;
+
+constexpr size_t kMaxIdBytes = 64;
+constexpr size_t kMaxNameBytes = 64;
+constexpr size_t kMaxTimestampBytes = 64;
+
+// Cuts a text to at most n bytes without splitting a UTF-8 sequence.
+std::string Truncate(std::string s, size_t n) {
+    if (s.size() <= n) return s;
+    size_t cut = n;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    s.resize(cut);
+    return s;
+}
+
+bool StringField(const json::Json& j, const char* key, std::string& out) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+bool IntField(const json::Json& j, const char* key, int64_t& out) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_number_integer()) return false;
+    out = it->get<int64_t>();
+    return true;
+}
+
+std::string Excerpt(std::string_view text) {
+    constexpr size_t kMax = 120;
+    std::string s(text.substr(0, kMax));
+    for (char& ch : s)
+        if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+    if (text.size() > kMax) s += "...";
+    return s;
+}
+
+LinkPtr SelfAsLink(const LinkPtr& self) { return self; }
+
+}  // namespace
+
+bool Connection::ShouldLogIgnored() {
+    ++ignored_;
+    return ignored_ <= 10 || ignored_ % 1000 == 0;
+}
+
+GameService::GameService(const GameServerSettings& settings, Directory& directory, Metrics& metrics)
+    : settings_(settings), directory_(directory), metrics_(metrics) {}
+
+void GameService::Ignore(Connection& c, std::string_view why, std::string_view text) {
+    metrics_.messagesIgnored++;
+    if (!c.ShouldLogIgnored()) return;
+    std::string who = c.announced ? c.info.server_id : std::string("(not announced)");
+    GameLog("ignored from " + who + ": " + std::string(why) + ": " + Excerpt(text));
+}
+
+void GameService::OnText(Connection& c, const LinkPtr& self, std::string_view text) {
+    auto parsed = json::Parse(net::StripTerminator(text));
+    if (!parsed || !parsed->is_object()) return Ignore(c, "not a JSON object", text);
+    const json::Json& j = *parsed;
+    std::string type;
+    if (!StringField(j, "type", type) || type.empty()) return Ignore(c, "no type", text);
+
+    if (type == "set_player_info") return SetPlayerInfo(c, self, j);
+    if (type == "static_lobby_info") {
+        R::LobbyInfo lobby;
+        lobby.type = "static_lobby_info";
+        lobby.rooms = directory_.LobbyRooms();
+        c.Deliver(MakeText(json::ToJson(lobby)));
+        return;
+    }
+    if (!c.announced) return Ignore(c, "request before set_player_info", text);
+    if (type == "join_static_room" || type == "join_tournment" || type == "create_private_room" ||
+        type == "join_private_room") {
+        return Join(c, self, type, j);
+    }
+    if (type == "leave_room" || type == "leave_room_terminate") {
+        directory_.Leave(c.info.server_id);
+        c.room.reset();
+        return;
+    }
+    if (type == "invite_private_room") return Invite(c, j, text);
+    if (type == "SICBO_BET" || type == "SICBO_CLEAR" || type == "SICBO_CLEAR_ALL" || type == "table_info" ||
+        type == "Bot_Stats" || type == "kick_private_room") {
+        return RoomRequest(c, self, type, j, text);
+    }
+    Ignore(c, "unknown type", text);
+}
+
+void GameService::SetPlayerInfo(Connection& c, const LinkPtr& self, const json::Json& j) {
+    Q::SetPlayerInfo request;
+    from_json(j, request);
+    if (request.server_id.empty()) return Ignore(c, "set_player_info without server_id", j.dump());
+    if (request.server_id.size() > kMaxIdBytes || request.fb_id.size() > kMaxIdBytes)
+        return Ignore(c, "set_player_info with an overlong id", j.dump());
+
+    if (c.announced && request.server_id != c.info.server_id) {
+        // A connection may change whose it is only while it holds no seat.
+        if (directory_.RoomOf(c.info.server_id)) return Ignore(c, "identity change while seated", j.dump());
+        directory_.Forget(c.info.server_id, self.get());
+    }
+
+    PlayerInfo info;
+    info.server_id = request.server_id;
+    info.fb_id = request.fb_id;
+    info.name = Truncate(request.name, kMaxNameBytes);
+    info.level = std::max<int64_t>(1, request.level);
+    info.balance = std::max<int64_t>(0, request.balance);
+    info.avatar_id = request.avatar_id;
+    c.info = info;
+    c.announced = true;
+
+    if (LinkPtr stale = directory_.Announce(info.server_id, info.fb_id, self)) stale->Replaced();
+
+    // A player coming back on a new connection takes their seat back. The balance they
+    // report does not reach the seat: the room keeps its own ledger while they sit.
+    c.room = directory_.RoomOf(info.server_id);
+    if (c.room) {
+        c.room->Post([info, link = SelfAsLink(self)](Room& room, TimePoint now) {
+            room.Reattach(info.server_id, link, now);
+            room.RefreshInfo(info);
+        });
+    }
+
+    c.Deliver(MakeText(net::EnvelopeMessage("valid_info")));
+    R::TimeStamp ts;
+    ts.type = "timestamp";
+    ts.timestamp = Truncate(request.timestamp, kMaxTimestampBytes);
+    c.Deliver(MakeText(json::ToJson(ts)));
+}
+
+void GameService::Join(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j) {
+    JoinOutcome out;
+    std::string name;
+    if (type == "join_static_room") {
+        if (!StringField(j, "room_name", name)) return Ignore(c, "join_static_room without room_name", j.dump());
+        out = directory_.JoinPublic(name, c.info, self);
+    } else if (type == "join_tournment") {
+        if (!StringField(j, "tournment_name", name)) return Ignore(c, "join_tournment without tournment_name", j.dump());
+        out = directory_.JoinTournament(name, c.info, self);
+    } else if (type == "join_private_room") {
+        if (!StringField(j, "room_name", name)) return Ignore(c, "join_private_room without room_name", j.dump());
+        // The client puts "room" in front of the code the player typed.
+        if (name.rfind("room", 0) == 0) name.erase(0, 4);
+        out = directory_.JoinPrivate(name, c.info, self);
+    } else {
+        Q::CreatePrivateRoom request;
+        from_json(j, request);
+        ChipSet chips = settings_.privateChips;
+        if (request.chips.size() >= 4) {
+            for (size_t i = 0; i < 4; ++i) chips[i] = request.chips[i];
+        }
+        out = directory_.CreatePrivate(c.info, self, chips, request.room_index);
+    }
+    if (out.success) c.room = out.room;
+    R::SuccessMsgResponse reply;
+    reply.type = type;
+    reply.success = out.success;
+    reply.msg = out.msg;
+    reply.room_name = out.success ? out.room_name : std::string();
+    reply.room_index = out.room_index;
+    c.Deliver(MakeText(json::ToJson(reply)));
+}
+
+void GameService::RoomRequest(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j,
+                              std::string_view text) {
+    if (!c.room) return Ignore(c, "not seated", text);
+    std::string id = c.info.server_id;
+    const PlayerLink* link = self.get();
+    if (type == "SICBO_BET") {
+        std::string key;
+        int64_t amount = 0;
+        if (!StringField(j, "bet_name", key) || !IntField(j, "bet_value", amount))
+            return Ignore(c, "SICBO_BET without bet_name or bet_value", text);
+        c.room->Post([id, link, key, amount](Room& room, TimePoint) { room.Bet(id, link, key, amount); });
+    } else if (type == "SICBO_CLEAR") {
+        std::string key;
+        if (!StringField(j, "bet_name", key)) return Ignore(c, "SICBO_CLEAR without bet_name", text);
+        c.room->Post([id, link, key](Room& room, TimePoint) { room.Clear(id, link, key); });
+    } else if (type == "SICBO_CLEAR_ALL") {
+        c.room->Post([id, link](Room& room, TimePoint) { room.ClearAll(id, link); });
+    } else if (type == "table_info") {
+        c.room->Post([id, link](Room& room, TimePoint) { room.SendTableInfo(id, link); });
+    } else if (type == "Bot_Stats") {
+        c.room->Post([id, link](Room& room, TimePoint) { room.SendBotStats(id, link); });
+    } else if (type == "kick_private_room") {
+        std::string target;
+        if (!StringField(j, "friend_token", target)) return Ignore(c, "kick_private_room without friend_token", text);
+        c.room->Post([id, target](Room& room, TimePoint now) { room.Kick(id, target, now); });
+    }
+}
+
+void GameService::Invite(Connection& c, const json::Json& j, std::string_view text) {
+    std::string friendId;
+    if (!StringField(j, "friend_id", friendId) || friendId.empty())
+        return Ignore(c, "invite_private_room without friend_id", text);
+    const RoomConfig* config = c.room ? &c.room->config() : nullptr;
+    if (!config || config->kind != RoomKind::Private || config->adminServerId != c.info.server_id)
+        return Ignore(c, "invitation from someone who is not a private room's admin", text);
+    R::RoomInviteResponse invite;
+    invite.type = "invite_private_room";
+    invite.friend_name = c.info.name;
+    invite.room_name = config->code;
+    Text message = MakeText(json::ToJson(invite));
+    auto links = directory_.LinksOfSocialId(friendId);
+    if (links.empty()) GameLog("invitation for " + Excerpt(friendId) + ": not connected");
+    for (auto& l : links) l->Deliver(message);
+}
+
+void GameService::OnLeftRoom(Connection& c, const void* room) {
+    if (c.room && c.room->roomId() == room) c.room.reset();
+}
+
+void GameService::OnClosed(Connection& c, const LinkPtr& self) {
+    if (!c.announced) return;
+    directory_.Forget(c.info.server_id, self.get());
+    if (auto room = directory_.RoomOf(c.info.server_id)) {
+        room->Post([id = c.info.server_id, link = self.get()](Room& r, TimePoint now) { r.LinkLost(id, link, now); });
+    }
+    c.room.reset();
+}
+
+}  // namespace sicbo::server::game

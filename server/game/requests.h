@@ -1,0 +1,53 @@
+#pragma once
+// What the server does with each request of a connection. Runs on the connection's strand;
+// the room work is posted to the rooms. A request that is malformed, of an unknown type or
+// missing a field it needs is ignored with a log line: a connection can never make the
+// server or a room stop.
+#include <string>
+#include <string_view>
+
+#include "server/game/directory.h"
+#include "server/game/metrics.h"
+
+namespace sicbo::server::game {
+
+// A player's connection as the request handling sees it (implemented by the WebSocket
+// session). Its state belongs to the connection's strand.
+class Connection : public PlayerLink {
+public:
+    PlayerInfo info;
+    bool announced = false;  // a valid "set_player_info" has been seen
+    RoomHostPtr room;        // the room this connection last joined or was seated in
+    // Limits log lines about one connection's bad input (the first few, then every 1000th).
+    bool ShouldLogIgnored();
+
+private:
+    uint64_t ignored_ = 0;
+};
+
+class GameService {
+public:
+    GameService(const GameServerSettings& settings, Directory& directory, Metrics& metrics);
+
+    // One text message of a connection (the JSON with or without the trailing "<EOF>").
+    void OnText(Connection& c, const LinkPtr& self, std::string_view text);
+    // A room let go of the connection's player.
+    void OnLeftRoom(Connection& c, const void* room);
+    // The connection is closed: the seat, if any, waits out the grace period.
+    void OnClosed(Connection& c, const LinkPtr& self);
+
+    // Why a message was ignored, for the log line.
+    void Ignore(Connection& c, std::string_view why, std::string_view text);
+
+private:
+    void SetPlayerInfo(Connection& c, const LinkPtr& self, const json::Json& j);
+    void Join(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j);
+    void RoomRequest(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j, std::string_view text);
+    void Invite(Connection& c, const json::Json& j, std::string_view text);
+
+    const GameServerSettings& settings_;
+    Directory& directory_;
+    Metrics& metrics_;
+};
+
+}  // namespace sicbo::server::game

@@ -1,0 +1,137 @@
+#pragma once
+// One table of four seats and its rounds. A room is single-threaded: its owner runs every
+// call on the room's strand and passes the present time in, so the rounds can be driven
+// with a manual clock. Texts for the players leave through their PlayerLink.
+//
+// The round: ROUND_STARTED and CLOCK(T, T); one CLOCK a second down to CLOCK(0, T), which
+// closes the window; DICE_ROLLED after rollDelay, when every seat is settled; the pause for
+// the clients' roll sequence; ROUND_BALANCE for every seat; the next round. A room with no
+// person seated plays no rounds and its bots stand up.
+//
+// The ledger (see README.md): a seat's balance is the server's own figure from the moment the
+// player sits down: the balance they announced, minus the stakes the room accepted, plus the
+// stakes returned by clears and refunds, plus the credits of settled bets. What the client
+// reports while seated never changes it.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/game/bots.h"
+#include "server/game/dice.h"
+#include "server/game/metrics.h"
+#include "server/game/room_types.h"
+#include "server/game/settlement.h"
+
+namespace sicbo::server::game {
+
+inline constexpr int kSeatCount = 4;
+
+enum class RoundPhase { Idle, Starting, Betting, Closed, Paused };
+
+struct Seat {
+    bool occupied = false;
+    bool isBot = false;
+    PlayerInfo info;       // info.balance is not used; see balance
+    LinkPtr link;          // null for bots and for a player whose connection was lost
+    bool inGrace = false;  // connection lost, seat kept until graceDeadline
+    TimePoint graceDeadline{};
+    int64_t balance = 0;   // the ledger: chips the seat holds off the table
+    Stakes stakes{};       // this round's accepted bets by key
+    int64_t staked = 0;    // their sum
+    BotMind mind;
+};
+
+struct RoomDeps {
+    const GameServerSettings* settings = nullptr;
+    RoomObserver* observer = nullptr;
+    Metrics* metrics = nullptr;
+    DiceSource dice;        // empty: fair dice
+    uint64_t botSeed = 0;
+};
+
+class Room {
+public:
+    Room(RoomConfig config, RoomDeps deps);
+
+    const RoomConfig& config() const { return config_; }
+
+    // ---- seats ----
+    // Seats a person (a bot stands up when every seat is taken). Already seated: the seat is
+    // handed to this link. False only when no seat can be had.
+    bool SeatPlayer(const PlayerInfo& info, LinkPtr link, TimePoint now);
+    // A known player's new connection takes the seat over (after a reconnect).
+    bool Reattach(const std::string& serverId, LinkPtr link, TimePoint now);
+    // Name, level and picture refresh; never the balance (see the ledger above).
+    void RefreshInfo(const PlayerInfo& info);
+    // The player asked to leave ("leave_room", "leave_room_terminate").
+    void Leave(const std::string& serverId, TimePoint now);
+    // The connection behind link dropped: the seat waits graceSeconds for the player.
+    void LinkLost(const std::string& serverId, const PlayerLink* link, TimePoint now);
+    // Private rooms: the admin removes a player.
+    bool Kick(const std::string& adminId, const std::string& target, TimePoint now);
+    // Ends the room: "game_over" to every person, seats freed, stakes of an open round returned.
+    void Close(TimePoint now);
+
+    // ---- requests of a seated player (ignored for anyone else) ----
+    // True when the bet was accepted (and relayed).
+    bool Bet(const std::string& serverId, const PlayerLink* link, std::string_view key, int64_t amount);
+    bool Clear(const std::string& serverId, const PlayerLink* link, std::string_view key);
+    bool ClearAll(const std::string& serverId, const PlayerLink* link);
+    void SendTableInfo(const std::string& serverId, const PlayerLink* link);
+    void SendBotStats(const std::string& serverId, const PlayerLink* link);
+
+    // ---- time ----
+    // Runs every step that is due; returns when the room next needs to run (nullopt: never,
+    // until something happens).
+    std::optional<TimePoint> Advance(TimePoint now);
+    std::optional<TimePoint> nextWake() const;
+
+    // ---- observation ----
+    int humans() const;
+    int occupied() const;
+    bool closed() const { return closed_; }
+    RoundPhase phase() const { return phase_; }
+    int secondsLeft() const { return secondsLeft_; }
+    const std::array<Seat, kSeatCount>& seats() const { return seats_; }
+    const Seat* FindSeat(const std::string& serverId) const;
+    bool IsAdmin(const std::string& serverId) const;
+
+private:
+    Seat* SeatOf(const std::string& serverId);
+    Seat* SeatOf(const std::string& serverId, const PlayerLink* link);
+    int SeatIndex(const Seat& seat) const { return static_cast<int>(&seat - seats_.data()); }
+
+    void StartRound(TimePoint now);
+    void BettingTick(TimePoint now);
+    void RollAndSettle(TimePoint now);
+    void FinishRound(TimePoint now);
+    void StopRounds();
+    void ExpireGrace(TimePoint now);
+    void FillWithBots();
+    void BotsAct();
+
+    void Free(Seat& seat);
+    void RefundStakes(Seat& seat);
+    void AfterHumanLeft(TimePoint now);
+
+    void Send(const Seat& seat, const Text& text);
+    void SendToAll(const Text& text, const Seat* except = nullptr);
+    Text PlayerLeftText(const std::string& serverId) const;
+    Text ClearAllText(const std::string& serverId) const;
+    Text PlayerJoinedText(const Seat& seat) const;
+    Text TableInfoText() const;
+
+    RoomConfig config_;
+    RoomDeps deps_;
+    BotBrain bots_;
+    std::array<Seat, kSeatCount> seats_{};
+    RoundPhase phase_ = RoundPhase::Idle;
+    std::optional<TimePoint> phaseDeadline_;
+    int secondsLeft_ = 0;
+    Roll lastRoll_{0, 0, 0};
+    bool closed_ = false;
+};
+
+}  // namespace sicbo::server::game

@@ -1,0 +1,307 @@
+// The store's queries, written once for both SQL backends.
+#include <charconv>
+#include <condition_variable>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "server/store/sql_connection.h"
+
+namespace sicbo::store {
+namespace {
+
+const char* const kAccountColumns =
+    "id, username, social_id, email, created_at, updated_at, balance, multibalance, profile";
+const char* const kGiftColumns =
+    "id, appid, from_username, giftfrom, giftto, giftname, gifttype, sender_id, consumed, created_at";
+const char* const kFeedbackColumns =
+    "id, account_id, appid, userid, name, message, location, language, messagetype, created_at";
+
+int64_t IntAt(const SqlRow& row, size_t i) {
+    if (i >= row.size() || !row[i]) return 0;
+    const std::string& s = *row[i];
+    int64_t v = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (res.ec != std::errc()) throw StoreError("store: not an integer in column " + std::to_string(i) + ": " + s);
+    return v;
+}
+std::string TextAt(const SqlRow& row, size_t i) { return i < row.size() && row[i] ? *row[i] : std::string(); }
+
+Account ToAccount(const SqlRow& r) {
+    return Account{IntAt(r, 0), TextAt(r, 1), TextAt(r, 2), TextAt(r, 3), IntAt(r, 4),
+                   IntAt(r, 5), IntAt(r, 6), IntAt(r, 7), TextAt(r, 8)};
+}
+GiftRecord ToGift(const SqlRow& r) {
+    return GiftRecord{IntAt(r, 0), TextAt(r, 1), TextAt(r, 2), TextAt(r, 3), TextAt(r, 4), TextAt(r, 5),
+                      static_cast<int32_t>(IntAt(r, 6)), IntAt(r, 7), IntAt(r, 8) != 0, IntAt(r, 9)};
+}
+FeedbackRecord ToFeedback(const SqlRow& r) {
+    return FeedbackRecord{IntAt(r, 0),  IntAt(r, 1),  TextAt(r, 2), TextAt(r, 3), TextAt(r, 4), TextAt(r, 5),
+                          TextAt(r, 6), TextAt(r, 7), TextAt(r, 8), IntAt(r, 9)};
+}
+template <class T, class F>
+std::vector<T> MapRows(const std::vector<SqlRow>& rows, F f) {
+    std::vector<T> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) out.push_back(f(r));
+    return out;
+}
+
+// Connections are lent out one caller at a time and come back when the lease ends.
+class ConnectionPool {
+public:
+    ConnectionPool(std::function<std::unique_ptr<SqlConnection>()> connect, int size)
+        : connect_(std::move(connect)), size_(size < 1 ? 1 : size) {}
+
+    class Lease {
+    public:
+        Lease(ConnectionPool& pool, std::unique_ptr<SqlConnection> c) : pool_(pool), c_(std::move(c)) {}
+        Lease(const Lease&) = delete;
+        ~Lease() { pool_.Return(std::move(c_)); }
+        SqlConnection* operator->() { return c_.get(); }
+        SqlConnection& operator*() { return *c_; }
+
+    private:
+        ConnectionPool& pool_;
+        std::unique_ptr<SqlConnection> c_;
+    };
+
+    Lease Acquire() {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock, [&] { return !idle_.empty() || open_ < size_; });
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return Lease(*this, std::move(c));
+        }
+        ++open_;
+        lock.unlock();
+        try {
+            return Lease(*this, connect_());
+        } catch (...) {
+            std::lock_guard relock(mu_);
+            --open_;
+            cv_.notify_one();
+            throw;
+        }
+    }
+
+private:
+    void Return(std::unique_ptr<SqlConnection> c) {
+        std::lock_guard lock(mu_);
+        if (c) {
+            idle_.push_back(std::move(c));
+        } else {
+            --open_;
+        }
+        cv_.notify_one();
+    }
+
+    std::function<std::unique_ptr<SqlConnection>()> connect_;
+    int size_;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::vector<std::unique_ptr<SqlConnection>> idle_;
+    int open_ = 0;
+};
+
+class Transaction {
+public:
+    Transaction(SqlConnection& c, const std::string& begin) : c_(c) { c_.Execute(begin); }
+    ~Transaction() {
+        if (open_) {
+            try {
+                c_.Execute("ROLLBACK");
+            } catch (const StoreError&) {
+                // The connection is gone; its transaction went with it.
+            }
+        }
+    }
+    void Commit() {
+        c_.Execute("COMMIT");
+        open_ = false;
+    }
+
+private:
+    SqlConnection& c_;
+    bool open_ = true;
+};
+
+class SqlStore final : public Store {
+public:
+    explicit SqlStore(SqlBackend backend)
+        : backend_(std::move(backend)),
+          readers_(backend_.connect, backend_.readers) {
+        if (backend_.singleWriter) writer_ = std::make_unique<ConnectionPool>(backend_.connect, 1);
+        auto lease = Writer();
+        for (const auto& statement : backend_.dialect.schema) lease->Execute(statement);
+    }
+
+    std::string Describe() const override { return backend_.description; }
+
+    int64_t CreateAccount(std::string_view username, std::string_view keyHash, int64_t now) override {
+        auto c = Writer();
+        Transaction tx(*c, backend_.dialect.beginWrite);
+        auto rows = c->Run("INSERT INTO accounts(username, created_at, updated_at) VALUES(?, ?, ?) RETURNING id",
+                           {std::string(username), now, now});
+        int64_t id = rows.empty() ? 0 : IntAt(rows[0], 0);
+        c->Run("INSERT INTO account_keys(key_hash, account_id) VALUES(?, ?)", {std::string(keyHash), id});
+        tx.Commit();
+        return id;
+    }
+
+    std::vector<int64_t> CreateAccounts(const std::vector<NewAccount>& accounts) override {
+        auto c = Writer();
+        Transaction tx(*c, backend_.dialect.beginWrite);
+        std::vector<int64_t> ids;
+        ids.reserve(accounts.size());
+        for (const auto& a : accounts) {
+            const auto& s = a.session;
+            auto rows = c->Run(
+                "INSERT INTO accounts(username, created_at, updated_at, balance, multibalance, profile) "
+                "VALUES(?, ?, ?, ?, ?, ?) RETURNING id",
+                {s.username, s.at, s.at, s.balance, s.multibalance, s.profile});
+            int64_t id = rows.empty() ? 0 : IntAt(rows[0], 0);
+            c->Run("INSERT INTO account_keys(key_hash, account_id) VALUES(?, ?)", {a.keyHash, id});
+            ids.push_back(id);
+        }
+        tx.Commit();
+        return ids;
+    }
+
+    bool AddKey(int64_t accountId, std::string_view keyHash) override {
+        auto c = Writer();
+        return !c->Run("INSERT INTO account_keys(key_hash, account_id) SELECT ?, id FROM accounts WHERE id = ? "
+                       "RETURNING account_id",
+                       {std::string(keyHash), accountId})
+                    .empty();
+    }
+
+    bool KeyMatches(int64_t accountId, std::string_view keyHash) override {
+        auto c = Reader();
+        return !c->Run("SELECT 1 FROM account_keys WHERE key_hash = ? AND account_id = ?",
+                       {std::string(keyHash), accountId})
+                    .empty();
+    }
+
+    std::optional<int64_t> AccountOfKey(std::string_view keyHash) override {
+        auto rows = Read("SELECT account_id FROM account_keys WHERE key_hash = ?", {std::string(keyHash)});
+        if (rows.empty()) return std::nullopt;
+        return IntAt(rows[0], 0);
+    }
+
+    std::optional<Account> GetAccount(int64_t id) override {
+        auto rows = Read(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ?", {id});
+        if (rows.empty()) return std::nullopt;
+        return ToAccount(rows[0]);
+    }
+
+    std::vector<Account> GetAccounts(const std::vector<int64_t>& ids) override {
+        if (ids.empty()) return {};
+        auto rows = Read(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id IN (" +
+                             backend_.dialect.int64ListFromJson + ")",
+                         {nlohmann::json(ids).dump()});
+        return MapRows<Account>(rows, ToAccount);
+    }
+
+    std::optional<Account> FindByIdentity(Identity kind, std::string_view value) override {
+        auto rows = Read(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " + Column(kind) + " = ?",
+                         {std::string(value)});
+        if (rows.empty()) return std::nullopt;
+        return ToAccount(rows[0]);
+    }
+
+    std::vector<Account> FindBySocialIds(const std::vector<std::string>& socialIds) override {
+        if (socialIds.empty()) return {};
+        auto rows = Read(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE social_id IN (" +
+                             backend_.dialect.textListFromJson + ")",
+                         {nlohmann::json(socialIds).dump()});
+        return MapRows<Account>(rows, ToAccount);
+    }
+
+    bool LinkIdentity(int64_t accountId, Identity kind, std::string_view value) override {
+        auto c = Writer();
+        try {
+            return !c->Run(std::string("UPDATE accounts SET ") + Column(kind) + " = ? WHERE id = ? RETURNING id",
+                           {std::string(value), accountId})
+                        .empty();
+        } catch (const UniqueViolation&) {
+            return false;
+        }
+    }
+
+    bool PutSession(int64_t accountId, const SessionWrite& s) override {
+        auto c = Writer();
+        return !c->Run("UPDATE accounts SET username = ?, balance = ?, multibalance = ?, profile = ?, updated_at = ? "
+                       "WHERE id = ? RETURNING id",
+                       {s.username, s.balance, s.multibalance, s.profile, s.at, accountId})
+                    .empty();
+    }
+
+    std::vector<BoardEntry> BoardEntries() override {
+        auto rows = Read("SELECT id, balance, multibalance, updated_at FROM accounts", {});
+        return MapRows<BoardEntry>(rows, [](const SqlRow& r) {
+            return BoardEntry{IntAt(r, 0), IntAt(r, 1), IntAt(r, 2), IntAt(r, 3)};
+        });
+    }
+
+    int64_t AddGift(const GiftRecord& g) override {
+        auto c = Writer();
+        auto rows = c->Run(
+            "INSERT INTO gifts(appid, from_username, giftfrom, giftto, giftname, gifttype, sender_id, consumed, "
+            "created_at) VALUES(?, ?, ?, ?, ?, ?, ?, 0, ?) RETURNING id",
+            {g.appid, g.fromUsername, g.giftfrom, g.giftto, g.giftname, int64_t{g.gifttype}, g.senderId, g.createdAt});
+        return rows.empty() ? 0 : IntAt(rows[0], 0);
+    }
+
+    std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId) override {
+        auto rows = Read(std::string("SELECT ") + kGiftColumns + " FROM gifts WHERE giftto = ? AND consumed = 0 ORDER BY id",
+                         {std::string(socialId)});
+        return MapRows<GiftRecord>(rows, ToGift);
+    }
+
+    std::optional<GiftRecord> GetGift(int64_t id) override {
+        auto rows = Read(std::string("SELECT ") + kGiftColumns + " FROM gifts WHERE id = ?", {id});
+        if (rows.empty()) return std::nullopt;
+        return ToGift(rows[0]);
+    }
+
+    bool ConsumeGift(int64_t id) override {
+        auto c = Writer();
+        return !c->Run("UPDATE gifts SET consumed = 1 WHERE id = ? AND consumed = 0 RETURNING id", {id}).empty();
+    }
+
+    int64_t AddFeedback(const FeedbackRecord& f) override {
+        auto c = Writer();
+        auto rows = c->Run(
+            "INSERT INTO feedback(account_id, appid, userid, name, message, location, language, messagetype, "
+            "created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+            {f.accountId, f.appid, f.userid, f.name, f.message, f.location, f.language, f.messagetype, f.createdAt});
+        return rows.empty() ? 0 : IntAt(rows[0], 0);
+    }
+
+    std::vector<FeedbackRecord> FeedbackOf(int64_t accountId) override {
+        auto rows = Read(std::string("SELECT ") + kFeedbackColumns + " FROM feedback WHERE account_id = ? ORDER BY id",
+                         {accountId});
+        return MapRows<FeedbackRecord>(rows, ToFeedback);
+    }
+
+private:
+    static const char* Column(Identity kind) { return kind == Identity::Social ? "social_id" : "email"; }
+    ConnectionPool::Lease Writer() { return writer_ ? writer_->Acquire() : readers_.Acquire(); }
+    ConnectionPool::Lease Reader() { return readers_.Acquire(); }
+    std::vector<SqlRow> Read(const std::string& sql, const std::vector<SqlValue>& params) {
+        auto c = Reader();
+        return c->Run(sql, params);
+    }
+
+    SqlBackend backend_;
+    ConnectionPool readers_;
+    std::unique_ptr<ConnectionPool> writer_;  // only when the backend takes one writer at a time
+};
+
+}  // namespace
+
+std::unique_ptr<Store> MakeSqlStore(SqlBackend backend) { return std::make_unique<SqlStore>(std::move(backend)); }
+
+}  // namespace sicbo::store

@@ -1,0 +1,130 @@
+#pragma once
+// Storage of the web API: accounts with their last uploaded profile, account keys (hashes
+// only), gifts and feedback. One small interface; SQLite in the data folder is the embedded
+// default and PostgreSQL the store of an operator who runs several servers.
+//
+// Every method is safe to call from several threads at once. Database failures throw
+// StoreError; nothing is half-written (multi-statement changes run in one transaction).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sicbo::store {
+
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Account {
+    int64_t id = 0;
+    std::string username;
+    std::string socialId;  // verified social account linked to it, "" when none
+    std::string email;     // verified e-mail linked to it, "" when none
+    int64_t createdAt = 0;  // Unix seconds
+    int64_t updatedAt = 0;  // last session upload (or creation)
+    int64_t balance = 0;
+    int64_t multibalance = 0;  // tournament winnings
+    std::string profile;       // JSON text of the last session upload, "" before the first
+};
+
+struct SessionWrite {
+    std::string username;
+    int64_t balance = 0;
+    int64_t multibalance = 0;
+    std::string profile;
+    int64_t at = 0;
+};
+
+// An account brought in whole (imports, seeding a benchmark).
+struct NewAccount {
+    std::string keyHash;
+    SessionWrite session;
+};
+
+// What the ranking needs of every account.
+struct BoardEntry {
+    int64_t id = 0;
+    int64_t balance = 0;
+    int64_t multibalance = 0;
+    int64_t updatedAt = 0;
+};
+
+struct GiftRecord {
+    int64_t id = 0;
+    std::string appid, fromUsername, giftfrom, giftto, giftname;
+    int32_t gifttype = 0;
+    int64_t senderId = 0;
+    bool consumed = false;
+    int64_t createdAt = 0;
+};
+
+struct FeedbackRecord {
+    int64_t id = 0;
+    int64_t accountId = 0;
+    std::string appid, userid, name, message, location, language, messagetype;
+    int64_t createdAt = 0;
+};
+
+enum class Identity { Social, Email };
+
+class Store {
+public:
+    virtual ~Store() = default;
+    // For logs: the backend and where it stores (never a password).
+    virtual std::string Describe() const = 0;
+
+    // A new account holding one key; returns its id.
+    virtual int64_t CreateAccount(std::string_view username, std::string_view keyHash, int64_t now) = 0;
+    // Many accounts with their keys and profiles in one transaction; returns their ids in order.
+    virtual std::vector<int64_t> CreateAccounts(const std::vector<NewAccount>& accounts) = 0;
+    // Another key for an existing account (a second device signing in); false if no account.
+    virtual bool AddKey(int64_t accountId, std::string_view keyHash) = 0;
+    virtual bool KeyMatches(int64_t accountId, std::string_view keyHash) = 0;
+    // The account a key belongs to.
+    virtual std::optional<int64_t> AccountOfKey(std::string_view keyHash) = 0;
+
+    virtual std::optional<Account> GetAccount(int64_t id) = 0;
+    virtual std::vector<Account> GetAccounts(const std::vector<int64_t>& ids) = 0;
+    virtual std::optional<Account> FindByIdentity(Identity kind, std::string_view value) = 0;
+    virtual std::vector<Account> FindBySocialIds(const std::vector<std::string>& socialIds) = 0;
+    // Links a verified identity to the account. False when there is no such account or the
+    // identity already belongs to another account.
+    virtual bool LinkIdentity(int64_t accountId, Identity kind, std::string_view value) = 0;
+
+    // Stores the whole profile; false when there is no such account.
+    virtual bool PutSession(int64_t accountId, const SessionWrite& session) = 0;
+    virtual std::vector<BoardEntry> BoardEntries() = 0;
+
+    virtual int64_t AddGift(const GiftRecord& gift) = 0;
+    // Gifts addressed to a social id and not yet consumed, oldest first.
+    virtual std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId) = 0;
+    virtual std::optional<GiftRecord> GetGift(int64_t id) = 0;
+    // True only for the call that consumed it.
+    virtual bool ConsumeGift(int64_t id) = 0;
+
+    virtual int64_t AddFeedback(const FeedbackRecord& feedback) = 0;
+    // The account's messages and the operator's answers, oldest first.
+    virtual std::vector<FeedbackRecord> FeedbackOf(int64_t accountId) = 0;
+};
+
+struct StoreConfig {
+    // "" or "sqlite:" (the file api.sqlite3 in dataDir), "sqlite:/path/file.sqlite3", or
+    // "postgresql://user@host:port/db" (libpq URL).
+    std::string url;
+    std::string dataDir;
+    int busyTimeoutMs = 5000;  // SQLite: how long a writer waits for the file lock
+    int poolSize = 8;          // connections kept open
+    std::string schema;        // PostgreSQL: schema to use (created when missing); "" = default
+};
+
+// Opens (and creates or upgrades) the store named by the configuration; throws StoreError.
+std::unique_ptr<Store> OpenStore(const StoreConfig& config);
+
+// The data folder when none is configured: $XDG_DATA_HOME/sicbo-server or ~/.local/share/sicbo-server.
+std::string DefaultDataDir();
+
+}  // namespace sicbo::store

@@ -1,0 +1,57 @@
+#include "shell/general_manager.h"
+
+#include <string>
+
+#include "common/settings.h"
+#include "engine/application.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "player/game_var.h"
+#include "player/local_player.h"
+
+namespace sicbo {
+
+GeneralManager::GeneralManager() {
+    const Settings& settings = Settings::Global();
+    loadingTime = static_cast<float>(settings.GetDouble("client.loadingTime", 5.0));
+    IsLogActive = settings.GetBool("client.logActive", true);
+}
+
+void GeneralManager::Awake() {
+    instance = this;
+    engine::DontDestroyOnLoad(gameObject());
+    GameVar::IsLogActive = IsLogActive;
+    engine::Application::targetFrameRate =
+        static_cast<int>(Settings::Global().GetInt("client.targetFrameRate", 40));
+}
+
+void GeneralManager::Start() {
+    LocalPlayer::LoadLocalPlayer();
+    (gamereaward ? *gamereaward : PlatformServices::RewardsTrack()).GetRewardData();
+    PlatformServices::Analytics().Initialize();
+    LocalPlayer::logincount += 1;
+    PlatformServices::SocialLogin().Initialize();
+    if (LocalPlayer::serverID.empty()) PlatformServices::GuestRegistration().RigsterUser();
+    StartCoroutine(LoadHomeAfterDelay());
+}
+
+engine::Routine GeneralManager::LoadHomeAfterDelay() {
+    // Real time: a paused game (timeScale 0) must still reach the home screen.
+    co_await engine::WaitForSecondsRealtime{loadingTime};
+    GameServerConnection& server = PlatformServices::GameServer();
+    if (!LocalPlayer::serverID.empty() && !server.IsOpen()) server.Connect();
+    engine::SceneManager::LoadSceneAsync("HomeScene");
+}
+
+void GeneralManager::OnApplicationQuit() {
+    LocalPlayer::SaveLocalPlayer();
+    GameVar::LogString("Game ending after " +
+                       std::to_string(static_cast<long long>(engine::Time::realtimeSinceStartup)) +
+                       " seconds");
+}
+
+void GeneralManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+}  // namespace sicbo

@@ -1,0 +1,113 @@
+#include "single/offline_scene_manager_3d.h"
+
+#include <string>
+
+#include "engine/animator.h"
+#include "engine/application.h"
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/screen.h"
+#include "engine/ui.h"
+#include "player/game_var.h"
+#include "player/local_player.h"
+#include "single/offline_scene_ui_3d.h"
+#include "single/offline_sicbo_table_3d.h"
+#include "single/screen_adaptation.h"
+#include "single/session_upload.h"
+#include "single/table_fx.h"
+#include "single/table_messages.h"
+
+namespace sicbo {
+
+void OfflineSceneManager3D::Awake() {
+    instance = this;
+    Set_Medium_Graphics_Settings();
+}
+
+void OfflineSceneManager3D::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void OfflineSceneManager3D::Set_Medium_Graphics_Settings() {
+    engine::Application::targetFrameRate = 40;
+    const ScreenAdaptation a = AdaptToScreen(engine::Screen::width, engine::Screen::height);
+    if (a.adapted) {
+        GameVar::LogString("Screen " + std::to_string(engine::Screen::width) + " x " +
+                           std::to_string(engine::Screen::height) + ", ratio " + std::to_string(a.ratio));
+        engine::Camera* camera = mainCamera ? mainCamera : engine::Camera::main();
+        if (camera) camera->fieldOfView = a.fieldOfView;
+        if (MainCanvasUI) {
+            MainCanvasUI->referenceResolution = a.referenceResolution;
+            MainCanvasUI->matchWidthOrHeight = a.matchWidthOrHeight;
+        }
+        iPadGraphics = a.iPadGraphics;
+    }
+    engine::Screen::sleepTimeout = engine::SleepTimeout::NeverSleep;
+}
+
+void OfflineSceneManager3D::HashTriggers() {
+    startHash_ = engine::Animator::StringToHash(startTrigger);
+    resetHash_ = engine::Animator::StringToHash(resetTrigger);
+    for (size_t i = 0; i < resultTriggers.size(); ++i)
+        resultHashes_[i] = engine::Animator::StringToHash(resultTriggers[i]);
+}
+
+void OfflineSceneManager3D::Start() {
+    LocalPlayer::gameplayedoffline += 1;
+    HashTriggers();
+    if (iPadGraphics && OfflineSicBoTable3D::instance)
+        OfflineSicBoTable3D::instance->winStackHash = engine::Animator::StringToHash("WinStack IPad");
+    if (OfflineSceneUI3D* ui = OfflineSceneUI3D::instance) ui->StartCoroutine(ui->SwitchViewTo("betting", 0.5f));
+}
+
+void OfflineSceneManager3D::Update() {
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) goBack();
+}
+
+void OfflineSceneManager3D::OnButtonClick(const std::string& btnName) {
+    if (btnName == "back") goBack();
+}
+
+void OfflineSceneManager3D::goBack() {
+    if (ExitPanelOpen) return;
+    ExitPanelOpen = true;
+    engine::ObjectRef<OfflineSceneManager3D> self = this;
+    table_fx::ShowQuestionDialog(
+        messages::kExitQuestion,
+        [] {
+            UploadUserSession();
+            table_fx::StopDealerVoice();
+            engine::SceneManager::LoadScene("HomeScene");
+        },
+        [self] {
+            if (self) self->ExitPanelOpen = false;
+        });
+}
+
+engine::Routine OfflineSceneManager3D::DiceRollAnimationRoutine(int32_t dice1, int32_t dice2, int32_t dice3) {
+    if (rolled) {
+        engine::LogWarning("Attempting to re-roll dice before resetting.");
+        co_return;
+    }
+    for (engine::Animator* die : diceAnimators)
+        if (die) die->SetTrigger(startHash_);
+    co_await engine::WaitForSeconds{_airFloatDuration};
+    const std::array<int32_t, 3> faces{dice1, dice2, dice3};
+    for (size_t i = 0; i < 3; ++i) {
+        const int32_t face = faces[i];
+        if (diceAnimators[i] && face >= 1 && face <= 6)
+            diceAnimators[i]->SetTrigger(resultHashes_[static_cast<size_t>(face - 1)]);
+    }
+    rolled = true;
+}
+
+void OfflineSceneManager3D::ResetDice() {
+    if (!rolled) return;
+    for (engine::Animator* die : diceAnimators)
+        if (die) die->SetTrigger(resetHash_);
+    rolled = false;
+}
+
+}  // namespace sicbo

@@ -1,0 +1,174 @@
+#pragma once
+// The single-player betting table: chip selection, stakes on the spots of the 3D table, clear
+// mode, clear all, rebet, the chip piles and labels, and the round (DiceRollRoutine) that
+// rolls, settles and resets. One per single-player scene, reachable through `instance`.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/color.h"
+#include "engine/event.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "single/offline_bet_record.h"
+
+namespace engine {
+class Animator;
+class Button;
+class Image;
+class InputField;
+class MeshRenderer;
+class Sprite;
+class Text;
+}  // namespace engine
+
+namespace Zarnix::Scripts {
+class TableGUI;
+struct OnButtonClickEventArg;
+}  // namespace Zarnix::Scripts
+
+namespace sicbo {
+
+class OfflineSicBoTable3D : public engine::Behaviour {
+public:
+    static inline OfflineSicBoTable3D* instance = nullptr;
+
+    static constexpr int chipsStackLimit = 10;       // a pile holds at most 11 chips
+    static constexpr float chipBreadth = 0.002f;     // height of one chip on a pile
+    static constexpr float labelLift = 0.0017f;      // stake label above the top chip
+    static constexpr float bubbleLift = 0.01f;       // "+$" bubble above the label
+    static constexpr float bubbleStartScale = 0.001f;
+
+    // ---- Scene references and settings (the scene builder fills these) ----
+    engine::GameObject* chipBar = nullptr;           // every button of the bar, and "selector"
+    engine::GameObject* rollButton = nullptr;        // bound to Roll()
+    engine::GameObject* testingPanel = nullptr;      // test mode: three dice fields and a button
+    std::array<engine::InputField*, 3> testDiceFields{};
+    engine::Button* testingPanelRollButton = nullptr;  // bound to testingPanelRoll()
+    engine::Text* limitText = nullptr;
+    engine::Image* clearButtonImage = nullptr;
+    std::shared_ptr<engine::Sprite> clearNormalSprite, clearActiveSprite;
+    engine::GameObject* clearHintPopup = nullptr;
+    engine::Image* soundButtonImage = nullptr;
+    std::shared_ptr<engine::Sprite> soundOnSprite, soundOffSprite;
+    std::array<engine::GameObject*, 4> chipModels{};  // templates, chip 1..4
+    engine::GameObject* chipsRoot = nullptr;         // where chip objects live
+    engine::GameObject* betDisplayBoxTemplate = nullptr;  // stake label (child 0: Text)
+    engine::GameObject* betBubbleTemplate = nullptr;      // "+$" bubble (child 0: Text)
+    engine::GameObject* popUpLayer = nullptr;        // labels and bubbles go under it
+    engine::GameObject* undoMarkerTemplate = nullptr;  // cross marker (child 0 is lifted)
+    engine::GameObject* chipAnimationLayer = nullptr;  // markers go under it
+    engine::GameObject* winStack = nullptr;          // the player's win pile (Animator)
+    engine::GameObject* toastPanel = nullptr;
+    engine::GameObject* tableAnchor = nullptr;       // where the preloaded 3D table goes
+    engine::MeshRenderer* FloorRenderer = nullptr;
+    engine::GameObject* statisticsPanel = nullptr;   // touches wait while these are open
+    engine::GameObject* otherPlayerPanel = nullptr;
+    bool istesting = false;
+
+    // ---- State ----
+    int64_t selectedChipValue = 0;  // -1: clear mode; 0: no chip
+    int64_t chipValue1 = 0, chipValue2 = 0, chipValue3 = 0, chipValue4 = 0;
+    std::map<std::string, OfflineSicbo3DBetStruct> tableBets;
+    std::vector<std::string> tableBetNames;  // layout order
+    std::map<std::string, engine::GameObject*> tableAllowedChips;
+    // Stakes of the last rolled round, in layout order (what rebet repeats).
+    std::vector<std::pair<std::string, int64_t>> betHistory;
+    std::vector<engine::ObjectRef<engine::GameObject>> UndoList;
+    int64_t totalbetvalue = 0;
+    bool canPlaceBets = false;
+    bool canRollDice = false;
+    bool canDone = true;
+    bool showlowcoinpop = true;
+    bool ClearSpriteSet = false;
+    float ZValueAccToChip = 50.0f;
+    engine::Animator* winStackAnimator = nullptr;
+    int winStackHash = 0;
+    Zarnix::Scripts::TableGUI* tableGUI = nullptr;
+    // The dice of the round being played (valid from the draw until the next round).
+    std::array<int32_t, 3> rolledDice{0, 0, 0};
+    // Level-up bonuses paid during the round now running (cleared when a round starts).
+    std::vector<int64_t> roundLevelBonuses;
+    int roundsPlayed = 0;
+
+    // ---- Lifecycle ----
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // ---- The bar ----
+    void OnButtonClicked(const std::string& btnName);
+    void SoundSwitch();
+
+    // ---- Stakes ----
+    void OnLineClicked(Zarnix::Scripts::TableGUI* sender,
+                       const Zarnix::Scripts::OnButtonClickEventArg& lineObj);
+    engine::Routine PlaceChipAtLine(std::string lineName, int64_t chipValue);
+    void ClearLineBet(const std::string& lineName);
+    void ClearAllLineBets();
+    void Undo(bool Activate);
+    void ResetTableBets();
+    void Roll();
+    void testingPanelRoll();
+
+    // ---- Used by the round and the dealer ----
+    int64_t GetBetValue(const std::string& lineName) const;
+    glm::vec3 GetBetPosition(const std::string& lineName) const;
+    void SetLineBet(const std::string& lineName, int64_t betValue, bool animate);
+    engine::GameObject* InstantiateChip(int64_t value);
+    int32_t ChipIndex(int64_t chipValue) const;
+    void SetChips(const std::string& line, engine::GameObject* chip);
+    void ClearChips(const std::string& line);
+    engine::Routine MoveChip(engine::ObjectRef<engine::GameObject> chip, glm::vec3 from, glm::vec3 to,
+                             float speedFactor, bool destroyChip);
+    engine::Routine MoveLineChips(std::string from, std::string to, float speedFactor, bool animate,
+                                  bool makeChip);
+    engine::Routine MoveWinLineChips(std::string from, float speedFactor);
+    engine::Color GetLineColor(const std::string& lineName) const;
+    void SetLineColor(const std::string& lineName, const engine::Color& color);
+
+    // ---- The round ----
+    engine::Routine DiceRollRoutine();
+    engine::Routine WinStackAnimRoutine();
+    // What a level reached during the round pays (run once per level gained).
+    void OnLevelUpOffline();
+
+    // The chip button for a value slot 1..4 ("chipLow" .. "chip777").
+    static const char* ChipButtonName(int slot);
+    // True while no chip is in the air and the round may be asked for.
+    bool chipsInFlight() const { return chipFlights_ > 0; }
+
+private:
+    OfflineSicbo3DBetStruct* Record(const std::string& lineName);
+    const OfflineSicbo3DBetStruct* Record(const std::string& lineName) const;
+    void SelectChip(const std::string& btnName);
+    void ToggleClearMode();
+    void Rebet();
+    void MaybeShowLowBalanceDialog();
+    void StartRound();
+    // The three dice typed into the test panel; false when any is not a whole number 1..6.
+    bool ReadTestDice(std::array<int32_t, 3>& dice) const;
+    std::array<int32_t, 3> DrawDice() const;
+    engine::Routine BetAnimation(engine::ObjectRef<engine::GameObject> label, int64_t betValue, bool forWin);
+    void LoadTable();
+
+    std::vector<int32_t> DiceFreq1, DiceFreq2, DiceFreq3;
+    std::array<int32_t, 3> testDice_{1, 1, 1};  // checked entries of the test panel
+    int chipFlights_ = 0;
+    bool slowMotion_ = false;
+    engine::EventToken clickToken_{};
+
+public:
+    const std::vector<int32_t>& diceFrequency(int die) const {
+        return die == 1 ? DiceFreq1 : die == 2 ? DiceFreq2 : DiceFreq3;
+    }
+};
+
+}  // namespace sicbo

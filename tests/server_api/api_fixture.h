@@ -1,0 +1,64 @@
+#pragma once
+// A real web API server on a loopback port over a fresh store of one backend, a manual
+// clock, a stand-in of the social network's token check, and a kept-alive HTTP client.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "common/json_record.h"
+#include "fake_social.h"
+#include "server/api/api_server.h"
+#include "server/api/http_fetch.h"
+#include "test_backends.h"
+#include "webapi/records.h"
+
+namespace sicbo::testing {
+
+// Wednesday 8 January 2025, 12:00 UTC (the tests run with TZ=UTC0); its week began on
+// Monday 6 January 00:00.
+inline constexpr int64_t kWednesday = 1736337600;
+inline constexpr int64_t kMonday = 1736121600;
+inline constexpr int64_t kNextMonday = 1736726400;
+
+struct Player {
+    int64_t id = 0;
+    std::string key;
+};
+
+class ApiTest : public BackendTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Restarts the server on the same store (a second server process, or after a crash).
+    void RestartServer();
+
+    server::FetchResult Call(const std::string& method, const std::string& target, const std::string& body = "",
+                             const std::string& key = "", const server::HeaderList& extra = {});
+    json::Json CallJson(const std::string& method, const std::string& target, const std::string& body = "",
+                        const std::string& key = "", int expectStatus = 200);
+
+    Player Register();
+    static webapi::UserSession Session(const std::string& name, int64_t balance, int64_t multibalance = 0,
+                                       int level = 1);
+    void Upload(const Player& p, const webapi::UserSession& s);
+    // Links a social id to the player's account through a checked sign-in.
+    void LinkSocial(const Player& p, const std::string& socialId);
+    // Everything a request could have changed, as one text.
+    std::string Snapshot();
+
+    server::ApiServer& server() { return *server_; }
+
+    std::atomic<int64_t> now{kWednesday};
+    std::shared_ptr<FakeSocialNetwork> social = std::make_shared<FakeSocialNetwork>();
+    size_t boardSize = 3;
+    std::string operatorKey = "operator-secret";
+    std::vector<std::string> knownSocialIds;
+
+private:
+    void StartServer();
+    std::unique_ptr<server::ApiServer> server_;
+    std::unique_ptr<server::HttpConnection> conn_;
+};
+
+}  // namespace sicbo::testing

@@ -1,0 +1,89 @@
+#!/usr/bin/env node
+// Checks the game server's wire format from outside C++: starts `sicbo-server game` on a port
+// of the system's choosing, connects with the `ws` package, sends a "set_player_info" request
+// followed by "<EOF>" and expects "valid_info" and a "timestamp" that carries the request's
+// own timestamp back. Exit 0 on success, 1 on failure, 77 when the ws package is missing.
+//   node tools/wire_check.js --server build/server/sicbo-server
+'use strict';
+const { spawn } = require('child_process');
+
+let WebSocket;
+try {
+  WebSocket = require('ws');
+} catch (e) {
+  console.error('wire_check: the ws package is not installed (npm install in tools/)');
+  process.exit(77);
+}
+
+const args = process.argv.slice(2);
+const serverIndex = args.indexOf('--server');
+if (serverIndex < 0 || !args[serverIndex + 1]) {
+  console.error('usage: wire_check.js --server path/to/sicbo-server');
+  process.exit(2);
+}
+const serverPath = args[serverIndex + 1];
+const deadline = setTimeout(() => fail('no complete answer within 15 s'), 15000);
+
+const server = spawn(serverPath, ['game', '--port', '0', '--address', '127.0.0.1'], {
+  stdio: ['ignore', 'ignore', 'pipe'],
+});
+let log = '';
+let connected = false;
+
+function finish(code, message) {
+  clearTimeout(deadline);
+  if (message) console.error('wire_check: ' + message);
+  server.kill('SIGTERM');
+  process.exitCode = code;
+  setTimeout(() => process.exit(code), 200).unref();
+}
+function fail(message) {
+  finish(1, message + (log ? '\nserver log:\n' + log : ''));
+}
+
+server.on('exit', (code) => {
+  if (!connected) fail('server exited early with ' + code);
+});
+server.stderr.on('data', (chunk) => {
+  log += chunk.toString();
+  const m = /ws:\/\/127\.0\.0\.1:(\d+)/.exec(log);
+  if (m && !connected) {
+    connected = true;
+    check(Number(m[1]));
+  }
+});
+
+function check(port) {
+  const ws = new WebSocket('ws://127.0.0.1:' + port);
+  const stamp = '2024-05-01 10:00:00';
+  const seen = [];
+  ws.on('open', () => {
+    const request = {
+      type: 'set_player_info', server_id: '4242', fb_id: '', name: 'Guest4242',
+      balance: 10000, level: 1, avatar_id: -1, timestamp: stamp,
+    };
+    ws.send(JSON.stringify(request) + '<EOF>');
+  });
+  ws.on('message', (data, isBinary) => {
+    if (isBinary) return fail('the server sent a binary message');
+    const text = data.toString('utf8');
+    let message;
+    try {
+      message = JSON.parse(text);
+    } catch (e) {
+      return fail('not one JSON object per message: ' + text);
+    }
+    if (typeof message.type !== 'string') return fail('a message without a lowercase type: ' + text);
+    if (text.endsWith('<EOF>')) return fail('server messages carry no terminator: ' + text);
+    seen.push(message.type);
+    if (message.type === 'timestamp' && message.timestamp !== stamp) {
+      return fail('timestamp ' + JSON.stringify(message.timestamp) + ' is not the request\'s ' + stamp);
+    }
+    if (seen.includes('valid_info') && seen.includes('timestamp')) {
+      ws.close();
+      finish(0, null);
+      console.log('wire_check: valid_info and timestamp received: 1 passed, 0 failed');
+    }
+  });
+  ws.on('error', (e) => fail('connection failed: ' + e.message));
+}

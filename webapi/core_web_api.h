@@ -1,0 +1,101 @@
+#pragma once
+// The game's one client of the web API. It lives on the object that survives every scene,
+// keeps the internet check running (GameVar::isConneccted), and offers one routine per
+// operation; callers start them (on this behaviour, so they outlive a scene change) and may
+// wait for them:
+//
+//   auto* api = CoreWebAPI::instance;
+//   api->StartCoroutine(api->UpdateUserSession());
+//   co_await api->OtherUserData(id, [] { /* GameVar::PlayerData is filled */ });
+//
+// Failed requests are not reported to the player: the state they would change stays.
+//
+// Access: registration gives the account a secret key, kept in the preference store under
+// "webapi_accountkey" (never logged). Requests that touch the player's own data send it as
+// "Authorization: Bearer <key>". A social sign-in also sends the social network's access
+// token ("X-Social-Token") so that the server can check the player holds that account.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "webapi/records.h"
+
+namespace engine {
+class WebRequest;
+}
+
+namespace sicbo {
+
+// What the client asks of screens that belong to later modules; each module sets its own.
+// An unset hook is skipped.
+struct CoreWebAPIHooks {
+    std::function<void()> SaveRewardData;    // rewards track -> the profile's reward texts
+    std::function<void()> ReloadRewardData;  // GetRewardData and the rewards panel's InitilizerewardData
+    std::function<void()> UpdateSceneUI;     // refresh of the home screen
+    std::function<void(const std::string&)> ShowDialog;           // one OK, removed after its usual time
+    std::function<void(const std::string&, float)> ShowHomeToast;  // text, seconds
+    std::function<void()> CloseGameConnection;  // the game-server socket
+    std::function<void()> SendPlayerInfo;       // the home scene's player info to the game server
+    std::function<void(const webapi::DashboardHeader&)> OnSocialRankeingLeaderBoard;
+    std::function<void(const webapi::DashboardHeader&)> OnSocialTournmentRankeingLeaderBoard;
+};
+
+class CoreWebAPI : public engine::Behaviour {
+public:
+    static inline CoreWebAPI* instance = nullptr;
+    static inline CoreWebAPIHooks hooks;
+    static constexpr const char* kAccountKeyPref = "webapi_accountkey";
+
+    CoreWebAPI();
+    bool isStaging;  // scene setting: which base address to use (default: webapi.useStaging)
+
+    std::vector<webapi::GiftsPayload> RecievGift;   // gifts last received
+    std::vector<webapi::FeedbackPayload> chatlist;  // the feedback history
+
+    // Copies of the endpoint addresses, taken from WebUrls when the client is created.
+    std::string usercreate, urlUpdateSession, urlDashboard, urlGetServerID, urlCheckAppleId, urlSendGift,
+        urlReceivedGifts, urlConsumeGift, urlFeedback, urlFeedbackChat, urlSocialLeaderboard,
+        urlGetTournmentLeaderboard, urlGetTournmentSocialboard, urlGEtOtherplayerData, urlForPRofile, urlForPing;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    engine::Routine RigsterUser();
+    engine::Routine UpdateUserSession();
+    engine::Routine Update_Player_Info();
+    engine::Routine CheckServerHasFBID();
+    engine::Routine CheckServerHasAppleId();
+    engine::Routine UpdateDashboard(std::function<void(const webapi::DashboardHeader&)> callBackSuccess);
+    engine::Routine TournmentLeaderboard(std::function<void(const webapi::DashboardHeader&)> callBackSuccess);
+    // FbList: a JSON array of texts, e.g. ["1","2"].
+    engine::Routine GetFaceBookLeaderboard(std::string FbList);
+    engine::Routine GetTournmentSocialLeaderboard(std::string FbList);
+    engine::Routine SendFriendGift(webapi::Gift gift);
+    engine::Routine GetReceivedGifts(std::string userID);
+    engine::Routine ConsumeGift(std::string comsumedGiftID);
+    engine::Routine SubmitFeekback(std::string feedbackMessage);
+    engine::Routine FeedbackAllMessage();
+    engine::Routine OtherUserData(std::string otheruserid, std::function<void()> OndataRecieve);
+    engine::Routine CheckNetwork();
+    engine::Routine CheckInternetConnectivity();
+
+    // The social network's access token of the signed-in player (memory only), sent with the
+    // sign-in check. The social sign-in wrapper sets it after each login or token refresh.
+    static void SetSocialAccessToken(std::string token);
+    // The account key kept for the registered account ("" before registration).
+    static std::string AccountKey();
+
+private:
+    engine::Routine ProbeLoop();
+    engine::Routine CheckServerAccount(std::string url, std::string dialogText);
+    engine::Routine GlobalBoard(std::string url, std::function<void(const webapi::DashboardHeader&)> callBack);
+    engine::Routine SocialBoard(std::string url, std::string FbList, bool tournament);
+    void WithAccountKey(engine::WebRequest& request) const;
+
+    bool registering_ = false;
+    bool probing_ = false;
+};
+
+}  // namespace sicbo
