@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/json_record.h"
+#include "common/settings.h"
 #include "server/api/account_keys.h"
 #include "server/api/api_server.h"
 #include "server/api/http_fetch.h"
@@ -118,7 +119,9 @@ int main(int argc, char** argv) {
         o.data = temp.string();
     }
 
-    sicbo::server::ApiServerConfig config;
+    // The server as the settings configure it, on a free port and a store of its own.
+    auto config = sicbo::server::ApiConfigFromSettings(sicbo::Settings::Global());
+    config.http.address = "127.0.0.1";
     config.http.port = 0;
     config.store.url = o.db;
     config.store.dataDir = o.data;

@@ -14,6 +14,7 @@ ApiServerConfig ApiConfigFromSettings(const Settings& s) {
     c.http.address = s.GetString("server.api.address", "127.0.0.1");
     c.http.port = static_cast<uint16_t>(s.GetInt("server.api.port", 8080));
     c.http.threads = static_cast<int>(s.GetInt("server.api.threads", 0));
+    c.http.blockingThreads = static_cast<int>(s.GetInt("server.api.writeThreads", 8));
     auto maxBody = s.GetInt("server.api.maxBodyBytes", 65536);
     c.http.maxBodyBytes = maxBody > 0 ? static_cast<size_t>(maxBody) : 65536;
     c.store.url = s.GetString("server.api.db", "");
@@ -66,6 +67,8 @@ ApiServer::~ApiServer() { Stop(); }
 
 bool ApiServer::Start(std::string* error) {
     auto* service = impl_->service.get();
+    // Requests that change something wait for durable writes; reads must not queue behind them.
+    impl_->config.http.blocking = [](const HttpRequest& r) { return r.method != "GET"; };
     impl_->http = std::make_unique<HttpServer>(impl_->config.http,
                                                [service](const HttpRequest& r) { return service->Handle(r); });
     if (!impl_->http->Start(error)) return false;

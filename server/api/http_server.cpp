@@ -32,8 +32,9 @@ std::string ErrorBody(const std::string& message) {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, const HttpHandler& handler, const HttpServerOptions& options)
-        : stream_(std::move(socket)), handler_(handler), options_(options) {}
+    Session(tcp::socket socket, const HttpHandler& handler, const HttpServerOptions& options,
+            net::thread_pool& blockingPool)
+        : stream_(std::move(socket)), handler_(handler), options_(options), blockingPool_(blockingPool) {}
 
     void Start() { Read(); }
 
@@ -63,24 +64,37 @@ private:
             return Close();
         }
         auto& req = parser_->get();
-        HttpRequest in;
-        in.method = std::string(req.method_string());
-        in.target = std::string(req.target());
-        in.body = std::move(req.body());
+        auto in = std::make_shared<HttpRequest>();
+        in->method = std::string(req.method_string());
+        in->target = std::string(req.target());
+        in->body = std::move(req.body());
         for (const auto& field : req) {
             std::string name(field.name_string());
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-            in.headers[name] = std::string(field.value());
-        }
-        HttpResponse out;
-        try {
-            out = handler_(in);
-        } catch (const std::exception& e) {
-            std::cerr << "api: request failed: " << e.what() << "\n";
-            out = HttpResponse{500, ErrorBody("internal error"), "application/json"};
+            in->headers[name] = std::string(field.value());
         }
         bool close = !req.keep_alive();
-        Send(Make(out.status, std::move(out.body), out.contentType, req.version()), close);
+        unsigned version = req.version();
+        if (options_.blocking && options_.blocking(*in)) {
+            net::post(blockingPool_, [self = shared_from_this(), in, close, version] {
+                auto out = self->Answer(*in);
+                net::post(self->stream_.get_executor(), [self, out = std::move(out), close, version]() mutable {
+                    self->Send(Make(out.status, std::move(out.body), out.contentType, version), close);
+                });
+            });
+            return;
+        }
+        auto out = Answer(*in);
+        Send(Make(out.status, std::move(out.body), out.contentType, version), close);
+    }
+
+    HttpResponse Answer(const HttpRequest& in) {
+        try {
+            return handler_(in);
+        } catch (const std::exception& e) {
+            std::cerr << "api: request failed: " << e.what() << "\n";
+            return HttpResponse{500, ErrorBody("internal error"), "application/json"};
+        }
     }
 
     static std::shared_ptr<http::response<http::string_body>> Make(int status, std::string body,
@@ -113,6 +127,7 @@ private:
     std::shared_ptr<http::response<http::string_body>> res_;
     const HttpHandler& handler_;
     const HttpServerOptions& options_;
+    net::thread_pool& blockingPool_;
 };
 
 }  // namespace
@@ -120,6 +135,7 @@ private:
 struct HttpServer::Impl {
     HttpServerOptions options;
     HttpHandler handler;
+    std::unique_ptr<net::thread_pool> blockingPool;
     net::io_context ioc;
     tcp::acceptor acceptor{ioc};
     std::vector<std::thread> threads;
@@ -128,7 +144,7 @@ struct HttpServer::Impl {
     void Accept() {
         acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
             if (ec == net::error::operation_aborted) return;
-            if (!ec) std::make_shared<Session>(std::move(socket), handler, options)->Start();
+            if (!ec) std::make_shared<Session>(std::move(socket), handler, options, *blockingPool)->Start();
             Accept();
         });
     }
@@ -160,6 +176,7 @@ bool HttpServer::Start(std::string* error) {
         return false;
     }
     impl_->port = acc.local_endpoint().port();
+    impl_->blockingPool = std::make_unique<net::thread_pool>(std::max(1, impl_->options.blockingThreads));
     impl_->Accept();
     int n = impl_->options.threads;
     if (n <= 0) n = std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
@@ -180,6 +197,7 @@ void HttpServer::Stop() {
     if (!impl_) return;
     beast::error_code ignored;
     impl_->acceptor.close(ignored);
+    if (impl_->blockingPool) impl_->blockingPool->join();
     impl_->ioc.stop();
     for (auto& t : impl_->threads) {
         if (t.joinable()) t.join();

@@ -3,6 +3,7 @@
 // Bodies above the limit are refused with 413 before the handler sees them; requests that
 // are not HTTP get 400 and the connection is closed.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,10 @@ struct HttpServerOptions {
     int threads = 0;    // 0: one per core, at least 4
     size_t maxBodyBytes = 65536;
     int idleSeconds = 30;  // a quiet keep-alive connection is closed after this
+    // Requests for which this answers true (those that may wait on a disk write) run on a
+    // pool of their own, so that they never hold up the threads serving everything else.
+    std::function<bool(const HttpRequest&)> blocking;
+    int blockingThreads = 8;
 };
 
 class HttpServer {

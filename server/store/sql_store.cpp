@@ -1,6 +1,8 @@
 // The store's queries, written once for both SQL backends.
 #include <charconv>
 #include <condition_variable>
+#include <exception>
+#include <functional>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -127,6 +129,65 @@ private:
     bool open_ = true;
 };
 
+struct PendingSession {
+    int64_t accountId = 0;
+    const SessionWrite* session = nullptr;
+    bool found = false;
+    bool done = false;
+    std::exception_ptr error;
+};
+
+// Group commit: uploads that arrive while a commit is on its way to the disk wait and go
+// together in the next one. Each caller returns only once its own write is committed.
+class GroupCommit {
+public:
+    using Flush = std::function<void(std::vector<PendingSession*>&)>;
+
+    bool Submit(int64_t accountId, const SessionWrite& s, const Flush& flush) {
+        PendingSession mine;
+        mine.accountId = accountId;
+        mine.session = &s;
+        std::unique_lock lock(mu_);
+        queue_.push_back(&mine);
+        cv_.wait(lock, [&] { return mine.done || !flushing_; });
+        while (!mine.done) {
+            // This caller commits the queue (its own write included) for everybody in it.
+            flushing_ = true;
+            std::vector<PendingSession*> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                flush(batch);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            for (auto* p : batch) {
+                p->error = error;
+                p->done = true;
+            }
+            flushing_ = false;
+            cv_.notify_all();
+        }
+        if (mine.error) std::rethrow_exception(mine.error);
+        return mine.found;
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::vector<PendingSession*> queue_;
+    bool flushing_ = false;
+};
+
+bool StoreSession(SqlConnection& c, int64_t accountId, const SessionWrite& s) {
+    return !c.Run("UPDATE accounts SET username = ?, balance = ?, multibalance = ?, profile = ?, updated_at = ? "
+                  "WHERE id = ? RETURNING id",
+                  {s.username, s.balance, s.multibalance, s.profile, s.at, accountId})
+                .empty();
+}
+
 class SqlStore final : public Store {
 public:
     explicit SqlStore(SqlBackend backend)
@@ -231,11 +292,17 @@ public:
     }
 
     bool PutSession(int64_t accountId, const SessionWrite& s) override {
-        auto c = Writer();
-        return !c->Run("UPDATE accounts SET username = ?, balance = ?, multibalance = ?, profile = ?, updated_at = ? "
-                       "WHERE id = ? RETURNING id",
-                       {s.username, s.balance, s.multibalance, s.profile, s.at, accountId})
-                    .empty();
+        if (!backend_.singleWriter) {
+            auto c = Writer();
+            return StoreSession(*c, accountId, s);
+        }
+        return sessions_.Submit(accountId, s, [this](std::vector<PendingSession*>& batch) {
+            // One transaction, one sync to disk, for every upload waiting at this moment.
+            auto c = Writer();
+            Transaction tx(*c, backend_.dialect.beginWrite);
+            for (auto* p : batch) p->found = StoreSession(*c, p->accountId, *p->session);
+            tx.Commit();
+        });
     }
 
     std::vector<BoardEntry> BoardEntries() override {
@@ -298,6 +365,7 @@ private:
     SqlBackend backend_;
     ConnectionPool readers_;
     std::unique_ptr<ConnectionPool> writer_;  // only when the backend takes one writer at a time
+    GroupCommit sessions_;
 };
 
 }  // namespace

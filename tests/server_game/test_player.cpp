@@ -1,5 +1,6 @@
 #include "tests/server_game/test_player.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace sicbo::testing {
@@ -101,6 +102,25 @@ std::optional<json::Json> TestPlayer::NextWhere(const std::string& type,
 std::vector<json::Json> TestPlayer::All() const {
     std::lock_guard lock(mutex_);
     return all_;
+}
+
+size_t TestPlayer::Mark() const {
+    std::lock_guard lock(mutex_);
+    return all_.size();
+}
+
+std::vector<json::Json> TestPlayer::Since(size_t mark, const std::string& type, size_t count, double seconds) {
+    std::vector<json::Json> found;
+    auto collect = [&] {
+        found.clear();
+        for (size_t i = mark; i < all_.size(); ++i)
+            if (all_[i].value("type", std::string()) == type) found.push_back(all_[i]);
+        return found.size() >= count || closed_;
+    };
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, std::chrono::duration<double>(seconds), collect);
+    collect();
+    return found;
 }
 
 bool TestPlayer::WaitClosed(double seconds) {

@@ -41,6 +41,11 @@ public:
                                         double seconds = 5.0);
     // Every message received so far (consumed or not), in arrival order.
     std::vector<json::Json> All() const;
+    // Where the record of all messages stands now.
+    size_t Mark() const;
+    // Waits until count messages of the type have arrived after mark; returns them (fewer on
+    // time-out). Independent of what Next has consumed.
+    std::vector<json::Json> Since(size_t mark, const std::string& type, size_t count, double seconds = 5.0);
     // Waits until the connection is closed by the server.
     bool WaitClosed(double seconds);
 

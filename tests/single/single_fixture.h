@@ -67,7 +67,9 @@ protected:
 
     // Taps a chip button, then a spot; asserts nothing (the caller checks what happened).
     void Bet(const std::string& chipButton, const std::string& spot, int times = 1) {
-        if (!chipButton.empty()) ASSERT_TRUE(player_->Click(chipButton)) << player_->lastError();
+        if (!chipButton.empty()) {
+            ASSERT_TRUE(player_->Click(chipButton)) << player_->lastError();
+        }
         for (int i = 0; i < times; ++i) ASSERT_TRUE(player_->TouchSpot(spot)) << player_->lastError();
     }
     // Rolls and waits for the table to open again.

@@ -1,0 +1,353 @@
+// The room's rounds and ledger on a manual clock, with fake connections.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "server/game/bots.h"
+#include "server/game/room.h"
+
+namespace sicbo::server::game {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeLink : public PlayerLink {
+public:
+    void Deliver(Text text) override {
+        auto j = json::Parse(*text);
+        ASSERT_TRUE(j.has_value()) << *text;
+        messages.push_back(*j);
+    }
+    void LeftRoom(const void*) override { ++leftRoom; }
+
+    std::vector<json::Json> OfType(const std::string& type) const {
+        std::vector<json::Json> out;
+        for (const auto& m : messages)
+            if (m.value("type", "") == type) out.push_back(m);
+        return out;
+    }
+    void Clear() { messages.clear(); }
+    std::vector<json::Json> messages;
+    int leftRoom = 0;
+};
+
+class RecordingObserver : public RoomObserver {
+public:
+    void HumanSeatFreed(const std::string& id, const void*) override { freed.push_back(id); }
+    void RoomClosed(const void*) override { ++closed; }
+    std::vector<std::string> freed;
+    int closed = 0;
+};
+
+struct RoomFixture : ::testing::Test {
+    RoomFixture() {
+        settings = DefaultGameServerSettings();
+        settings.round = {5, 1.0, 4.0, 2.0};  // 5 s window, 1 s to the roll, 4 s pause, 2 s start
+        settings.graceSeconds = 10;
+        settings.bots.betChance = 1.0;
+    }
+    std::unique_ptr<Room> MakeRoom(RoomKind kind = RoomKind::Public, bool bots = true) {
+        RoomConfig config;
+        config.kind = kind;
+        config.table = {"Table 2", 100, 10000, {100, 500, 1000, 5000}};
+        config.bots = bots;
+        if (kind == RoomKind::Private) {
+            config.code = "123456";
+            config.adminServerId = "admin";
+            config.table.name = "fb-admin";
+        }
+        RoomDeps deps;
+        deps.settings = &settings;
+        deps.observer = &observer;
+        deps.metrics = &metrics;
+        deps.dice = [this] { return roll; };
+        deps.botSeed = 7;
+        return std::make_unique<Room>(config, deps);
+    }
+    static PlayerInfo Player(const std::string& id, int64_t balance) {
+        PlayerInfo p;
+        p.server_id = id;
+        p.name = "Guest" + id;
+        p.level = 3;
+        p.balance = balance;
+        return p;
+    }
+    // Runs the room's clock forward in 100 ms steps.
+    void Run(Room& room, std::chrono::milliseconds d) {
+        for (auto end = now + d; now < end;) {
+            now += 100ms;
+            room.Advance(now);
+        }
+    }
+
+    GameServerSettings settings;
+    RecordingObserver observer;
+    Metrics metrics;
+    Roll roll{2, 2, 2};
+    TimePoint now = TimePoint{} + 1h;
+};
+
+TEST_F(RoomFixture, ARoundRunsFromStartToBalanceAndTheNextRoundFollows) {
+    auto room = MakeRoom();
+    auto a = std::make_shared<FakeLink>();
+    ASSERT_TRUE(room->SeatPlayer(Player("A", 100000), a, now));
+    EXPECT_EQ(room->phase(), RoundPhase::Starting);
+    Run(*room, 2100ms);
+    EXPECT_EQ(room->phase(), RoundPhase::Betting);
+    EXPECT_EQ(room->occupied(), 4) << "free seats fill with bots";
+    ASSERT_EQ(a->OfType("player_joined").size(), 3u);
+    for (const auto& j : a->OfType("player_joined")) {
+        EXPECT_GE(BotBrain::NameNumber(j["player"]["name"]), 0) << j.dump();
+    }
+    ASSERT_EQ(a->OfType("ROUND_STARTED").size(), 1u);
+
+    Run(*room, 5000ms);
+    auto clocks = a->OfType("CLOCK");
+    ASSERT_EQ(clocks.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(clocks[i]["TIME"], 5 - i);
+        EXPECT_EQ(clocks[i]["TOTAL"], 5);
+    }
+    EXPECT_EQ(room->phase(), RoundPhase::Closed);
+    EXPECT_TRUE(a->OfType("DICE_ROLLED").empty());
+    Run(*room, 1000ms);
+    auto dice = a->OfType("DICE_ROLLED");
+    ASSERT_EQ(dice.size(), 1u);
+    EXPECT_EQ(dice[0]["DICE1"], 2);
+    EXPECT_TRUE(a->OfType("ROUND_BALANCE").empty()) << "balances follow the clients' payout sequence";
+    Run(*room, 4000ms);
+    EXPECT_EQ(a->OfType("ROUND_BALANCE").size(), 4u);
+    EXPECT_EQ(a->OfType("ROUND_STARTED").size(), 2u);
+    EXPECT_EQ(metrics.roundsPlayed.load(), 1);
+}
+
+TEST_F(RoomFixture, TheLedgerSettlesOnlyAcceptedBets) {
+    auto room = MakeRoom(RoomKind::Public, false);
+    auto a = std::make_shared<FakeLink>();
+    auto b = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("A", 9000), a, now);
+    room->SeatPlayer(Player("B", 5000), b, now);
+    EXPECT_FALSE(room->Bet("A", a.get(), "small", 100)) << "no bets before the round starts";
+    Run(*room, 2100ms);
+
+    struct Case {
+        const char* who;
+        const char* key;
+        int64_t amount;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"A", "small", 100, true},       // loses on a triple
+        {"A", "trible2", 50, true},      // pays 150 to 1
+        {"A", "single2", 10, true},      // three dice show 2: 3 to 1
+        {"A", "stack", 100, false},      // not a bet spot
+        {"A", "Small", 100, false},      // keys are exact
+        {"A", "big", 0, false},
+        {"A", "big", -100, false},
+        {"B", "big", 5001, false},       // above B's balance
+        {"A", "big", 8850, false},       // more than the 8840 A has left
+        {"B", "total6", 5000, true},     // B's whole balance: 18 to 1
+        {"B", "total6", 1, false},       // nothing left
+    };
+    for (const auto& c : cases) {
+        const FakeLink* link = std::string(c.who) == "A" ? a.get() : b.get();
+        EXPECT_EQ(room->Bet(c.who, link, c.key, c.amount), c.accepted) << c.who << " " << c.key << " " << c.amount;
+    }
+    EXPECT_FALSE(room->Bet("A", b.get(), "big", 100)) << "a bet counts only from the seat's own connection";
+
+    auto relayed = b->OfType("SICBO_BET");
+    ASSERT_EQ(relayed.size(), 3u) << "B sees A's accepted bets only";
+    EXPECT_EQ(relayed[1]["TOKEN"], "A");
+    EXPECT_EQ(relayed[1]["LINE"], "trible2");
+    EXPECT_EQ(relayed[1]["AMOUNT"], 50);
+    for (const auto& m : a->OfType("SICBO_BET")) EXPECT_NE(m["TOKEN"], "A") << "no echo of one's own bet";
+
+    Run(*room, 5000ms);  // the window closes
+    EXPECT_FALSE(room->Bet("A", a.get(), "big", 100)) << "after CLOCK 0 no bet is taken";
+    Run(*room, 5000ms);  // roll and pause
+    std::map<std::string, int64_t> balances;
+    for (const auto& m : a->OfType("ROUND_BALANCE")) balances[m["TOKEN"]] = m["BALANCE"];
+    EXPECT_EQ(balances["A"], 9000 - 160 + 50 * 151 + 10 * 4);
+    EXPECT_EQ(balances["B"], 5000 * 19);
+}
+
+TEST_F(RoomFixture, TheRoundLimitCountsEveryBetOfTheRound) {
+    auto room = MakeRoom(RoomKind::Public, false);
+    auto a = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("A", 1000000), a, now);
+    Run(*room, 2100ms);
+    EXPECT_TRUE(room->Bet("A", a.get(), "big", 5000));
+    EXPECT_TRUE(room->Bet("A", a.get(), "small", 5000));
+    EXPECT_FALSE(room->Bet("A", a.get(), "single1", 100)) << "10000 is the room's round limit";
+    EXPECT_TRUE(room->Clear("A", a.get(), "big"));
+    EXPECT_TRUE(room->Bet("A", a.get(), "single1", 100)) << "a cleared line frees its share of the limit";
+}
+
+TEST_F(RoomFixture, ClearsReturnStakesAndClearAllIsEchoedToItsSender) {
+    auto room = MakeRoom(RoomKind::Public, false);
+    auto a = std::make_shared<FakeLink>();
+    auto b = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("A", 10000), a, now);
+    room->SeatPlayer(Player("B", 10000), b, now);
+    Run(*room, 2100ms);
+    room->Bet("A", a.get(), "big", 1000);
+    room->Bet("A", a.get(), "comb12", 500);
+    EXPECT_FALSE(room->Clear("A", a.get(), "small")) << "nothing on that line";
+    EXPECT_TRUE(room->Clear("A", a.get(), "big"));
+    auto clear = b->OfType("SICBO_CLEAR");
+    ASSERT_EQ(clear.size(), 1u);
+    EXPECT_EQ(clear[0]["LINE"], "big");
+    EXPECT_TRUE(a->OfType("SICBO_CLEAR").empty());
+    EXPECT_TRUE(room->ClearAll("A", a.get()));
+    EXPECT_EQ(a->OfType("SICBO_CLEAR_ALL").size(), 1u);
+    EXPECT_EQ(b->OfType("SICBO_CLEAR_ALL").size(), 1u);
+    EXPECT_EQ(room->FindSeat("A")->balance, 10000);
+    EXPECT_EQ(room->FindSeat("A")->staked, 0);
+}
+
+TEST_F(RoomFixture, TableInfoCarriesChipsSeatsAndTheBetsOnTheTable) {
+    auto room = MakeRoom(RoomKind::Public, false);
+    auto a = std::make_shared<FakeLink>();
+    auto b = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("A", 10000), a, now);
+    room->SeatPlayer(Player("B", 10000), b, now);
+    Run(*room, 2100ms);
+    room->Bet("A", a.get(), "double3", 500);
+    room->SendTableInfo("B", b.get());
+    auto infos = b->OfType("table_info");
+    ASSERT_EQ(infos.size(), 1u);
+    const auto& t = infos[0];
+    EXPECT_EQ(t["chips"], json::Json::parse("[100,500,1000,5000]"));
+    EXPECT_TRUE(t["can_bet"].get<bool>());
+    EXPECT_FALSE(t["is_private"].get<bool>());
+    ASSERT_EQ(t["players"].size(), 2u);
+    EXPECT_EQ(t["players"][0]["server_id"], "A");
+    EXPECT_EQ(t["players"][0]["balance"], 9500);
+    EXPECT_EQ(t["bets_t"], json::Json::parse(R"(["A"])"));
+    EXPECT_EQ(t["bets_l"], json::Json::parse(R"(["double3"])"));
+    EXPECT_EQ(t["bets_v"], json::Json::parse("[500]"));
+}
+
+TEST_F(RoomFixture, ALostConnectionGetsItsStakesBackAndKeepsTheSeatForTheGracePeriod) {
+    auto room = MakeRoom(RoomKind::Public, false);
+    auto a = std::make_shared<FakeLink>();
+    auto b = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("A", 10000), a, now);
+    room->SeatPlayer(Player("B", 10000), b, now);
+    Run(*room, 2100ms);
+    room->Bet("A", a.get(), "big", 3000);
+    room->LinkLost("A", b.get(), now);  // not A's connection: nothing happens
+    EXPECT_EQ(room->FindSeat("A")->staked, 3000);
+    room->LinkLost("A", a.get(), now);
+    EXPECT_EQ(room->FindSeat("A")->balance, 10000) << "the open round's stakes come back once";
+    EXPECT_EQ(b->OfType("SICBO_CLEAR_ALL").size(), 1u);
+
+    auto again = std::make_shared<FakeLink>();
+    Run(*room, 9000ms);  // the round settles while A is away: nothing of A's is on it
+    EXPECT_TRUE(room->Reattach("A", again, now));
+    Run(*room, 2000ms);
+    EXPECT_TRUE(observer.freed.empty()) << "back within the grace period";
+    std::map<std::string, int64_t> balances;
+    for (const auto& m : b->OfType("ROUND_BALANCE")) balances[m["TOKEN"]] = m["BALANCE"];
+    EXPECT_EQ(balances["A"], 10000);
+
+    room->LinkLost("A", again.get(), now);
+    Run(*room, 10100ms);
+    EXPECT_EQ(observer.freed, std::vector<std::string>{"A"});
+    EXPECT_EQ(room->FindSeat("A"), nullptr);
+    bool leftSeen = false;
+    for (const auto& m : b->OfType("PLAYER_LEFT")) leftSeen = leftSeen || m["TOKEN"] == "A";
+    EXPECT_TRUE(leftSeen);
+}
+
+TEST_F(RoomFixture, ARoomWithoutPeoplePlaysNoRounds) {
+    auto room = MakeRoom();
+    auto a = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("A", 10000), a, now);
+    Run(*room, 3000ms);
+    EXPECT_EQ(room->occupied(), 4);
+    room->Leave("A", now);
+    EXPECT_EQ(room->occupied(), 0) << "the bots stand up with the last person";
+    EXPECT_EQ(room->phase(), RoundPhase::Idle);
+    EXPECT_FALSE(room->nextWake().has_value());
+    int64_t rounds = metrics.roundsPlayed;
+    Run(*room, 60000ms);
+    EXPECT_EQ(metrics.roundsPlayed.load(), rounds);
+}
+
+TEST_F(RoomFixture, APersonTakesABotsSeatWhenTheTableIsFull) {
+    auto room = MakeRoom();
+    auto a = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("A", 10000), a, now);
+    Run(*room, 2100ms);
+    ASSERT_EQ(room->occupied(), 4);
+    a->Clear();
+    auto b = std::make_shared<FakeLink>();
+    ASSERT_TRUE(room->SeatPlayer(Player("B", 10000), b, now));
+    EXPECT_EQ(room->humans(), 2);
+    EXPECT_EQ(a->OfType("PLAYER_LEFT").size(), 1u);
+    ASSERT_EQ(a->OfType("player_joined").size(), 1u);
+    EXPECT_EQ(a->OfType("player_joined")[0]["player"]["server_id"], "B");
+}
+
+TEST_F(RoomFixture, BotsBetWithinTheirBalanceAndTheRoomsLimit) {
+    settings.bots.chatChance = 1.0;
+    auto room = MakeRoom();
+    auto a = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("A", 10000), a, now);
+    Run(*room, 2100ms + 10 * 10000ms);  // ten rounds
+    std::map<std::string, int64_t> staked;
+    std::map<std::string, int64_t> balance;
+    int bets = 0, chats = 0;
+    for (const auto& m : a->messages) {
+        std::string type = m["type"];
+        if (type == "player_joined") balance[m["player"]["server_id"]] = m["player"]["balance"];
+        if (type == "ROUND_STARTED") staked.clear();
+        if (type == "SICBO_CHAT") {
+            ++chats;
+            EXPECT_GE(m["MSGID"].get<int>(), 0);
+            EXPECT_LT(m["MSGID"].get<int>(), 12);
+        }
+        if (type == "ROUND_BALANCE") balance[m["TOKEN"]] = m["BALANCE"];
+        if (type != "SICBO_BET") continue;
+        ++bets;
+        std::string who = m["TOKEN"];
+        int64_t amount = m["AMOUNT"];
+        EXPECT_TRUE(amount == 100 || amount == 500 || amount == 1000 || amount == 5000) << amount;
+        staked[who] += amount;
+        EXPECT_LE(staked[who], 10000) << who;
+        EXPECT_LE(staked[who], balance[who]) << who;
+    }
+    EXPECT_GT(bets, 10);
+    EXPECT_GT(chats, 0);
+}
+
+TEST_F(RoomFixture, PrivateRoomsObeyTheirAdmin) {
+    auto room = MakeRoom(RoomKind::Private, false);
+    auto admin = std::make_shared<FakeLink>();
+    auto guest = std::make_shared<FakeLink>();
+    auto other = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("admin", 10000), admin, now);
+    room->SeatPlayer(Player("guest", 10000), guest, now);
+    room->SeatPlayer(Player("other", 10000), other, now);
+    EXPECT_FALSE(room->Kick("guest", "other", now)) << "only the admin removes players";
+    EXPECT_FALSE(room->Kick("admin", "admin", now));
+    EXPECT_TRUE(room->Kick("admin", "guest", now));
+    EXPECT_EQ(guest->OfType("PLAYER_LEFT").size(), 1u) << "the removed player is told too";
+    EXPECT_EQ(guest->leftRoom, 1);
+    EXPECT_EQ(observer.freed, std::vector<std::string>{"guest"});
+
+    room->SendTableInfo("other", other.get());
+    ASSERT_EQ(other->OfType("table_info").size(), 1u);
+    EXPECT_TRUE(other->OfType("table_info")[0]["is_private"].get<bool>());
+    EXPECT_EQ(other->OfType("table_info")[0]["name"], "fb-admin");
+
+    room->Leave("admin", now);
+    EXPECT_EQ(other->OfType("game_over").size(), 1u);
+    EXPECT_TRUE(room->closed());
+    EXPECT_EQ(observer.closed, 1);
+    EXPECT_EQ(observer.freed.back(), "other");
+}
+
+}  // namespace
+}  // namespace sicbo::server::game

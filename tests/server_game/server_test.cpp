@@ -1,0 +1,345 @@
+// The game server over real WebSocket connections on loopback.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <thread>
+
+#include "rules/settlement.h"
+#include "server/game/game_server.h"
+#include "tests/server_game/test_player.h"
+
+namespace sicbo::server::game {
+namespace {
+
+using sicbo::testing::TestPlayer;
+
+GameServerSettings FastSettings() {
+    GameServerSettings s = DefaultGameServerSettings();
+    s.address = "127.0.0.1";
+    s.port = 0;
+    s.threads = 2;
+    s.round = {2, 0.5, 1.0, 0.5};  // 2 s window, 0.5 s to the roll, 1 s pause, 0.5 s start
+    s.graceSeconds = 1.5;
+    s.idleTimeoutSeconds = 30;
+    s.rate = {50, 100, 300};
+    s.maxMessageBytes = 65536;
+    s.metricsLogSeconds = 0;
+    return s;
+}
+
+int64_t CreditOf(const std::map<std::string, int64_t>& bets, const json::Json& dice) {
+    rules::Stakes stakes{};
+    for (const auto& [key, amount] : bets) stakes[rules::Index(*rules::ParseBetKey(key))] += amount;
+    rules::Dice d{dice["DICE1"], dice["DICE2"], dice["DICE3"]};
+    return rules::TotalCredit(*rules::EvaluateRoll(d, stakes));
+}
+
+json::Json Bet(const std::string& key, int64_t value) {
+    return {{"type", "SICBO_BET"}, {"chip_index", 0}, {"bet_name", key}, {"bet_value", value}};
+}
+
+std::string HttpGet(uint16_t port, const std::string& path) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return {};
+    }
+    std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    (void)!::write(fd, request.data(), request.size());
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return reply;
+}
+
+struct ServerFixture : ::testing::Test {
+    void SetUp() override { StartWith(FastSettings()); }
+    void StartWith(GameServerSettings s) {
+        server = std::make_unique<GameServer>(std::move(s));
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+    }
+    std::unique_ptr<TestPlayer> Player(const std::string& id, int64_t balance, const std::string& fb = "") {
+        auto p = std::make_unique<TestPlayer>(id, balance, fb);
+        EXPECT_TRUE(p->Connect(server->port()));
+        EXPECT_TRUE(p->Announce());
+        return p;
+    }
+    std::unique_ptr<GameServer> server;
+};
+
+TEST_F(ServerFixture, TwoPeopleAndTwoBotsPlayRoundsAndEverySeatIsSettledByTheRules) {
+    auto a = Player("1001", 1000000);
+    auto b = Player("1002", 1000000);
+    auto ja = a->Join("join_static_room", {{"player_id", "1001"}, {"room_name", "Table 2"}});
+    ASSERT_TRUE(ja.value("success", false)) << ja.dump();
+    EXPECT_EQ(ja["room_index"], 1);
+    ASSERT_TRUE(a->Next("ROUND_STARTED", 5));  // A alone: three bots sit down
+    ASSERT_TRUE(b->Join("join_static_room", {{"player_id", "1002"}, {"room_name", "Table 2"}}).value("success", false));
+
+    // The next round has both people and two bots.
+    size_t mark = a->Mark();
+    ASSERT_TRUE(b->Next("ROUND_STARTED", 6));
+    ASSERT_EQ(a->Since(mark, "ROUND_STARTED", 1).size(), 1u);
+    mark = a->Mark();
+    a->Send({{"type", "table_info"}});
+    auto table = a->Next("table_info");
+    ASSERT_TRUE(table);
+    std::map<std::string, int64_t> before;
+    std::map<std::string, std::map<std::string, int64_t>> stakes;
+    int bots = 0;
+    for (const auto& p : (*table)["players"]) {
+        before[p["server_id"]] = p["balance"];
+        bots += p["name"].get<std::string>().rfind("<SICBO_BOT>", 0) == 0;
+    }
+    for (size_t i = 0; i < (*table)["bets_t"].size(); ++i) {  // a bot may have bet already
+        std::string id = (*table)["bets_t"][i];
+        before[id] += (*table)["bets_v"][i].get<int64_t>();
+        stakes[id][(*table)["bets_l"][i]] += (*table)["bets_v"][i].get<int64_t>();
+    }
+    EXPECT_EQ((*table)["players"].size(), 4u);
+    EXPECT_EQ(bots, 2);
+    EXPECT_EQ((*table)["chips"].size(), 4u);
+
+    stakes["1001"] = {{"small", 100}, {"single3", 500}};
+    stakes["1002"] = {{"big", 1000}, {"comb12", 500}};
+    for (const auto& [key, v] : stakes["1001"]) a->Send(Bet(key, v));
+    for (const auto& [key, v] : stakes["1002"]) b->Send(Bet(key, v));
+
+    // Each sees the other's bets relayed, never its own.
+    for (int i = 0; i < 2; ++i) {
+        auto relay = b->NextWhere("SICBO_BET", [](const json::Json& m) { return m["TOKEN"] == "1001"; });
+        ASSERT_TRUE(relay) << "bet " << i << " of A not relayed to B";
+        EXPECT_EQ(stakes["1001"][(*relay)["LINE"]], (*relay)["AMOUNT"].get<int64_t>());
+        ASSERT_TRUE(a->NextWhere("SICBO_BET", [](const json::Json& m) { return m["TOKEN"] == "1002"; }));
+    }
+
+    // The clock counts the window down to 0, then the dice come.
+    auto dice = a->Since(mark, "DICE_ROLLED", 1, 5);
+    ASSERT_EQ(dice.size(), 1u);
+    std::vector<int> times;
+    for (const auto& c : a->Since(mark, "CLOCK", 0, 0)) {
+        times.push_back(c["TIME"]);
+        EXPECT_EQ(c["TOTAL"], 2);
+    }
+    EXPECT_EQ(times, (std::vector<int>{1, 0})) << "CLOCK 2 came with ROUND_STARTED";
+
+    auto all = a->All();
+    bool diceSeen = false;
+    for (size_t i = mark; i < all.size(); ++i) {
+        const auto& m = all[i];
+        if (m["type"] == "DICE_ROLLED") diceSeen = true;
+        if (diceSeen || m["type"] != "SICBO_BET" || m["TOKEN"] == "1002") continue;
+        stakes[m["TOKEN"]][m["LINE"]] += m["AMOUNT"].get<int64_t>();  // the bots' bets
+    }
+    auto balances = a->Since(mark, "ROUND_BALANCE", 4, 5);
+    ASSERT_EQ(balances.size(), 4u);
+    for (const auto& m : balances) {
+        std::string id = m["TOKEN"];
+        int64_t staked = 0;
+        for (const auto& [key, v] : stakes[id]) staked += v;
+        EXPECT_EQ(m["BALANCE"].get<int64_t>(), before[id] - staked + CreditOf(stakes[id], dice[0]))
+            << id << " " << dice[0].dump();
+    }
+}
+
+TEST_F(ServerFixture, ABetAfterTheWindowClosesIsNeitherRelayedNorSettled) {
+    auto a = Player("2001", 100000);
+    auto b = Player("2002", 100000);
+    ASSERT_TRUE(a->Join("join_static_room", {{"player_id", "2001"}, {"room_name", "Table 1"}}).value("success", false));
+    ASSERT_TRUE(b->Join("join_static_room", {{"player_id", "2002"}, {"room_name", "Table 1"}}).value("success", false));
+    ASSERT_TRUE(a->NextWhere("CLOCK", [](const json::Json& m) { return m["TIME"] == 0; }, 8));
+    a->Send(Bet("big", 100));
+    auto dice = a->Next("DICE_ROLLED", 3);
+    ASSERT_TRUE(dice);
+    auto balance = a->NextWhere("ROUND_BALANCE", [](const json::Json& m) { return m["TOKEN"] == "2001"; }, 4);
+    ASSERT_TRUE(balance);
+    EXPECT_EQ((*balance)["BALANCE"], 100000);
+    for (const auto& m : b->All()) EXPECT_FALSE(m["type"] == "SICBO_BET" && m["TOKEN"] == "2001") << m.dump();
+}
+
+TEST_F(ServerFixture, LobbyJoinsAreRefusedWithAClearMessage) {
+    auto poor = Player("3001", 500);
+    auto lobby = poor->Join("static_lobby_info", json::Json::object());
+    ASSERT_EQ(lobby["rooms"].size(), 6u);
+    EXPECT_EQ(lobby["rooms"][0]["max_players"], 4);
+    auto reply = poor->Join("join_static_room", {{"player_id", "3001"}, {"room_name", "Table 1"}});
+    EXPECT_FALSE(reply.value("success", true));
+    EXPECT_FALSE(reply.value("msg", "").empty());
+    reply = poor->Join("join_static_room", {{"player_id", "3001"}, {"room_name", "No such table"}});
+    EXPECT_FALSE(reply.value("success", true));
+
+    auto rich = Player("3002", 1000000);
+    ASSERT_TRUE(rich->Join("join_static_room", {{"room_name", "Table 3"}}).value("success", false));
+    reply = rich->Join("join_static_room", {{"room_name", "Table 4"}});
+    EXPECT_FALSE(reply.value("success", true)) << "already seated elsewhere";
+    EXPECT_FALSE(reply.value("msg", "").empty());
+
+    std::vector<std::unique_ptr<TestPlayer>> crowd;
+    for (int i = 0; i < 3; ++i) {
+        crowd.push_back(Player("31" + std::to_string(i), 1000000));
+        ASSERT_TRUE(crowd.back()->Join("join_static_room", {{"room_name", "Table 3"}}).value("success", false));
+    }
+    auto late = Player("3199", 1000000);
+    reply = late->Join("join_static_room", {{"room_name", "Table 3"}});
+    EXPECT_FALSE(reply.value("success", true)) << "four people fill a room";
+    EXPECT_FALSE(reply.value("msg", "").empty());
+}
+
+TEST_F(ServerFixture, PrivateRoomsAndTournaments) {
+    auto guest = Player("4001", 50000);  // no social account
+    auto refused = guest->Join("create_private_room", {{"chips", {1000, 2000, 5000, 10000}}});
+    EXPECT_FALSE(refused.value("success", true));
+
+    auto admin = Player("4002", 50000, "fb4002");
+    auto created = admin->Join("create_private_room", {{"chips", {1000, 2000, 5000, 10000}}, {"room_index", 2}});
+    ASSERT_TRUE(created.value("success", false)) << created.dump();
+    std::string code = created["room_name"];
+    EXPECT_EQ(code.size(), 6u);
+
+    auto friendPlayer = Player("4003", 50000, "fb4003");
+    auto joined = friendPlayer->Join("join_private_room", {{"room_name", "room" + code}});
+    ASSERT_TRUE(joined.value("success", false)) << joined.dump();
+    EXPECT_EQ(joined["room_index"], 2);
+    friendPlayer->Send({{"type", "table_info"}});
+    auto table = friendPlayer->Next("table_info");
+    ASSERT_TRUE(table);
+    EXPECT_TRUE((*table)["is_private"].get<bool>());
+    EXPECT_EQ((*table)["name"], "fb4002") << "the admin is found by the room's name";
+
+    auto stranger = Player("4004", 50000);
+    EXPECT_FALSE(stranger->Join("join_private_room", {{"room_name", "room000"}}).value("success", true));
+
+    auto invitee = Player("4005", 50000, "fb4005");
+    admin->Send({{"type", "invite_private_room"}, {"friend_id", "fb4005"}});
+    auto invite = invitee->Next("invite_private_room");
+    ASSERT_TRUE(invite);
+    EXPECT_EQ((*invite)["room_name"], code);
+
+    friendPlayer->Send({{"type", "kick_private_room"}, {"friend_token", "4002"}});  // not the admin
+    admin->Send({{"type", "kick_private_room"}, {"friend_token", "4003"}});
+    auto left = friendPlayer->Next("PLAYER_LEFT");
+    ASSERT_TRUE(left);
+    EXPECT_EQ((*left)["TOKEN"], "4003");
+
+    ASSERT_TRUE(invitee->Join("join_private_room", {{"room_name", "room" + code}}).value("success", false));
+    admin->Send({{"type", "leave_room_terminate"}});
+    EXPECT_TRUE(invitee->Next("game_over"));
+    EXPECT_FALSE(stranger->Join("join_private_room", {{"room_name", "room" + code}}).value("success", true))
+        << "a closed room's code is gone";
+
+    auto below = Player("4101", 9999);
+    EXPECT_FALSE(below->Join("join_tournment", {{"tournment_name", "tournment_1"}}).value("success", true));
+    auto enough = Player("4102", 10000);
+    auto t = enough->Join("join_tournment", {{"tournment_name", "tournment_1"}});
+    EXPECT_TRUE(t.value("success", false)) << t.dump();
+    EXPECT_EQ(t["room_index"], 0);
+    EXPECT_FALSE(below->Join("join_tournment", {{"tournment_name", "tournment_4"}}).value("success", true));
+}
+
+TEST_F(ServerFixture, ADisconnectMidRoundLosesNoChipsAndLeaksNoSeat) {
+    auto a = Player("5001", 20000);
+    auto b = Player("5002", 20000);
+    ASSERT_TRUE(a->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+    ASSERT_TRUE(b->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+    ASSERT_TRUE(a->Next("ROUND_STARTED", 5));
+    a->Send(Bet("big", 5000));
+    ASSERT_TRUE(b->NextWhere("SICBO_BET", [](const json::Json& m) { return m["TOKEN"] == "5001"; }));
+    a->Close();
+    auto cleared = b->NextWhere("SICBO_CLEAR_ALL", [](const json::Json& m) { return m["TOKEN"] == "5001"; });
+    ASSERT_TRUE(cleared) << "the others see the lost player's chips go back";
+
+    // Back within the grace period: same seat, the stake returned, nothing settled on it.
+    auto again = Player("5001", 15000);  // the client has already given itself the stake back
+    again->Send({{"type", "table_info"}});
+    auto table = again->Next("table_info");
+    ASSERT_TRUE(table);
+    int64_t seated = -1;
+    for (const auto& p : (*table)["players"])
+        if (p["server_id"] == "5001") seated = p["balance"];
+    EXPECT_EQ(seated, 20000);
+    for (const auto& id : (*table)["bets_t"]) EXPECT_NE(id, "5001");
+
+    again->Close();
+    auto left = b->NextWhere("PLAYER_LEFT", [](const json::Json& m) { return m["TOKEN"] == "5001"; }, 5);
+    ASSERT_TRUE(left) << "the seat is freed after the grace period";
+    b->Send({{"type", "leave_room"}});
+    auto probe = Player("5003", 10);
+    for (int i = 0; i < 20; ++i) {
+        auto lobby = probe->Join("static_lobby_info", json::Json::object());
+        if (lobby["rooms"][1]["active_players"] == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    auto lobby = probe->Join("static_lobby_info", json::Json::object());
+    EXPECT_EQ(lobby["rooms"][1]["active_players"], 0) << "no seat leaks once everyone left";
+    auto c = Player("5004", 20000);
+    EXPECT_TRUE(c->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+}
+
+TEST_F(ServerFixture, BadInputNeverStopsTheServerOrARoom) {
+    auto a = Player("6001", 100000);
+    ASSERT_TRUE(a->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+
+    auto m = Player("6002", 100000);
+    ASSERT_TRUE(m->SendRaw("{not json<EOF>"));
+    ASSERT_TRUE(m->SendRaw("[1,2,3]<EOF>"));
+    ASSERT_TRUE(m->SendRaw(std::string("\x01\x02\x03", 3), engine::WebSocketMessageType::Binary));
+    ASSERT_TRUE(m->Send({{"type", "no_such_request"}}));
+    ASSERT_TRUE(m->Send({{"type", "SICBO_BET"}, {"bet_name", "big"}}));        // no amount
+    ASSERT_TRUE(m->Send({{"type", "set_player_info"}, {"server_id", 42}}));    // id of the wrong kind
+    ASSERT_TRUE(m->Send({{"no_type", true}}));
+    EXPECT_TRUE(m->Announce()) << "the connection still works after bad input";
+
+    auto big = Player("6003", 100000);
+    ASSERT_TRUE(big->SendRaw(std::string(70000, 'x')));
+    EXPECT_TRUE(big->WaitClosed(5)) << "a message over the limit closes the connection";
+
+    auto flood = Player("6004", 100000);
+    for (int i = 0; i < 1000 && flood->connected(); ++i) flood->Send({{"type", "static_lobby_info"}});
+    EXPECT_TRUE(flood->WaitClosed(5)) << "a flood above the rate closes the connection";
+
+    size_t mark = a->Mark();
+    EXPECT_EQ(a->Since(mark, "DICE_ROLLED", 1, 6).size(), 1u) << "the room kept its rounds";
+    EXPECT_EQ(a->Since(mark, "ROUND_STARTED", 1, 6).size(), 1u);
+
+    std::string metrics = HttpGet(server->port(), "/metrics");
+    EXPECT_NE(metrics.find("200 OK"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("sicbo_game_rounds_played"), std::string::npos);
+    EXPECT_EQ(metrics.find("sicbo_game_messages_dropped 0\n"), std::string::npos) << metrics;
+    EXPECT_NE(HttpGet(server->port(), "/other").find("404"), std::string::npos);
+}
+
+TEST_F(ServerFixture, BotStatsAndIdleConnections) {
+    auto a = Player("7001", 100000);
+    ASSERT_TRUE(a->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+    ASSERT_TRUE(a->Next("ROUND_STARTED", 5));
+    a->Send({{"type", "Bot_Stats"}});
+    auto stats = a->Next("Bot_Stats");
+    ASSERT_TRUE(stats);
+    EXPECT_FALSE(stats->contains("botname")) << "the request names no bot; the client keeps the seat's name";
+    int64_t bets = std::stoll((*stats)["totalbets"].get<std::string>());
+    int64_t wins = std::stoll((*stats)["totalwins"].get<std::string>());
+    EXPECT_GT(bets, 0);
+    EXPECT_EQ(std::stoll((*stats)["winrate"].get<std::string>()), wins * 100 / bets);
+
+    server->Stop();
+    GameServerSettings s = FastSettings();
+    s.idleTimeoutSeconds = 1;
+    StartWith(s);
+    TestPlayer quiet("7002");
+    ASSERT_TRUE(quiet.Connect(server->port()));
+    EXPECT_TRUE(quiet.WaitClosed(5)) << "a silent connection is closed";
+}
+
+}  // namespace
+}  // namespace sicbo::server::game
