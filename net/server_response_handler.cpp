@@ -41,6 +41,7 @@ void ServerResponseHandler::SubscribeResponse(const std::string& responseType, O
 
 void ServerResponseHandler::SubscribeResponse1(const std::string& responseType, OnServerResponse func) {
     GameVar::LogString("subscribers called" + responseType + " - " + func.name());
+    func.lasting_ = true;
     Add(responseType, std::move(func));
 }
 
@@ -64,7 +65,13 @@ void ServerResponseHandler::DeserializeAndBroadcastResponse(const std::string& r
 }
 
 void ServerResponseHandler::ClearResponse(engine::Scene, engine::Scene) {
-    if (subscribers_) subscribers_->clear();
+    if (!subscribers_) return;
+    for (auto it = subscribers_->begin(); it != subscribers_->end();) {
+        auto& list = it->second;
+        list.erase(std::remove_if(list.begin(), list.end(), [](const OnServerResponse& h) { return !h.lasting_; }),
+                   list.end());
+        it = list.empty() ? subscribers_->erase(it) : std::next(it);
+    }
 }
 
 size_t ServerResponseHandler::HandlerCount(const std::string& responseType) {

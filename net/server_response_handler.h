@@ -41,6 +41,8 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    friend class ServerResponseHandler;
+    bool lasting_ = false;  // subscribed with SubscribeResponse1: survives scene changes
     static constexpr size_t kMethodBytes = 2 * sizeof(void*);
     static std::string DescribeType(const std::type_info& type);
     OnServerResponse() : type_(typeid(void)) {}
@@ -59,12 +61,13 @@ public:
     // Holds func once for the type (a second subscription moves it to the end) and makes
     // sure the table is emptied on the next change of the active scene.
     static void SubscribeResponse(const std::string& responseType, OnServerResponse func);
-    // The same, but without the clearing on scene change.
+    // The same, but this subscription outlives scene changes.
     static void SubscribeResponse1(const std::string& responseType, OnServerResponse func);
     // Calls the type's handlers in order with the raw text; a handler's error is logged and
     // the next handler still runs.
     static void DeserializeAndBroadcastResponse(const std::string& rawString, const std::string& type);
-    // Empties the table (hooked to the active-scene change).
+    // Empties the table of everything but the SubscribeResponse1 handlers (hooked to the
+    // active-scene change).
     static void ClearResponse(engine::Scene a, engine::Scene b);
 
     // Null until the first subscription.

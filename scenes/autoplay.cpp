@@ -308,7 +308,9 @@ AutoplaySummary PlayAutoplay(const AutoplayOptions& options, const std::function
     summary.table = options.table;
     summary.seed = options.seed;
 
-    std::filesystem::path folder = options.dataDir;
+    // The visit's own profile: never the player's, even when the data folder is theirs.
+    std::filesystem::path folder = options.dataDir.empty() ? std::filesystem::path()
+                                                           : std::filesystem::path(options.dataDir) / "autoplay";
     bool ownFolder = false;
     if (folder.empty()) {
         folder = std::filesystem::temp_directory_path() /
@@ -345,10 +347,15 @@ AutoplaySummary PlayAutoplay(const AutoplayOptions& options, const std::function
                 summary.totalLevelBonus += round->level_bonus();
                 if (onRound) onRound(*round);
             }
-            if (const SinglePlayerHistory3D* history = SinglePlayerHistory3D::Instance) {
-                summary.historyEntries = static_cast<int>(history->entries().size());
-                if (history->HotNumber) summary.hot = history->HotNumber->text;
-                if (history->ColdNumber) summary.cold = history->ColdNumber->text;
+            // A look at the history panel before leaving.
+            player.DismissDialogs();
+            if (player.Click("HistoryOpen")) {
+                if (const SinglePlayerHistory3D* history = SinglePlayerHistory3D::Instance) {
+                    summary.historyEntries = static_cast<int>(history->entries().size());
+                    if (history->HotNumber) summary.hot = history->HotNumber->text;
+                    if (history->ColdNumber) summary.cold = history->ColdNumber->text;
+                }
+                player.Click("HistoryClose");
             }
             summary.leftThroughExitDialog = player.Leave();
             if (!summary.leftThroughExitDialog && summary.stopped.empty()) summary.stopped = player.lastError();

@@ -30,7 +30,8 @@ struct AutoplayOptions {
     double fps = 40.0;
     int screenWidth = 1920;
     int screenHeight = 1080;
-    // Where the fresh profile is kept; empty: a new temporary folder, removed afterwards.
+    // The fresh profile is kept in <dataDir>/autoplay (wiped at the start, so a player's own
+    // profile in dataDir is never touched); empty: a new temporary folder, removed afterwards.
     std::string dataDir;
     // Only warnings and errors reach the log while set.
     bool quiet = true;

@@ -96,6 +96,7 @@ engine::Routine OfflineSceneDealer3D::CalculateRollResult(int32_t dice1, int32_t
         LocalPlayer::balance += winningBetsValue[i];
     }
     LocalPlayer::dailywintask1 += totalCredit();
+    table->MarkRoundPaid();
     co_await engine::WaitForSeconds{0.2};
 
     // 5. The net result.

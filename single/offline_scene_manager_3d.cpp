@@ -77,6 +77,8 @@ void OfflineSceneManager3D::goBack() {
     table_fx::ShowQuestionDialog(
         messages::kExitQuestion,
         [] {
+            // The session that goes up already holds what the table owes the player.
+            if (OfflineSicBoTable3D::instance) OfflineSicBoTable3D::instance->SettleOnLeave();
             UploadUserSession();
             table_fx::StopDealerVoice();
             engine::SceneManager::LoadScene("HomeScene");

@@ -13,6 +13,7 @@
 #include "player/csharp_extensions.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "shell/blinkeobject.h"
 #include "single/profile_picture.h"
 #include "single/table_fx.h"
 
@@ -187,7 +188,7 @@ void OfflineSceneUI3D::LetsPlay() {
 
 void OfflineSceneUI3D::setinacrtive(engine::GameObject* tm) {
     if (!tm) return;
-    // The blinking is a routine of the object's own behaviours; deactivating ends it.
+    if (auto* blink = tm->GetComponent<Blinkeobject>()) blink->cancleinvoke();
     tm->SetActive(false);
 }
 

@@ -102,6 +102,7 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationQuit() override { SettleOnLeave(); }
 
     // ---- The bar ----
     void OnButtonClicked(const std::string& btnName);
@@ -139,11 +140,20 @@ public:
     engine::Routine WinStackAnimRoutine();
     // What a level reached during the round pays (run once per level gained).
     void OnLevelUpOffline();
+    // The dealer has credited this round's winnings.
+    void MarkRoundPaid() { roundPaid_ = true; }
+    // Leaving the table: stakes that were never rolled go back to the balance, and a round
+    // left before its payout is paid at once. Runs once; later calls do nothing.
+    void SettleOnLeave();
 
     // The chip button for a value slot 1..4 ("chipLow" .. "chip777").
     static const char* ChipButtonName(int slot);
-    // True while no chip is in the air and the round may be asked for.
+    // True while a chip placed on a spot is still in the air.
     bool chipsInFlight() const { return chipFlights_ > 0; }
+    // The weighted face list die 1, 2 or 3 draws from (DiceFreq1..3).
+    const std::vector<int32_t>& diceFrequency(int die) const {
+        return die == 1 ? DiceFreq1 : die == 2 ? DiceFreq2 : DiceFreq3;
+    }
 
 private:
     OfflineSicbo3DBetStruct* Record(const std::string& lineName);
@@ -158,17 +168,18 @@ private:
     std::array<int32_t, 3> DrawDice() const;
     engine::Routine BetAnimation(engine::ObjectRef<engine::GameObject> label, int64_t betValue, bool forWin);
     void LoadTable();
+    // A copy of the bottom chip of a pile, and where that chip lies (at); nullptr for no pile.
+    engine::GameObject* CopyFirstChip(const OfflineSicbo3DBetStruct& source, glm::vec3& at);
 
     std::vector<int32_t> DiceFreq1, DiceFreq2, DiceFreq3;
     std::array<int32_t, 3> testDice_{1, 1, 1};  // checked entries of the test panel
     int chipFlights_ = 0;
+    bool roundRunning_ = false;
+    bool roundPaid_ = false;
+    bool settledOnLeave_ = false;
+    std::vector<std::pair<std::string, int64_t>> roundStakes_;  // on the table at the roll
     bool slowMotion_ = false;
     engine::EventToken clickToken_{};
-
-public:
-    const std::vector<int32_t>& diceFrequency(int die) const {
-        return die == 1 ? DiceFreq1 : die == 2 ? DiceFreq2 : DiceFreq3;
-    }
 };
 
 }  // namespace sicbo

@@ -145,6 +145,14 @@ engine::Routine OfflineSicBoTable3D::MoveChip(engine::ObjectRef<engine::GameObje
     if (destroyChip) engine::Destroy(chip.get());
 }
 
+engine::GameObject* OfflineSicBoTable3D::CopyFirstChip(const OfflineSicbo3DBetStruct& source, glm::vec3& at) {
+    if (source.chips.empty() || !source.chips.front()) return nullptr;
+    at = source.chips.front()->transform()->position();
+    engine::GameObject* copy = engine::Instantiate(source.chips.front().get(), chipsRoot);
+    copy->SetActive(true);
+    return copy;
+}
+
 engine::Routine OfflineSicBoTable3D::MoveLineChips(std::string from, std::string to, float speedFactor,
                                                    bool animate, bool makeChip) {
     OfflineSicbo3DBetStruct* source = Record(from);
@@ -154,15 +162,9 @@ engine::Routine OfflineSicBoTable3D::MoveLineChips(std::string from, std::string
     target->betValue = value;
     source->betValue = 0;
 
-    engine::ObjectRef<engine::GameObject> copy;
     glm::vec3 start = source->linePosition;
-    if (!source->chips.empty() && source->chips.front()) {
-        start = source->chips.front()->transform()->position();
-        copy = engine::Instantiate(source->chips.front().get(), chipsRoot);
-        copy->SetActive(true);
-    } else if (makeChip) {
-        copy = InstantiateChip(value);
-    }
+    engine::ObjectRef<engine::GameObject> copy = CopyFirstChip(*source, start);
+    if (!copy && makeChip) copy = InstantiateChip(value);
     SetLineBet(from, 0, animate);
     ClearChips(from);
     if (copy) co_await MoveChip(copy, start, GetBetPosition(to), speedFactor, true);
@@ -177,13 +179,8 @@ engine::Routine OfflineSicBoTable3D::MoveWinLineChips(std::string from, float sp
     pile->betValue = value;
     source->betValue = 0;
 
-    engine::ObjectRef<engine::GameObject> copy;
     glm::vec3 start = source->linePosition;
-    if (!source->chips.empty() && source->chips.front()) {
-        start = source->chips.front()->transform()->position();
-        copy = engine::Instantiate(source->chips.front().get(), chipsRoot);
-        copy->SetActive(true);
-    }
+    engine::ObjectRef<engine::GameObject> copy = CopyFirstChip(*source, start);
     SetLineBet(from, 0, false);
     ClearChips(from);
     if (copy) {

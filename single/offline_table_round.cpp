@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "rules/roll_table.h"
 #include "single/dice_weights.h"
 #include "single/offline_scene_dealer_3d.h"
 #include "single/offline_scene_manager_3d.h"
@@ -56,7 +57,12 @@ engine::Routine OfflineSicBoTable3D::DiceRollRoutine() {
     // 1. No more bets; level progress per staked spot; the dealer draws.
     canPlaceBets = false;
     canRollDice = false;
+    roundRunning_ = true;
+    roundPaid_ = false;
     roundLevelBonuses.clear();
+    roundStakes_.clear();
+    for (const std::string& name : tableBetNames)
+        if (GetBetValue(name) > 0) roundStakes_.emplace_back(name, GetBetValue(name));
     LocalPlayer::speechtxt = messages::kNoMoreBets;
     table_fx::StartDealerVoice();
     for (const std::string& name : tableBetNames) {
@@ -108,7 +114,33 @@ engine::Routine OfflineSicBoTable3D::DiceRollRoutine() {
         dealer->netGain->SetActive(false);
     canPlaceBets = true;
     canRollDice = !chipsInFlight();
+    roundRunning_ = false;
     ++roundsPlayed;
+}
+
+void OfflineSicBoTable3D::SettleOnLeave() {
+    if (settledOnLeave_) return;
+    settledOnLeave_ = true;
+    if (roundRunning_) {
+        if (roundPaid_) return;
+        rules::Stakes stakes{};
+        for (const auto& [name, stake] : roundStakes_)
+            if (auto key = rules::ParseBetKey(name)) stakes[rules::Index(*key)] = stake;
+        const auto credit = rules::RollCredit({rolledDice[0], rolledDice[1], rolledDice[2]}, stakes);
+        if (credit && *credit > 0) {
+            LocalPlayer::balance += *credit;
+            LocalPlayer::dailywintask1 += *credit;
+            GameVar::LogString("Left during the round; its winnings of " + std::to_string(*credit) + " are paid");
+        }
+        roundPaid_ = true;
+        return;
+    }
+    if (totalbetvalue > 0) {
+        LocalPlayer::balance += totalbetvalue;
+        LocalPlayer::dailybettask1 -= totalbetvalue;
+        GameVar::LogString("Left with " + std::to_string(totalbetvalue) + " on the table; it goes back to the balance");
+        totalbetvalue = 0;
+    }
 }
 
 engine::Routine OfflineSicBoTable3D::WinStackAnimRoutine() {

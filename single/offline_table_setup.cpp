@@ -33,6 +33,7 @@ void OfflineSicBoTable3D::Awake() {
 }
 
 void OfflineSicBoTable3D::OnDestroy() {
+    SettleOnLeave();
     if (tableGUI && clickToken_) tableGUI->OnLinesButtonLayerButtonClickEvent.Unsubscribe(clickToken_);
     clickToken_ = {};
     // Slow motion belongs to this table; leaving it must not leave the game slowed down.

@@ -318,6 +318,12 @@ std::string WebRequest::GetResponseHeader(const std::string& name) const {
     return it == state_->responseHeaders.end() ? std::string() : it->second;
 }
 
+bool TrustCertificateAuthority(const std::string& pem) {
+    beast::error_code ec;
+    TlsContext().add_certificate_authority(net::buffer(pem), ec);
+    return !ec;
+}
+
 size_t WebRequestsInFlight() { return inFlight.load(); }
 
 }  // namespace engine

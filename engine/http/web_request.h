@@ -68,6 +68,11 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// Trusts one more certificate authority (PEM text) for https requests, beside the system's
+// store: a private operator CA, or a test server's own certificate. False when the text is
+// not a certificate.
+bool TrustCertificateAuthority(const std::string& pem);
+
 // How many requests are in flight (tests, diagnostics).
 size_t WebRequestsInFlight();
 

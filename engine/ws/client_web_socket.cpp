@@ -9,6 +9,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -219,24 +220,36 @@ WebSocketReceiveResult ClientWebSocket::Receive(uint8_t* buffer, size_t size) {
     auto impl = impl_;
     asio::post(impl->strand, [impl, promise, buffer, size] {
         if (impl->state != WebSocketState::Open) return promise->set_value({false, 0, false, WebSocketMessageType::Text, "socket closed"});
-        impl->ws.async_read_some(asio::buffer(buffer, size), [impl, promise](beast::error_code ec, size_t n) {
-            WebSocketReceiveResult r;
-            if (ec == websocket::error::closed) {
-                impl->state = WebSocketState::Closed;
-                r.ok = true;
-                r.endOfMessage = true;
-                r.messageType = WebSocketMessageType::Close;
-            } else if (ec) {
-                impl->state = impl->disposed ? WebSocketState::Aborted : WebSocketState::Closed;
-                r.error = ec.message();
-            } else {
-                r.ok = true;
-                r.count = n;
-                r.endOfMessage = impl->ws.is_message_done();
-                r.messageType = impl->ws.got_text() ? WebSocketMessageType::Text : WebSocketMessageType::Binary;
-            }
-            promise->set_value(std::move(r));
-        });
+        // Reads until the buffer is full or the message has ended, so a message is handed
+        // over in as few pieces as the buffer allows, whatever the frames were.
+        auto filled = std::make_shared<size_t>(0);
+        auto step = std::make_shared<std::function<void()>>();
+        *step = [impl, promise, buffer, size, filled, step] {
+            impl->ws.async_read_some(asio::buffer(buffer + *filled, size - *filled),
+                                     [impl, promise, size, filled, step](beast::error_code ec, size_t n) {
+                WebSocketReceiveResult r;
+                if (ec == websocket::error::closed && *filled == 0) {
+                    impl->state = WebSocketState::Closed;
+                    r.ok = true;
+                    r.endOfMessage = true;
+                    r.messageType = WebSocketMessageType::Close;
+                } else if (ec) {
+                    impl->state = impl->disposed ? WebSocketState::Aborted : WebSocketState::Closed;
+                    r.error = ec.message();
+                } else {
+                    *filled += n;
+                    bool done = impl->ws.is_message_done();
+                    if (!done && *filled < size) return (*step)();
+                    r.ok = true;
+                    r.count = *filled;
+                    r.endOfMessage = done;
+                    r.messageType = impl->ws.got_text() ? WebSocketMessageType::Text : WebSocketMessageType::Binary;
+                }
+                *step = nullptr;  // ends the self-reference
+                promise->set_value(std::move(r));
+            });
+        };
+        (*step)();
     });
     return WaitFor(future, WebSocketReceiveResult{false, 0, false, WebSocketMessageType::Text, "network thread stopped"});
 }

@@ -63,7 +63,8 @@ public:
 
     // Sends bytes as (a piece of) one message of the given type; endOfMessage ends it.
     WebSocketSendResult Send(std::string_view bytes, WebSocketMessageType type, bool endOfMessage);
-    // Receives the next bytes of the current message into buffer (at most size bytes).
+    // Receives the next bytes of the current message into buffer: returns when the buffer is
+    // full or the message has ended (a message of exactly `size` bytes takes one call).
     WebSocketReceiveResult Receive(uint8_t* buffer, size_t size);
 
     // Closes the connection at once (no closing handshake) and ends pending operations.

@@ -76,9 +76,12 @@ int Run(int argc, char** argv) {
     Overrides o;
     AddServerOptions(app, o);
     auto* reply = app.add_subcommand("reply", "store the operator's answer to a player's feedback and exit");
+    reply->fallthrough();  // --data / --db may also follow the subcommand
     int64_t replyId = 0;
     std::string replyText;
-    reply->add_option("ID", replyId, "the player's server id")->required()->check(CLI::PositiveNumber);
+    reply->add_option("ID", replyId, "the player's server id")
+        ->required()
+        ->check(CLI::Range(int64_t{1}, int64_t{999999999999999999}));
     reply->add_option("TEXT", replyText, "the answer the player will read")->required();
     CLI11_PARSE(app, argc, argv);
 

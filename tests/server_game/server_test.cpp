@@ -91,7 +91,10 @@ TEST_F(ServerFixture, TwoPeopleAndTwoBotsPlayRoundsAndEverySeatIsSettledByTheRul
     size_t mark = a->Mark();
     ASSERT_TRUE(b->Next("ROUND_STARTED", 6));
     ASSERT_EQ(a->Since(mark, "ROUND_STARTED", 1).size(), 1u);
-    mark = a->Mark();
+    {
+        auto all = a->All();
+        while (all[mark]["type"] != "ROUND_STARTED") ++mark;  // from this round's start on
+    }
     a->Send({{"type", "table_info"}});
     auto table = a->Next("table_info");
     ASSERT_TRUE(table);
@@ -128,11 +131,15 @@ TEST_F(ServerFixture, TwoPeopleAndTwoBotsPlayRoundsAndEverySeatIsSettledByTheRul
     auto dice = a->Since(mark, "DICE_ROLLED", 1, 5);
     ASSERT_EQ(dice.size(), 1u);
     std::vector<int> times;
-    for (const auto& c : a->Since(mark, "CLOCK", 0, 0)) {
-        times.push_back(c["TIME"]);
-        EXPECT_EQ(c["TOTAL"], 2);
+    {
+        auto all = a->All();
+        for (size_t i = mark; i < all.size() && all[i]["type"] != "DICE_ROLLED"; ++i) {
+            if (all[i]["type"] != "CLOCK") continue;
+            times.push_back(all[i]["TIME"]);
+            EXPECT_EQ(all[i]["TOTAL"], 2);
+        }
     }
-    EXPECT_EQ(times, (std::vector<int>{1, 0})) << "CLOCK 2 came with ROUND_STARTED";
+    EXPECT_EQ(times, (std::vector<int>{2, 1, 0}));
 
     auto all = a->All();
     bool diceSeen = false;
@@ -291,6 +298,7 @@ TEST_F(ServerFixture, BadInputNeverStopsTheServerOrARoom) {
     ASSERT_TRUE(a->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
 
     auto m = Player("6002", 100000);
+    ASSERT_TRUE(m->Join("join_static_room", {{"room_name", "Table 4"}}).value("success", false));
     ASSERT_TRUE(m->SendRaw("{not json<EOF>"));
     ASSERT_TRUE(m->SendRaw("[1,2,3]<EOF>"));
     ASSERT_TRUE(m->SendRaw(std::string("\x01\x02\x03", 3), engine::WebSocketMessageType::Binary));

@@ -412,18 +412,28 @@ TEST_F(FailingServerTest, IdsArePercentEncodedAndOnlyPrivateRequestsCarryTheKey)
     Run(api->UpdateUserSession());
     Run(api->UpdateDashboard(nullptr));
     Run(api->OtherUserData("42", nullptr));
+    // Requests finish in any order (the "new account" reply also starts a welcome upload).
     auto seen = Seen();
-    ASSERT_GE(seen.size(), 6u);
-    EXPECT_EQ(seen[0].target, "/sendgift/7/a%2Fb%20c");
-    EXPECT_EQ(seen[1].target, "/userfblogin/7/a%2Fb%20c");
-    EXPECT_EQ(seen[1].Header("x-social-token"), "social-token");
-    EXPECT_EQ(seen[2].target, "/useremaillogin/7/ann%40example.org");
-    EXPECT_EQ(seen[3].target, "/usersession/42");
-    EXPECT_EQ(seen[3].method, "PATCH");
-    EXPECT_EQ(seen[3].Header("content-type"), "application/json");
-    for (size_t i : {0u, 1u, 3u}) EXPECT_EQ(seen[i].Header("authorization"), "Bearer secret-key") << seen[i].target;
-    // The welcome upload started by the "new account" reply lands after these; the boards and
-    // the other player's figures are public.
+    auto find = [&](const std::string& prefix) -> const server::HttpRequest* {
+        for (const auto& r : seen) {
+            if (r.target.rfind(prefix, 0) == 0) return &r;
+        }
+        return nullptr;
+    };
+    const auto* gifts = find("/sendgift/");
+    const auto* social = find("/userfblogin/");
+    const auto* email = find("/useremaillogin/");
+    const auto* session = find("/usersession/");
+    ASSERT_TRUE(gifts && social && email && session);
+    EXPECT_EQ(gifts->target, "/sendgift/7/a%2Fb%20c");
+    EXPECT_EQ(social->target, "/userfblogin/7/a%2Fb%20c");
+    EXPECT_EQ(social->Header("x-social-token"), "social-token");
+    EXPECT_EQ(email->target, "/useremaillogin/7/ann%40example.org");
+    EXPECT_EQ(session->target, "/usersession/42");
+    EXPECT_EQ(session->method, "PATCH");
+    EXPECT_EQ(session->Header("content-type"), "application/json");
+    for (const auto* r : {gifts, social, session}) EXPECT_EQ(r->Header("authorization"), "Bearer secret-key") << r->target;
+    // The boards and the other player's figures are public.
     for (const auto& r : seen) {
         if (r.target.rfind("/userleaderboard/", 0) == 0 || r.target.rfind("/otherplayer/", 0) == 0) {
             EXPECT_EQ(r.Header("authorization"), "") << r.target;
