@@ -36,6 +36,8 @@ int RunGame(int argc, char** argv) {
         std::cerr << "game: cannot start: " << error << "\n";
         return 1;
     }
+    // Scripts that asked for port 0 read the port from this line.
+    std::cout << "listening ws://" << server.settings().address << ":" << server.port() << std::endl;
     server.RunUntilSignalled();
     return 0;
 }

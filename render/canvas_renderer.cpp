@@ -1,0 +1,268 @@
+#include "render/canvas_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera.h"
+#include "engine/graphics.h"
+#include "engine/ui.h"
+
+namespace render {
+
+namespace {
+glm::vec4 Vec(const engine::Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+FillMethod ToFill(engine::Image::FillMethod m) {
+    switch (m) {
+        case engine::Image::FillMethod::Horizontal: return FillMethod::Horizontal;
+        case engine::Image::FillMethod::Vertical: return FillMethod::Vertical;
+        case engine::Image::FillMethod::Radial90: return FillMethod::Radial90;
+        case engine::Image::FillMethod::Radial180: return FillMethod::Radial180;
+        case engine::Image::FillMethod::Radial360: return FillMethod::Radial360;
+    }
+    return FillMethod::None;
+}
+
+HAlign HOf(engine::TextAnchor a) {
+    switch (a) {
+        case engine::TextAnchor::UpperCenter:
+        case engine::TextAnchor::MiddleCenter:
+        case engine::TextAnchor::LowerCenter: return HAlign::Centre;
+        case engine::TextAnchor::UpperRight:
+        case engine::TextAnchor::MiddleRight:
+        case engine::TextAnchor::LowerRight: return HAlign::Right;
+        default: return HAlign::Left;
+    }
+}
+VAlign VOf(engine::TextAnchor a) {
+    switch (a) {
+        case engine::TextAnchor::MiddleLeft:
+        case engine::TextAnchor::MiddleCenter:
+        case engine::TextAnchor::MiddleRight: return VAlign::Middle;
+        case engine::TextAnchor::LowerLeft:
+        case engine::TextAnchor::LowerCenter:
+        case engine::TextAnchor::LowerRight: return VAlign::Bottom;
+        default: return VAlign::Top;
+    }
+}
+
+// A quad of a placed rectangle: local corners min..max (canvas units) with uv u0v0..u1v1.
+Quad2D QuadOf(const CanvasRenderer::Placement& p, glm::vec2 min, glm::vec2 max, glm::vec4 uv, glm::vec4 colour,
+              const ClipRect& clip) {
+    Quad2D q;
+    q.corners[0] = p.At(min);
+    q.corners[1] = p.At({min.x, max.y});
+    q.corners[2] = p.At(max);
+    q.corners[3] = p.At({max.x, min.y});
+    q.uv = uv;
+    q.colour = colour;
+    q.clip = clip;
+    return q;
+}
+
+ClipRect ClipFor(const engine::Graphic& g) {
+    ClipRect clip;
+    for (const engine::Transform* t = g.transform(); t; t = t->parent()) {
+        const engine::GameObject* go = t->gameObject();
+        auto* mask = go->GetComponent<engine::RectMask2D>();
+        if (!mask || !mask->isActiveAndEnabled() || !go->rectTransform()) continue;
+        engine::Rect r = go->rectTransform()->ScreenRect();
+        clip = clip.Intersect({r.min(), r.max()});
+    }
+    return clip;
+}
+}  // namespace
+
+CanvasRenderer::CanvasRenderer(GpuCache& cache, TextRenderer& text) : cache_(cache), text_(text) {}
+
+CanvasRenderer::Placement CanvasRenderer::Place(const engine::RectTransform& rt) {
+    glm::vec3 c[4];
+    rt.GetWorldCorners(c);
+    glm::vec2 s[4];
+    engine::Canvas* cv = rt.canvas();
+    const engine::Camera* cam =
+        cv && cv->renderMode == engine::Canvas::RenderMode::WorldSpace ? cv->eventCamera() : nullptr;
+    for (int i = 0; i < 4; ++i) s[i] = cam ? glm::vec2(cam->WorldToScreenPoint(c[i])) : glm::vec2(c[i]);
+    Placement p;
+    engine::Rect r = rt.rect();
+    p.size = {r.width, r.height};
+    p.origin = s[0];
+    p.xAxis = r.width != 0 ? (s[3] - s[0]) / r.width : glm::vec2(0);
+    p.yAxis = r.height != 0 ? (s[1] - s[0]) / r.height : glm::vec2(0);
+    return p;
+}
+
+CanvasRenderer::Placement CanvasRenderer::SliderPart(const engine::RectTransform& rt, const engine::Slider& slider,
+                                                     bool fill) const {
+    // The engine keeps the slider's value; its fill and handle follow it on screen here: the
+    // fill spans its parent's rectangle from the start up to the value, the handle sits at it.
+    const engine::RectTransform* parent = rt.parentRect();
+    Placement area = parent ? Place(*parent) : Place(rt);
+    float t = std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
+    using D = engine::Slider::Direction;
+    bool horizontal = slider.direction == D::LeftToRight || slider.direction == D::RightToLeft;
+    bool reversed = slider.direction == D::RightToLeft || slider.direction == D::TopToBottom;
+    glm::vec2 along = horizontal ? glm::vec2(area.size.x, 0) : glm::vec2(0, area.size.y);
+    glm::vec2 start = reversed ? along : glm::vec2(0);
+    glm::vec2 dir = reversed ? -along : along;
+    Placement out = area;
+    if (fill) {
+        glm::vec2 a = start, b = start + dir * t;
+        glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+        if (horizontal) {
+            lo.y = 0;
+            hi.y = area.size.y;
+        } else {
+            lo.x = 0;
+            hi.x = area.size.x;
+        }
+        out.origin = area.At(lo);
+        out.size = hi - lo;
+    } else {
+        glm::vec2 own = rt.rect().size();
+        glm::vec2 centre = start + dir * t + (horizontal ? glm::vec2(0, area.size.y * 0.5f) : glm::vec2(area.size.x * 0.5f, 0));
+        out.origin = area.At(centre - own * 0.5f);
+        out.size = own;
+    }
+    return out;
+}
+
+void CanvasRenderer::Draw(Batch2D& batch, int width, int height, double timeSeconds) {
+    drawn_ = 0;
+    // Control states tint their target graphics; sliders move their fill and handle.
+    std::map<const engine::Graphic*, engine::Color> tints;
+    std::map<const engine::RectTransform*, std::pair<const engine::Slider*, bool>> sliderParts;
+    for (engine::Selectable* s : engine::FindObjectsOfType<engine::Selectable>()) {
+        if (s->targetGraphic) tints[s->targetGraphic] = s->StateColor();
+        if (auto* slider = dynamic_cast<engine::Slider*>(s)) {
+            if (slider->fillRect) sliderParts[slider->fillRect] = {slider, true};
+            if (slider->handleRect) sliderParts[slider->handleRect] = {slider, false};
+        }
+    }
+    engine::InputField* focused = engine::UI::focusedInputField();
+    bool caretOn = std::fmod(timeSeconds, 1.0) < 0.5;
+    batch.Begin(width, height);
+    for (engine::Canvas* canvas : engine::UI::CanvasesInDrawOrder()) {
+        if (!canvas->isActiveAndEnabled()) continue;
+        for (engine::Graphic* g : engine::UI::DrawOrder(canvas)) {
+            if (!g->isActiveAndEnabled()) continue;
+            const engine::RectTransform* rt = g->gameObject()->rectTransform();
+            if (!rt) continue;
+            glm::vec4 colour = Vec(g->EffectiveColor());
+            if (auto it = tints.find(g); it != tints.end()) colour *= Vec(it->second);
+            if (colour.a <= 0.0f) continue;
+            Placement p = Place(*rt);
+            if (auto it = sliderParts.find(rt); it != sliderParts.end()) p = SliderPart(*rt, *it->second.first, it->second.second);
+            ClipRect clip = ClipFor(*g);
+            if (clip.Empty()) continue;
+            if (auto* img = dynamic_cast<engine::Image*>(g)) DrawImage(batch, *img, p, colour, clip);
+            else if (auto* raw = dynamic_cast<engine::RawImage*>(g)) DrawRawImage(batch, *raw, p, colour, clip);
+            else if (auto* text = dynamic_cast<engine::Text*>(g))
+                DrawText(batch, *text, p, colour, clip, caretOn && focused && focused->textComponent == text);
+            else continue;
+            ++drawn_;
+        }
+    }
+    batch.End();
+}
+
+void CanvasRenderer::DrawImage(Batch2D& batch, const engine::Image& image, const Placement& p, glm::vec4 colour,
+                               const ClipRect& clip) {
+    GpuTexture tex = cache_.White();
+    glm::vec4 uv(0, 0, 1, 1);
+    glm::vec2 spritePixels(0);
+    glm::vec4 border(0);
+    if (image.sprite && image.sprite->texture && image.sprite->texture->width > 0) {
+        const auto& t = *image.sprite->texture;
+        tex = cache_.Texture(image.sprite->texture);
+        engine::Rect r = image.sprite->rect;
+        if (r.width <= 0 || r.height <= 0) r = engine::Rect(0, 0, static_cast<float>(t.width), static_cast<float>(t.height));
+        uv = {r.x / t.width, r.y / t.height, (r.x + r.width) / t.width, (r.y + r.height) / t.height};
+        spritePixels = {r.width, r.height};
+        border = image.sprite->border;
+    }
+    glm::vec2 min(0), max = p.size;
+    using T = engine::Image::Type;
+    if (image.preserveAspect && spritePixels.x > 0 && (image.type == T::Simple || image.type == T::Filled)) {
+        float want = spritePixels.x / spritePixels.y, have = p.size.y > 0 ? p.size.x / p.size.y : want;
+        glm::vec2 fit = have > want ? glm::vec2(p.size.y * want, p.size.y) : glm::vec2(p.size.x, p.size.x / want);
+        min = (p.size - fit) * 0.5f;
+        max = min + fit;
+    }
+    if (image.type == T::Sliced && glm::length(border) > 0 && spritePixels.x > 0) {
+        // Nine pieces: corners keep their size (one sprite pixel per canvas unit), edges
+        // stretch one way, the middle both; borders shrink evenly on a rectangle too small.
+        float l = border.x, b = border.y, r = border.z, t = border.w;
+        float sx = std::min(1.0f, p.size.x / std::max(l + r, 1e-3f)), sy = std::min(1.0f, p.size.y / std::max(b + t, 1e-3f));
+        const float xs[4] = {0, l * sx, p.size.x - r * sx, p.size.x};
+        const float ys[4] = {0, b * sy, p.size.y - t * sy, p.size.y};
+        const float us[4] = {uv.x, uv.x + l / spritePixels.x * (uv.z - uv.x), uv.z - r / spritePixels.x * (uv.z - uv.x), uv.z};
+        const float vs[4] = {uv.y, uv.y + b / spritePixels.y * (uv.w - uv.y), uv.w - t / spritePixels.y * (uv.w - uv.y), uv.w};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+                batch.Draw(QuadOf(p, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j], us[i + 1], vs[j + 1]}, colour, clip), tex);
+            }
+        return;
+    }
+    Quad2D q = QuadOf(p, min, max, uv, colour, clip);
+    if (image.type == T::Filled) {
+        q.fill.method = ToFill(image.fillMethod);
+        q.fill.amount = image.fillAmount;
+        q.fill.origin = image.fillOrigin;
+        q.fill.clockwise = image.fillClockwise;
+    }
+    batch.Draw(q, tex);
+}
+
+void CanvasRenderer::DrawRawImage(Batch2D& batch, const engine::RawImage& image, const Placement& p, glm::vec4 colour,
+                                  const ClipRect& clip) {
+    GpuTexture tex = image.texture ? cache_.Texture(image.texture) : cache_.White();
+    const engine::Rect& r = image.uvRect;
+    batch.Draw(QuadOf(p, {0, 0}, p.size, {r.x, r.y, r.x + r.width, r.y + r.height}, colour, clip), tex);
+}
+
+void CanvasRenderer::DrawText(Batch2D& batch, const engine::Text& text, const Placement& p, glm::vec4 colour,
+                              const ClipRect& clip, bool caret) {
+    float ppuX = glm::length(p.xAxis), ppuY = glm::length(p.yAxis);
+    if (ppuX <= 1e-4f || ppuY <= 1e-4f) return;
+    TextStyle style;
+    style.family = text.font;
+    style.bold = text.fontStyle == engine::FontStyle::Bold || text.fontStyle == engine::FontStyle::BoldAndItalic;
+    style.italic = text.fontStyle == engine::FontStyle::Italic || text.fontStyle == engine::FontStyle::BoldAndItalic;
+    // Glyphs are rendered at the size they show on screen, in whole pixels.
+    style.size = std::clamp(std::round(text.fontSize * ppuY), 1.0f, 512.0f);
+    style.colour = colour;
+    style.halign = HOf(text.alignment);
+    style.valign = VOf(text.alignment);
+    style.lineSpacing = text.lineSpacing;
+    style.richText = text.richText;
+    style.bestFit = text.bestFit;
+    style.minSize = std::max(1.0f, std::round(text.resizeTextMinSize * ppuY));
+    style.maxSize = std::max(style.minSize, std::round(text.resizeTextMaxSize * ppuY));
+    glm::vec2 box(p.size.x * ppuX, p.size.y * ppuY);
+    glm::vec2 xUnit = p.xAxis / ppuX, yUnit = p.yAxis / ppuY;
+    const TextLayout& layout = text_.Layout(text.text, box, style);
+    text_.DrawLayout(batch, layout, p.origin, clip, xUnit, yUnit);
+    if (caret) {
+        float h = layout.caretHeight > 0 ? layout.caretHeight : style.size * 1.2f;
+        glm::vec2 at = layout.caret;
+        if (text.text.empty()) {
+            // An empty field puts its caret where the first letter would go.
+            at.x = style.halign == HAlign::Left ? 0 : style.halign == HAlign::Centre ? box.x * 0.5f : box.x;
+            at.y = style.valign == VAlign::Top ? box.y - h : style.valign == VAlign::Middle ? (box.y - h) * 0.5f : 0;
+        }
+        Quad2D q;
+        glm::vec2 o = p.origin + xUnit * at.x + yUnit * at.y;
+        float w = std::max(1.0f, style.size * 0.08f);
+        q.corners[0] = o;
+        q.corners[1] = o + yUnit * h;
+        q.corners[2] = o + yUnit * h + xUnit * w;
+        q.corners[3] = o + xUnit * w;
+        q.colour = colour;
+        q.clip = clip;
+        batch.Draw(q, cache_.White());
+    }
+}
+
+}  // namespace render

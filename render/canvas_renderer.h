@@ -1,0 +1,59 @@
+#pragma once
+// Draws the engine's canvases: every active graphic in the engine's draw order, laid out by
+// its RectTransform (anchors, pivot, size; canvas scaler factor), tinted by the canvas groups
+// above it and by the state of the control it belongs to (pressed, disabled), clipped by
+// RectMask2D. Images fill, slice and keep aspect as the UI asks; texts lay out in their box;
+// a focused input field shows a blinking caret; a slider's fill and handle follow its value.
+#include <map>
+
+#include <glm/glm.hpp>
+
+#include "render/batch2d.h"
+#include "render/text.h"
+
+namespace engine {
+class Graphic;
+class Image;
+class RawImage;
+class Text;
+class RectTransform;
+class Slider;
+}  // namespace engine
+
+namespace render {
+
+class CanvasRenderer {
+public:
+    CanvasRenderer(GpuCache& cache, TextRenderer& text);
+
+    // Over what is drawn already; width × height is the screen in pixels. timeSeconds drives
+    // the caret's blink.
+    void Draw(Batch2D& batch, int width, int height, double timeSeconds);
+    int graphicsDrawn() const { return drawn_; }
+
+    // A rectangle on screen: lower-left corner and the screen vectors of one canvas unit
+    // along the rectangle's x and y.
+    struct Placement {
+        glm::vec2 origin{0.0f};
+        glm::vec2 xAxis{1.0f, 0.0f};
+        glm::vec2 yAxis{0.0f, 1.0f};
+        glm::vec2 size{0.0f};  // canvas units
+        glm::vec2 At(glm::vec2 local) const { return origin + xAxis * local.x + yAxis * local.y; }
+    };
+    // Where a RectTransform lies on screen now (world-space canvases through their camera).
+    static Placement Place(const engine::RectTransform& rt);
+
+private:
+    void DrawImage(Batch2D& batch, const engine::Image& image, const Placement& p, glm::vec4 colour, const ClipRect& clip);
+    void DrawRawImage(Batch2D& batch, const engine::RawImage& image, const Placement& p, glm::vec4 colour,
+                      const ClipRect& clip);
+    void DrawText(Batch2D& batch, const engine::Text& text, const Placement& p, glm::vec4 colour, const ClipRect& clip,
+                  bool caret);
+    Placement SliderPart(const engine::RectTransform& rt, const engine::Slider& slider, bool fill) const;
+
+    GpuCache& cache_;
+    TextRenderer& text_;
+    int drawn_ = 0;
+};
+
+}  // namespace render

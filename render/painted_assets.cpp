@@ -1,0 +1,76 @@
+#include "render/painted_assets.h"
+
+#include <cstdint>
+
+#include "engine/assets.h"
+#include "engine/graphics.h"
+#include "render/content.h"
+#include "render/felt_layout_file.h"
+#include "render/meshes.h"
+
+namespace render {
+
+namespace {
+std::shared_ptr<engine::Sprite> SpriteOf(const Image& img, const std::string& name, glm::vec4 border = glm::vec4(0)) {
+    auto s = engine::Sprite::Create(img.ToTexture(name), {}, {0.5f, 0.5f}, name);
+    s->border = border;
+    return s;
+}
+
+constexpr int64_t kChipValues[] = {10,     20,     50,      100,     200,     500,     1000,    2000,
+                                   5000,   10000,  20000,   50000,   100000,  500000,  1000000, 5000000,
+                                   10000000};
+}  // namespace
+
+const int64_t* ChipValues(int* count) {
+    if (count) *count = static_cast<int>(std::size(kChipValues));
+    return kChipValues;
+}
+
+void RegisterPaintedAssets() {
+    using engine::Assets;
+    Assets::Register("dice/atlas", [] { return PaintDiceAtlas(128).ToTexture("dice/atlas"); });
+    for (int face = 1; face <= 6; ++face) {
+        std::string ref = "dice/" + std::to_string(face);
+        Assets::Register(ref, [face, ref] { return SpriteOf(PaintDieFace(face, 128), ref); });
+    }
+    for (int64_t v : kChipValues) {
+        std::string ref = "chips/" + std::to_string(v);
+        Assets::Register(ref, [v, ref] { return SpriteOf(PaintChip(v, 256), ref); });
+    }
+    for (int i = 0; i < AvatarCount(); ++i) {
+        std::string ref = "avatars/" + std::to_string(i);
+        Assets::Register(ref, [i, ref] { return SpriteOf(PaintAvatar(i, 256), ref); });
+    }
+    for (int i = 0; i < static_cast<int>(Icon::Count); ++i) {
+        std::string ref = std::string("icons/") + IconName(static_cast<Icon>(i));
+        Assets::Register(ref, [i, ref] { return SpriteOf(PaintIcon(static_cast<Icon>(i), 128), ref); });
+    }
+    Assets::Register("ui/white", [] { return SpriteOf(Image(4, 4, {1, 1, 1, 1}), "ui/white"); });
+    Assets::Register("ui/circle", [] {
+        Image img(128, 128);
+        Painter(img).FillCircle({64, 64}, 63, {1, 1, 1, 1});
+        return SpriteOf(img, "ui/circle");
+    });
+    // 64 × 64 with 24-pixel corners, sliced 24 in from each side.
+    Assets::Register("ui/panel", [] { return SpriteOf(PaintPanel(64, 64, 22, {1, 1, 1, 1}), "ui/panel", glm::vec4(24)); });
+    Assets::Register("ui/panel_outline", [] {
+        return SpriteOf(PaintPanel(64, 64, 22, {1, 1, 1, 0.92f}, Rgba::Bytes(231, 196, 96), 4), "ui/panel_outline",
+                        glm::vec4(24));
+    });
+    Assets::Register("ui/button", [] {
+        return SpriteOf(PaintButton(96, 64, 24, {1, 1, 1, 1}, {0.72f, 0.72f, 0.72f, 1}), "ui/button", glm::vec4(28));
+    });
+    Assets::Register("mesh/die", [] { return DieMesh(1.0f); });
+    Assets::Register("mesh/chip", [] { return ChipMesh(1.0f, 0.1f); });
+}
+
+bool RegisterFeltAsset(const std::string& reference, const std::string& layoutPath, int pixelWidth) {
+    auto layout = LoadFeltLayout(layoutPath);
+    if (!layout) return false;
+    FeltLayout l = *layout;
+    engine::Assets::Register(reference, [l, pixelWidth, reference] { return PaintFelt(l, pixelWidth).ToTexture(reference); });
+    return true;
+}
+
+}  // namespace render

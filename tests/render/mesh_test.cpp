@@ -1,0 +1,88 @@
+// The meshes built by code: closed, outward facing, and the die's faces where they belong.
+#include <gtest/gtest.h>
+
+#include "engine/graphics.h"
+#include "render/meshes.h"
+
+namespace render {
+namespace {
+
+// Every triangle faces the way its vertex normals point (back faces are culled when drawn).
+void ExpectOutward(const engine::Mesh& m, const char* what) {
+    ASSERT_EQ(m.indices.size() % 3, 0u) << what;
+    ASSERT_EQ(m.normals.size(), m.vertices.size()) << what;
+    ASSERT_EQ(m.uv.size(), m.vertices.size()) << what;
+    int wrong = 0;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+        ASSERT_LT(std::max({a, b, c}), m.vertices.size()) << what;
+        glm::vec3 n = glm::cross(m.vertices[b] - m.vertices[a], m.vertices[c] - m.vertices[a]);
+        if (glm::length(n) < 1e-12f) continue;  // degenerate slivers at poles are harmless
+        if (glm::dot(n, m.normals[a] + m.normals[b] + m.normals[c]) <= 0) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << what;
+}
+
+TEST(Meshes, AllFaceOutwards) {
+    ExpectOutward(*DieMesh(1.0f), "die");
+    ExpectOutward(*ChipMesh(0.02f, 0.003f), "chip");
+    ExpectOutward(*BoxMesh({2, 1, 3}), "box");
+    ExpectOutward(*RoundedSlabMesh({1.6f, 0.05f, 0.9f}, 0.1f), "slab");
+    ExpectOutward(*PlaneMesh(1, 1), "plane");
+}
+
+TEST(Meshes, DieIsACubeOfItsSizeWithRoundedCorners) {
+    auto die = DieMesh(2.0f, 0.2f);
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    float farthest = 0;
+    for (glm::vec3 v : die->vertices) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+        farthest = std::max(farthest, glm::length(v));
+    }
+    EXPECT_NEAR(lo.x, -1.0f, 1e-4f);
+    EXPECT_NEAR(hi.y, 1.0f, 1e-4f);
+    // A sharp corner would lie at sqrt(3); the rounded one is nearer.
+    EXPECT_LT(farthest, std::sqrt(3.0f) - 0.1f);
+}
+
+TEST(Meshes, OppositeDieFacesAddUpToSeven) {
+    for (int face = 1; face <= 6; ++face) {
+        glm::vec3 n = DieFaceNormal(face);
+        EXPECT_NEAR(glm::length(n), 1.0f, 1e-6f);
+        EXPECT_EQ(DieFaceNormal(7 - face), -n) << face;
+    }
+    EXPECT_EQ(DieFaceNormal(0), glm::vec3(0));
+}
+
+TEST(Meshes, DieFaceCentreReadsItsAtlasCell) {
+    auto die = DieMesh(1.0f);
+    for (int face = 1; face <= 6; ++face) {
+        glm::vec3 n = DieFaceNormal(face);
+        // The vertex nearest the face centre.
+        size_t best = 0;
+        for (size_t i = 0; i < die->vertices.size(); ++i)
+            if (glm::length(die->vertices[i] - n * 0.5f) < glm::length(die->vertices[best] - n * 0.5f)) best = i;
+        glm::vec2 uv = die->uv[best];
+        int col = (face - 1) % 3, row = (face - 1) / 3;
+        EXPECT_NEAR(uv.x, (col + 0.5f) / 3.0f, 0.05f) << face;
+        EXPECT_NEAR(uv.y, 1.0f - (row + 0.5f) / 2.0f, 0.05f) << face;  // v runs up from the bottom row
+    }
+}
+
+TEST(Meshes, ChipTopShowsThePictureUpright) {
+    auto chip = ChipMesh(1.0f, 0.1f, 16);
+    // On the top face, the far side (-z) reads the top of the picture (v = 1).
+    for (size_t i = 0; i < chip->vertices.size(); ++i) {
+        glm::vec3 v = chip->vertices[i];
+        if (chip->normals[i].y > 0.99f && v.z < -0.9f) {
+            EXPECT_GT(chip->uv[i].y, 0.9f);
+        }
+        if (chip->normals[i].y > 0.99f && v.x > 0.9f) {
+            EXPECT_GT(chip->uv[i].x, 0.9f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace render
