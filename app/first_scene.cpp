@@ -1,5 +1,7 @@
 #include "app/first_scene.h"
 
+#include "app/services.h"
+
 #include "common/settings.h"
 #include "engine/camera.h"
 #include "engine/scene.h"
@@ -15,6 +17,8 @@ namespace sicbo::app {
 void BuildFirstScene() {
     using engine::Color;
     namespace ui = scenes::ui;
+
+    CreatePersistentServices();
 
     engine::GameObject* managerRoot = engine::GameObject::Create("GeneralManager");
     auto* manager = managerRoot->AddComponent<GeneralManager>();
