@@ -1,6 +1,9 @@
 #include "app/services.h"
 
 #include "engine/object.h"
+#include "net/core_web_socket.h"
+#include "net/server_response_handler.h"
+#include "player/game_var.h"
 #include "shell/platform_services.h"
 #include "single/session_upload.h"
 #include "webapi/core_web_api.h"
@@ -27,6 +30,37 @@ public:
     }
 };
 
+// The game-server link as start-up sees it, and the player's announcement. Until the home
+// screen's own handling exists, this object confirms the traffic that keeps the watchdog from
+// reconnecting: the server's "valid_info" answer to the player's information.
+class GameServerBridge final : public engine::Behaviour, public GameServerConnection {
+public:
+    void Awake() override {
+        PlatformServices::SetGameServer(this);
+        CoreWebAPI::hooks.SendPlayerInfo = [] {
+            if (auto* socket = CoreWebSocket::instance) socket->SendPlayerInfo();
+        };
+    }
+    void Start() override {
+        ServerResponseHandler::SubscribeResponse1("valid_info", OnServerResponse::Bind(this, &GameServerBridge::OnValidInfo));
+    }
+    void OnDestroy() override {
+        PlatformServices::SetGameServer(nullptr);
+        CoreWebAPI::hooks.SendPlayerInfo = nullptr;
+    }
+    bool IsOpen() const override { return CoreWebSocket::instance && CoreWebSocket::instance->IsConnectionOpen(); }
+    void Connect() override {
+        auto* socket = CoreWebSocket::instance;
+        if (socket && !socket->IsConnecting()) socket->CreateAndConnectSocket();
+    }
+
+private:
+    void OnValidInfo(const std::string&) {
+        GameVar::PlayerInfoSet = true;
+        if (auto* socket = CoreWebSocket::instance) socket->ServerConnectCount = 20;
+    }
+};
+
 }  // namespace
 
 void CreatePersistentServices() {
@@ -34,6 +68,11 @@ void CreatePersistentServices() {
     root->AddComponent<CoreWebAPI>();
     root->AddComponent<WebApiBridge>();
     engine::DontDestroyOnLoad(root);
+
+    engine::GameObject* link = engine::GameObject::Create("CoreWebSocket");
+    link->AddComponent<CoreWebSocket>();
+    link->AddComponent<GameServerBridge>();
+    engine::DontDestroyOnLoad(link);
 }
 
 }  // namespace sicbo::app

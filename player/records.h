@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/json_record.h"
+#include "net/zu_response.h"
 
 namespace sicbo {
 
@@ -72,24 +73,8 @@ struct RewardPreviousTask {
 SICBO_JSON_RECORD(RewardPreviousTask, LevelToset, playGamesnum, Betamount, unlockcount, scorehigh,
                   ranktoset, maxbetround, giftcount, playfrorounds)
 
-// The figure sheet shown for a computer-controlled seat; every figure is already text.
-struct BotStatistics {
-    std::string tournamentplayed = "--";
-    std::string multiplayerplayed = "--";
-    std::string totalroundsplayed = "--";
-    std::string totalbets = "--";
-    std::string totalwins = "--";
-    std::string winrate = "--";
-    std::string rewardcompleted = "--";
-    std::string badgesearned = "--";
-    std::string rank = "--";
-    std::string botname = "Unable to load";
-    std::string botBalance = "Unable to load";
-    std::string botLevel = "Unable to load";
-};
-SICBO_JSON_RECORD(BotStatistics, tournamentplayed, multiplayerplayed, totalroundsplayed, totalbets,
-                  totalwins, winrate, rewardcompleted, badgesearned, rank, botname, botBalance,
-                  botLevel)
+// The figure sheet shown for a computer-controlled seat: the game server's "Bot_Stats" reply.
+using BotStatistics = ZuResponse::BotStatistics;
 
 // One of the player's social friends (filled after sign-in, not stored).
 struct PlayerFriend {
