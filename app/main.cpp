@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/desktop.h"
 #include "app/first_scene.h"
 #include "common/settings.h"
 #include "engine/application.h"
@@ -62,17 +63,34 @@ int RunHeadless(double seconds) {
 int main(int argc, char** argv) {
     CLI::App app{"Sic Bo: the three-dice casino game."};
     bool headless = false;
+    bool offscreen = false;
     double seconds = 8.0;
     int autoplay = 0;
     int table = 0;
     uint64_t seed = 1;
     std::string dataDir;
     std::string settingsPath;
+    std::string screenshotDir;
+    double screenshotEvery = 0.0;
+    std::string demoDir;
+    std::string demoDocs;
+    int demoRounds = 3;
+    int width = 1280, height = 720;
     app.add_flag("--headless", headless, "run without a window (the log tells what happens)");
-    app.add_option("--seconds", seconds, "headless: how long to run, in real seconds")->check(CLI::PositiveNumber);
+    app.add_flag("--offscreen", offscreen, "the real game loop into an offscreen framebuffer (no window)");
+    auto* secondsOption = app.add_option("--seconds", seconds, "headless or offscreen: how long to run, in real seconds")
+                              ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot-dir", screenshotDir, "where F12 and --screenshot-every write PNG files (default: here)");
+    app.add_option("--screenshot-every", screenshotEvery, "also a screenshot every so many real seconds")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--width", width, "window or framebuffer width in pixels")->check(CLI::Range(64, 8192));
+    app.add_option("--height", height, "window or framebuffer height in pixels")->check(CLI::Range(64, 8192));
+    app.add_option("--demo", demoDir, "offscreen: a scripted player plays a few rounds; a screenshot of every stage into DIR");
+    app.add_option("--demo-rounds", demoRounds, "demo: rounds to play")->check(CLI::Range(1, 50));
+    app.add_option("--demo-docs", demoDocs, "demo: also small copies of the first round's screenshots into DIR");
     app.add_option("--autoplay", autoplay, "headless: a scripted player plays N single-player rounds")->check(CLI::NonNegativeNumber);
-    app.add_option("--table", table, "autoplay: the single-player table, 0..10")->check(CLI::Range(0, 10));
-    app.add_option("--seed", seed, "autoplay: seed of the player's choices and the dice");
+    app.add_option("--table", table, "autoplay and demo: the single-player table, 0..10")->check(CLI::Range(0, 10));
+    app.add_option("--seed", seed, "autoplay and demo: seed of the player's choices and the dice");
     app.add_option("--data", dataDir, "the folder of the player's profile (default: the user's data folder)");
     app.add_option("--settings", settingsPath, "settings file (default: config/sicbo.json)");
     CLI11_PARSE(app, argc, argv);
@@ -96,8 +114,39 @@ int main(int argc, char** argv) {
         options.dataDir = dataDir;
         return sicbo::scenes::RunAutoplay(options, std::cout);
     }
-    if (!headless) {
-        std::cout << "sicbo: no window front end in this build; running headless (--headless)\n";
-    }
-    return RunHeadless(seconds);
+    if (headless) return RunHeadless(seconds);
+
+    auto runDemo = [&](const std::string& dir) {
+        sicbo::app::DemoOptions options;
+        options.dir = dir;
+        options.docsDir = demoDocs;
+        options.rounds = demoRounds;
+        options.table = table;
+        options.seed = seed;
+        options.width = width;
+        options.height = height;
+        const int result = sicbo::app::RunDemo(options, std::cout);
+        std::cerr << "sicbo: demo screenshots are in " << dir << "\n";
+        return result;
+    };
+    if (!demoDir.empty()) return runDemo(demoDir);
+
+    sicbo::app::DesktopOptions options;
+    options.offscreen = offscreen;
+    options.width = width;
+    options.height = height;
+    options.screenshotDir = screenshotDir;
+    options.screenshotEvery = screenshotEvery;
+    options.seconds = secondsOption->count() > 0 ? seconds : 0.0;
+    // With nowhere to show a window the demo plays instead, into a folder it names.
+    auto demoInstead = [&](const char* why) {
+        const std::string dir = dataDir.empty() ? sicbo::app::DefaultDemoDir() : dataDir + "/demo";
+        std::cerr << "sicbo: " << why << "; playing the demo offscreen into " << dir << " instead\n";
+        return runDemo(dir);
+    };
+    if (!offscreen && !sicbo::app::DisplayAvailable())
+        return demoInstead("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    const int result = sicbo::app::RunDesktop(options, std::cout);
+    if (result == sicbo::app::kNoDisplay) return demoInstead("no window could be opened on this display");
+    return result;
 }

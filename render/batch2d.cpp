@@ -86,8 +86,9 @@ void main() {
     if (frag.x < v_clip.x || frag.y < v_clip.y || frag.x > v_clip.z || frag.y > v_clip.w) discard;
     int method = int(v_shape.z + 0.5);
     if (method != 0 && !filled(method, v_shape.w, int(v_fill.x + 0.5), v_fill.y > 0.5, v_local.xy)) discard;
-    vec4 t = texture(u_tex, v_uv);
-    if (v_shape.y > 0.5) t = vec4(t.r);  // coverage only (glyphs)
+    // mode 0: the texture's colour; 1: its red channel as coverage (glyphs); 2: no texture.
+    vec4 t = v_shape.y > 1.5 ? vec4(1.0) : texture(u_tex, v_uv);
+    if (v_shape.y > 0.5 && v_shape.y < 1.5) t = vec4(t.r);
     vec4 c = vec4(v_colour.rgb * v_colour.a, v_colour.a) * t;
     float r = v_shape.x;
     if (r > 0.0) {
@@ -168,7 +169,10 @@ void Batch2D::Begin(int width, int height) {
 void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
     if (!program_ || q.clip.Empty() || q.colour.a <= 0.0f) return;
     if (!texture) texture = cache_.White();
-    if (texture.id != current_.id || vertices_.size() >= kMaxQuads * 4) {
+    // A plain colour needs no texture: it joins the batch of whatever texture is bound, so
+    // panels between lines of text do not break the batch.
+    const bool plain = texture.id == cache_.White().id;
+    if ((!plain && texture.id != current_.id) || !current_ || vertices_.size() >= kMaxQuads * 4) {
         Flush();
         current_ = texture;
     }
@@ -192,7 +196,7 @@ void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
         v.hw = hw;
         v.hh = hh;
         v.radius = radius;
-        v.mode = texture.alphaOnly ? 1.0f : 0.0f;
+        v.mode = plain ? 2.0f : texture.alphaOnly ? 1.0f : 0.0f;
         v.fillMethod = static_cast<float>(q.fill.method);
         v.fillAmount = std::clamp(q.fill.amount, 0.0f, 1.0f);
         v.fillOrigin = static_cast<float>(std::clamp(q.fill.origin, 0, 3));

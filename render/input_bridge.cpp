@@ -139,6 +139,10 @@ bool InputBridge::Pump(RenderContext& context) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (ev.key.repeat) continue;
+                if (ev.key.keysym.sym == SDLK_F12) {
+                    if (ev.type == SDL_KEYDOWN) screenshotAsked_ = true;
+                    continue;
+                }
                 e.kind = ev.type == SDL_KEYDOWN ? K::KeyDown : K::KeyUp;
                 e.key = KeyFromSdl(ev.key.keysym.sym);
                 break;

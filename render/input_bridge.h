@@ -43,6 +43,12 @@ public:
     // Reads every waiting event of the window and applies it. False once quit was asked for.
     bool Pump(RenderContext& context);
     bool quitRequested() const { return quit_; }
+    // F12 asks for a screenshot (the game itself never sees the key); true once per press.
+    bool TakeScreenshotRequest() {
+        const bool asked = screenshotAsked_;
+        screenshotAsked_ = false;
+        return asked;
+    }
 
     // Window points (top-left origin) to engine screen pixels (bottom-left origin).
     glm::vec2 ToScreen(glm::vec2 windowPoint) const;
@@ -54,6 +60,7 @@ private:
     int64_t finger_ = 0;
     bool quit_ = false;
     bool textInput_ = true;
+    bool screenshotAsked_ = false;
 };
 
 // The engine's key for an SDL key code (SDL_Keycode as an int); None for keys the game

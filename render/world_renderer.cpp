@@ -36,6 +36,8 @@ bool WorldRenderer::Draw(int width, int height) {
     }
     if (!haveSun) light.points.insert(light.points.end(), lighting.points.begin(), lighting.points.end());
     auto renderers = engine::FindObjectsOfType<engine::MeshRenderer>();
+    std::vector<std::pair<float, engine::MeshRenderer*>> order;
+    order.reserve(renderers.size());
     for (engine::Camera* cam : cameras) {
         engine::Rect r = cam->rect;
         int vx = static_cast<int>(r.x * width), vy = static_cast<int>(r.y * height);
@@ -49,8 +51,17 @@ bool WorldRenderer::Draw(int width, int height) {
             case engine::CameraClearFlags::Nothing: break;
         }
         r3d_.Begin(cam->viewMatrix(), cam->projectionMatrix(), cam->transform()->position(), light);
+        // Nearest first: what lies under a nearer surface (the table's top under the painted
+        // felt, the floor under the table) then fails the depth test before it is shaded,
+        // which a software rasteriser feels. Transparent meshes are sorted by the pass itself.
+        const glm::vec3 eye = cam->transform()->position();
+        order.clear();
         for (engine::MeshRenderer* mr : renderers) {
             if (!mr->isActiveAndEnabled() || !mr->mesh) continue;
+            order.emplace_back(glm::distance(mr->transform()->position(), eye), mr);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [distance, mr] : order) {
             r3d_.Draw(mr->mesh, mr->material.get(), mr->transform()->localToWorldMatrix(), mr->castShadows);
             ++drawn_;
         }

@@ -138,7 +138,9 @@ bool ScriptedPlayer::EnterTable(int table) {
         return false;
     }
     Frames(2);
+    if (onStage) onStage("home");
     if (!Click("OfflineButton")) return false;
+    if (onStage) onStage("lobby");
     if (!Click("table" + std::to_string(table))) return false;
     if (!WaitUntil([] { return engine::SceneManager::GetActiveScene().name == kSinglePlayerScene && Table(); },
                    kStepTimeout)) {
@@ -240,6 +242,7 @@ std::optional<AutoplayRound> ScriptedPlayer::PlayRound(int index) {
         return std::nullopt;
     }
 
+    if (onStage) onStage("chips_down");
     const int roundsBefore = table->roundsPlayed;
     const double start = engine::Time::time;
     if (!Click("RollButton")) return std::nullopt;

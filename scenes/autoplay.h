@@ -108,6 +108,11 @@ public:
     // The table is open for bets, the chips have landed and the camera rests on the felt.
     bool TableReady() const;
 
+    // Told of the moments worth a look, as they happen: "home" (the home screen before the
+    // first tap), "lobby" (the lobby open), "chips_down" (the stakes on the felt, just before
+    // the roll). The demo takes its screenshots here.
+    std::function<void(const std::string& stage)> onStage;
+
     const std::string& lastError() const { return error_; }
     engine::Rng& rng() { return rng_; }
 

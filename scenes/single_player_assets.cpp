@@ -20,6 +20,10 @@ std::string Table(int index) { return "single/table" + std::to_string(index); }
 std::string Floor(int index) { return "single/floor" + std::to_string(index); }
 std::string Chip(int model) { return "single/chip" + std::to_string(model); }
 std::string DiceFace(int face) { return "single/dice" + std::to_string(face); }
+std::string Felt(const std::string& layoutFile) {
+    std::string stem = layoutFile.substr(0, layoutFile.rfind('.'));
+    return "felt/" + stem;
+}
 }  // namespace refs
 
 namespace {
@@ -93,10 +97,12 @@ std::shared_ptr<engine::Mesh> DieMesh() {
     return mesh;
 }
 
-std::shared_ptr<engine::Material> Colored(Color color, const char* shader = "standard") {
+// Matte (low smoothness) for the big surfaces: the wood, the cloth and the floor fill much of
+// the screen, and a software rasteriser pays for a highlight on every one of their pixels.
+std::shared_ptr<engine::Material> Colored(Color color, float smoothness = 0.5f) {
     auto material = std::make_shared<engine::Material>();
     material->color = color;
-    material->shader = shader;
+    material->smoothness = smoothness;
     return material;
 }
 
@@ -106,7 +112,7 @@ GameObject* Box(GameObject* parent, const std::string& name, vec3 position, vec3
     go->transform()->SetLocalScale(scale);
     auto* renderer = go->AddComponent<engine::MeshRenderer>();
     renderer->mesh = engine::Mesh::Cube(1.0f);
-    renderer->material = Colored(color);
+    renderer->material = Colored(color, 0.1f);
     return go;
 }
 
@@ -135,6 +141,24 @@ engine::AnimationClip EulerClip(std::string name, float length, bool loop,
 }
 
 glm::vec4 V(vec3 v) { return {v.x, v.y, v.z, 0.0f}; }
+
+// The top of a chip: the body colour with eight light inserts round the edge and a thin
+// inner ring, as casino chips have (the side shows the same picture as stripes).
+std::shared_ptr<engine::Texture2D> ChipTexture(Color body) {
+    constexpr int n = 64;
+    auto texture = std::make_shared<engine::Texture2D>(n, n);
+    const Color light = Color::Lerp(body, Color::white(), 0.85f);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (x + 0.5f) / n * 2.0f - 1.0f, dy = (y + 0.5f) / n * 2.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float turn = std::atan2(dy, dx) / 6.2831853f * 8.0f;  // eighths of the edge
+            const bool insert = r > 0.76f && r < 0.97f && std::fabs(turn - std::round(turn)) < 0.18f;
+            const bool ring = r > 0.56f && r < 0.62f;
+            texture->SetPixel(x, y, insert || ring ? light : body);
+        }
+    return texture;
+}
 
 // A small button picture: a light frame around a fill, optionally crossed out.
 std::shared_ptr<engine::Sprite> ButtonSprite(const std::string& name, Color fill, bool crossed) {
@@ -250,7 +274,7 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
         });
         const Color floor = Color::Lerp(Color::Bytes(70, 58, 48), Color::Bytes(40, 44, 60), i / 10.0f);
         engine::Assets::Register(refs::Floor(i), [floor, i] {
-            auto material = Colored(floor);
+            auto material = Colored(floor, 0.1f);
             material->name = refs::Floor(i);
             return material;
         });
@@ -260,10 +284,12 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
                                              Color::Bytes(40, 90, 200), Color::Bytes(20, 20, 20)};
     for (int model = 1; model <= 4; ++model) {
         const Color color = chipColors[static_cast<size_t>(model - 1)];
-        engine::Assets::RegisterPrefab(refs::Chip(model), [color](GameObject& root) {
+        auto material = Colored(Color::white());
+        material->mainTexture = ChipTexture(color);
+        engine::Assets::RegisterPrefab(refs::Chip(model), [material](GameObject& root) {
             auto* renderer = root.AddComponent<engine::MeshRenderer>();
-            renderer->mesh = engine::Mesh::Cylinder(0.018f, 0.002f, 24);
-            renderer->material = Colored(color);
+            renderer->mesh = engine::Mesh::Cylinder(0.021f, 0.002f, 24);
+            renderer->material = material;
         });
     }
 

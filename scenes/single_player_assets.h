@@ -19,6 +19,9 @@ std::string Table(int index);   // "single/table<i>": a prefab
 std::string Floor(int index);   // "single/floor<i>": a material
 std::string Chip(int model);    // "single/chip<1..4>": a prefab
 std::string DiceFace(int face); // "single/dice<1..6>": a sprite
+// "felt/<stem>": the felt painted from the layout file <stem>.json (a texture the desktop
+// front end registers; absent headless, where the felt stays a plain cloth).
+std::string Felt(const std::string& layoutFile);
 inline constexpr const char* kBetLabel = "single/betLabel";
 inline constexpr const char* kBetBubble = "single/betBubble";
 inline constexpr const char* kUndoMarker = "single/undoMarker";

@@ -202,6 +202,28 @@ void BuildHistoryPanel(GameObject* canvas, SinglePlayerHistory3D& history) {
     (void)canvas;
 }
 
+// The painted felt of the layout the hit test uses, laid on the reference rectangle itself
+// (so the picture and the touch areas share one pose), a hair above the table's cloth.
+void AddFeltCloth(GameObject* reference, const Zarnix::Scripts::DatabaseLoad& database, const char* sceneName) {
+    const auto chosen = database.value->ChooseFor(sceneName);
+    for (const auto& loaded : database.layouts) {
+        if (!loaded || loaded->layout != chosen) continue;
+        const std::string ref = refs::Felt(loaded->source);
+        if (!engine::Assets::Exists(ref)) return;
+        auto texture = engine::Assets::Get<engine::Texture2D>(ref);
+        if (!texture) return;
+        GameObject* cloth = GameObject::Create("FeltCloth", reference);
+        cloth->transform()->SetLocalPosition({0.0f, 0.0f, 0.6f});  // reference units, along the felt's normal
+        auto* renderer = cloth->AddComponent<engine::MeshRenderer>();
+        renderer->mesh = engine::Mesh::Quad(loaded->referenceSize.x, loaded->referenceSize.y);
+        renderer->material = std::make_shared<engine::Material>();
+        renderer->material->mainTexture = texture;
+        renderer->material->smoothness = 0.05f;
+        renderer->castShadows = false;
+        return;
+    }
+}
+
 }  // namespace
 
 void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
@@ -233,6 +255,7 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     floorRenderer->mesh = engine::Mesh::Cube(1.0f);
     floorRenderer->material = std::make_shared<engine::Material>();
     floorRenderer->material->color = Color::Bytes(60, 50, 44);
+    floorRenderer->material->smoothness = 0.1f;
     GameObject* anchor = GameObject::Create("TableAnchor", environment);
 
     GameObject* tableObject = Root("SicBoTable3D");
@@ -244,6 +267,7 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     auto database = Zarnix::Scripts::LoadTableGUIDatabase(LayoutDatabasePath(s), felt);
     if (database.ok()) {
         gui->tableGUIScriptableObjectDatabase = database.value;
+        AddFeltCloth(reference, database, kSinglePlayerScene);
     } else {
         engine::LogError("SinglePlayerScene3D: table layouts not loaded: " + database.error);
     }

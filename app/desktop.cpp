@@ -1,0 +1,141 @@
+#include "app/desktop.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <thread>
+
+#include "app/desktop_internal.h"
+#include "app/first_scene.h"
+#include "engine/application.h"
+#include "engine/engine_loop.h"
+#include "engine/scene.h"
+#include "render/front_end.h"
+#include "render/painted_assets.h"
+#include "scenes/single_player_assets.h"
+#include "tablegui/layout_loader.h"
+#include "tablegui/table_views.h"
+
+namespace sicbo::app {
+
+namespace fs = std::filesystem;
+
+bool DisplayAvailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+std::string DefaultDemoDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "sicbo" / "demo").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "sicbo" / "demo").string();
+    return (fs::current_path() / "sicbo-demo").string();
+}
+
+namespace {
+void RegisterFrontEndAssets() {
+    render::RegisterPaintedAssets();
+    // The felt of every shipped layout, painted from the same file the hit test reads.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(Zarnix::Scripts::DefaultLayoutsDir(), ec)) {
+        const fs::path& path = entry.path();
+        if (path.extension() != ".json" || path.filename() == "database.json") continue;
+        render::RegisterFeltAsset(scenes::refs::Felt(path.filename().string()), path.string());
+    }
+}
+}  // namespace
+
+std::unique_ptr<render::FrontEnd> CreateFrontEnd(const render::FrontEndOptions& options, std::string* why) {
+    auto fe = render::FrontEnd::Create(options, why);
+    if (!fe) return nullptr;
+    RegisterFrontEndAssets();
+    // Chips and dice cast onto the felt (the table's own top never rises above it).
+    fe->world().lighting.shadowPlaneY = Zarnix::Scripts::kFeltHeight;
+    return fe;
+}
+
+std::unique_ptr<render::FrontEnd> CreateOffscreenFrontEnd(int width, int height, std::string* why) {
+    render::FrontEndOptions options;
+    options.context.offscreen = true;
+    options.context.width = width;
+    options.context.height = height;
+    options.sound = false;
+    return CreateFrontEnd(options, why);
+}
+
+int TargetFps() {
+    return engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
+}
+
+bool SaveScreenshot(const render::Image& image, const std::string& path, std::ostream& log) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (!image.WritePng(path)) {
+        log << "sicbo: cannot write screenshot " << path << std::endl;
+        return false;
+    }
+    log << "sicbo: screenshot " << path << std::endl;
+    return true;
+}
+
+int RunDesktop(const DesktopOptions& options, std::ostream& log) {
+    using Clock = std::chrono::steady_clock;
+    render::FrontEndOptions feOptions;
+    feOptions.context.offscreen = options.offscreen;
+    feOptions.context.fallbackToOffscreen = false;
+    feOptions.context.width = options.width;
+    feOptions.context.height = options.height;
+    // The loop paces itself to the game's frame rate; waiting for the display's refresh too
+    // would round 40 frames a second down to 30 on a 60 Hz screen.
+    feOptions.context.vsync = false;
+    std::string why;
+    auto fe = CreateFrontEnd(feOptions, &why);
+    if (!fe) {
+        if (!options.offscreen) return kNoDisplay;
+        log << "sicbo: no offscreen OpenGL context: " << why << std::endl;
+        return 1;
+    }
+    log << "sicbo: " << fe->context().description() << (fe->context().offscreen() ? " (offscreen)" : "") << std::endl;
+    RegisterGameScenes();
+    engine::Engine::SetRenderCallback([&fe] { fe->DrawFrame(); });
+    engine::SceneManager::LoadScene(kFirstScene);
+
+    const fs::path shotDir = options.screenshotDir.empty() ? fs::current_path() : fs::path(options.screenshotDir);
+    int shots = 0;
+    auto shotPath = [&] {
+        char name[32];
+        std::snprintf(name, sizeof name, "sicbo-%04d.png", ++shots);
+        return (shotDir / name).string();
+    };
+
+    const auto start = Clock::now();
+    auto last = start;
+    double nextTimedShot = options.screenshotEvery > 0.0 ? options.screenshotEvery : -1.0;
+    while (fe->PumpEvents() && !engine::Application::quitRequested()) {
+        const auto frameStart = Clock::now();
+        const double elapsed = std::chrono::duration<double>(frameStart - start).count();
+        if (options.seconds > 0.0 && elapsed >= options.seconds) break;
+        bool shot = fe->input().TakeScreenshotRequest();
+        if (nextTimedShot > 0.0 && elapsed >= nextTimedShot) {
+            shot = true;
+            nextTimedShot += options.screenshotEvery;
+        }
+        fe->BeginFrame();
+        engine::Engine::Tick(std::chrono::duration<double>(frameStart - last).count());
+        last = frameStart;
+        // Read before the frame is shown: a window's back buffer is undefined afterwards.
+        if (shot) SaveScreenshot(fe->Screenshot(), shotPath(), log);
+        fe->EndFrame();
+        const auto deadline = frameStart + std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<double>(1.0 / TargetFps()));
+        std::this_thread::sleep_until(deadline);
+    }
+    if (options.offscreen && options.seconds > 0.0) SaveScreenshot(fe->Screenshot(), (shotDir / "final.png").string(), log);
+    engine::Engine::Shutdown();
+    fe.reset();
+    return 0;
+}
+
+}  // namespace sicbo::app

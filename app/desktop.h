@@ -1,0 +1,55 @@
+#pragma once
+// The game on the desktop: the real frame loop in a window (or into the offscreen
+// framebuffer), and the demo that lets the scripted player play a few rounds offscreen and
+// keeps a screenshot of every stage. SDL and GL stay behind render/; this header names
+// neither.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace sicbo::app {
+
+struct DesktopOptions {
+    bool offscreen = false;
+    int width = 1280;
+    int height = 720;
+    // Where F12 (or a programmatic request) writes its PNG; empty: the current folder.
+    std::string screenshotDir;
+    // Real seconds to run (0: until the game quits or the window closes).
+    double seconds = 0.0;
+    // Also a screenshot every so many real seconds (0: only when asked).
+    double screenshotEvery = 0.0;
+};
+
+// Exit codes of RunDesktop besides the game's own 0.
+inline constexpr int kNoDisplay = 3;
+
+// Runs the game: splash, home, lobby, tables; pointer, keys, resizing and text through the
+// window, sound through the mixer. Returns kNoDisplay (and writes nothing) when no window can
+// be opened in windowed mode.
+int RunDesktop(const DesktopOptions& options, std::ostream& log);
+
+// True when a display is named in the environment (DISPLAY or WAYLAND_DISPLAY).
+bool DisplayAvailable();
+
+struct DemoOptions {
+    std::string dir;       // screenshots and the profile of the visit
+    std::string docsDir;   // small copies (docsWidth wide), one per stage; empty: none
+    int docsWidth = 640;
+    int rounds = 3;
+    int table = 0;
+    uint64_t seed = 1;
+    int width = 1280;
+    int height = 720;
+};
+
+// The demo: offscreen, the scripted player goes from the splash through home and the lobby to
+// the table and plays options.rounds rounds. Writes <dir>/<stage>.png for the first round's
+// stages and <stage>-<round>.png for later ones, and one JSON line per screenshot and per
+// round to out (see README). 0 when every round was played.
+int RunDemo(const DemoOptions& options, std::ostream& out);
+
+// The default demo folder: $XDG_DATA_HOME/sicbo/demo, ~/.local/share/sicbo/demo or ./sicbo-demo.
+std::string DefaultDemoDir();
+
+}  // namespace sicbo::app

@@ -1,0 +1,26 @@
+#pragma once
+// Pieces the desktop loop and the demo share.
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace render {
+class FrontEnd;
+class Image;
+struct FrontEndOptions;
+}  // namespace render
+
+namespace sicbo::app {
+
+// The front end as the game uses it: made with options, the painted art and the felt of every
+// shipped layout registered in engine::Assets (after any engine reset: a Harness makes one),
+// and the flat shadows laid on the felt. Null with the reason in *why.
+std::unique_ptr<render::FrontEnd> CreateFrontEnd(const render::FrontEndOptions& options, std::string* why);
+// Offscreen at width x height without sound (demo, tests, benchmarks).
+std::unique_ptr<render::FrontEnd> CreateOffscreenFrontEnd(int width, int height, std::string* why);
+// The engine's frame-rate wish, 60 when it has none.
+int TargetFps();
+// Writes a PNG (making its folder) and says where; false when it cannot be written.
+bool SaveScreenshot(const render::Image& image, const std::string& path, std::ostream& log);
+
+}  // namespace sicbo::app

@@ -1,0 +1,174 @@
+// Frame time of the real single-player scene at 1280 x 720, offscreen: the betting view with
+// chips down on many spots, and the dice view with the dice in the air, against an empty
+// frame (clear and finish) measured in the same run and the same context. A measured frame
+// is a whole engine frame (every behaviour's update, the UI layout) with its drawing,
+// waited for to the end (glFinish), the game held still so each view stays what it is.
+//
+//   LP_NUM_THREADS=2 taskset -c 0,1 render_scene_bench [frames] [shots-dir]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/desktop_internal.h"
+#include "engine/animator.h"
+#include "engine/camera.h"
+#include "engine/engine_loop.h"
+#include "engine/graphics.h"
+#include "engine/scene.h"
+#include "player/game_var.h"
+#include "render/front_end.h"
+#include "rules/bet_key.h"
+#include "scenes/autoplay.h"
+#include "scenes/scene_builders.h"
+#include "single/offline_scene_manager_3d.h"
+#include "single/offline_scene_ui_3d.h"
+#include "single/offline_sicbo_table_3d.h"
+
+namespace {
+
+struct Stats {
+    double median = 0, p99 = 0, mean = 0;
+};
+
+Stats Measure(int frames, const std::function<void()>& frame) {
+    std::vector<double> ms;
+    for (int i = 0; i < frames + 5; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (i >= 5) ms.push_back(t);  // the first frames upload what is new
+    }
+    std::sort(ms.begin(), ms.end());
+    double sum = 0;
+    for (double v : ms) sum += v;
+    const size_t p99 = std::min(ms.size() - 1, static_cast<size_t>(ms.size() * 0.99));
+    return {ms[ms.size() / 2], ms[p99], sum / static_cast<double>(ms.size())};
+}
+
+void Print(const char* name, const Stats& s, const Stats& empty) {
+    std::printf("%-22s median %7.2f ms   p99 %7.2f ms   mean %7.2f ms   median / empty %5.1fx\n", name, s.median, s.p99,
+                s.mean, s.median / std::max(empty.median, 1e-3));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(20, std::atoi(argv[1])) : 200;
+    const std::string shots = argc > 2 ? argv[2] : "";
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("sicbo-scene-bench-" + std::to_string(::getpid()));
+
+    engine::Harness harness;
+    std::string why;
+    auto fe = sicbo::app::CreateOffscreenFrontEnd(1280, 720, &why);
+    if (!fe) {
+        std::fprintf(stderr, "no OpenGL context: %s\n", why.c_str());
+        return 1;
+    }
+    sicbo::scenes::PrepareFreshProfile((folder / "prefs.json").string(), 0, 3);
+    sicbo::GameVar::IsLogActive = false;
+    sicbo::scenes::RegisterProvisionalHomeScene();
+    sicbo::scenes::RegisterSinglePlayerScenes();
+    bool draw = false;  // the way to the table is not measured, and not drawn
+    engine::Engine::SetRenderCallback([&] {
+        if (draw) fe->DrawFrame();
+    });
+    engine::SceneManager::LoadScene(sicbo::scenes::kHomeScene);
+
+    sicbo::scenes::ScriptedPlayer player(harness, 3, 40.0);
+    if (!player.EnterTable(0)) {
+        std::fprintf(stderr, "the table did not open: %s\n", player.lastError().c_str());
+        return 1;
+    }
+    auto* table = sicbo::OfflineSicBoTable3D::instance;
+    // Chips down: two chips of 50 on each of 30 spots, and their stake labels.
+    player.Click("chipHigh");
+    int spots = 0;
+    for (size_t i = 0; i < sicbo::rules::kBetCount && spots < 30; i += 1) {
+        const std::string key(sicbo::rules::kBetKeys[(i * 7) % sicbo::rules::kBetCount]);
+        if (table->GetBetValue(key) > 0) continue;
+        if (!player.TouchSpot(key) || !player.TouchSpot(key)) break;
+        ++spots;
+    }
+    player.WaitUntil([&] { return !table->chipsInFlight(); }, 20.0);
+    player.Frames(80);  // the bet bubbles fade
+
+    int meshes = 0;
+    for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())
+        if (r->isActiveAndEnabled()) ++meshes;
+
+    draw = true;
+    auto frame = [&] {
+        fe->BeginFrame();
+        harness.Frame(0.0);  // a whole engine frame, the game held still
+        fe->EndFrame();      // waits for the drawing to finish
+    };
+    auto save = [&](const std::string& name) {
+        if (shots.empty()) return;
+        fs::create_directories(shots);
+        fe->Screenshot().WritePng((fs::path(shots) / name).string());
+    };
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("render_scene_bench: %s, 1280x720, %d frames, LP_NUM_THREADS=%s, %lld staked on %d spots, %d meshes drawn\n",
+                fe->context().description().c_str(), frames, threads ? threads : "(all cores)",
+                static_cast<long long>(table->totalbetvalue), spots, meshes);
+
+    const Stats empty = Measure(frames, [&] {
+        fe->BeginFrame();
+        fe->renderer3d().Clear({0, 0, 0, 1});
+        fe->EndFrame();
+    });
+    const Stats betting = Measure(frames, frame);
+    save("bench-betting.png");
+
+    // The roll: to the dice view, until the dice are in the air over the felt.
+    draw = false;
+    player.Click("RollButton");
+    const auto* ui = sicbo::OfflineSceneUI3D::instance;
+    const auto* manager = sicbo::OfflineSceneManager3D::instance;
+    const bool inAir = player.WaitUntil([&] {
+        if (!ui || ui->currentView != "dice" || !manager) return false;
+        for (const engine::Animator* die : manager->diceAnimators)
+            if (!die || die->currentState() != "Air") return false;
+        return glm::distance(ui->camera()->transform()->position(), ui->diceViewPos) < 1e-3f;
+    }, 20.0);
+    if (!inAir) {
+        std::fprintf(stderr, "the dice never took off in the dice view\n");
+        return 1;
+    }
+    player.Frames(10);  // mid-tumble
+    draw = true;
+    const Stats dice = Measure(frames, frame);
+    save("bench-dice.png");
+    // Where the dice view's frame goes: the 3D pass alone, the screen UI alone.
+    const Stats worldOnly = Measure(frames, [&] {
+        fe->BeginFrame();
+        fe->world().Draw(1280, 720);
+        fe->EndFrame();
+    });
+    const int calls3d = fe->renderer3d().drawCalls();
+    const Stats canvasOnly = Measure(frames, [&] {
+        fe->BeginFrame();
+        fe->renderer3d().Clear({0, 0, 0, 1});
+        fe->canvases().Draw(fe->batch(), 1280, 720, 0.0);
+        fe->EndFrame();
+    });
+
+    Print("empty frame", empty, empty);
+    Print("betting view (chips)", betting, empty);
+    Print("dice view (rolling)", dice, empty);
+    Print("  of it: 3D pass", worldOnly, empty);
+    Print("  of it: screen UI", canvasOnly, empty);
+    std::printf("draw calls in the dice view: 3D %d, 2D %d\n", calls3d, fe->batch().drawCalls());
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fe.reset();
+    return 0;
+}

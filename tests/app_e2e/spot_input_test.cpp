@@ -1,0 +1,200 @@
+// Real window events on the drawn table: offscreen, the betting view of the single-player
+// table is drawn, and for each of the 50 bet spots a mouse press and release are pushed into
+// SDL's queue at the window point where the spot's centre (from the layout file) appears
+// through the camera. The front end's event pump carries them into the game, and the stake
+// must land on exactly that spot. The painted felt is checked against the same rectangles:
+// the gold border of every spot lies where the layout puts its edges.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/desktop_internal.h"
+#include "app/first_scene.h"
+#include "engine/camera.h"
+#include "engine/engine_loop.h"
+#include "engine/scene.h"
+#include "engine/screen.h"
+#include "engine/ui.h"
+#include "player/game_var.h"
+#include "render/felt_layout_file.h"
+#include "render/front_end.h"
+#include "rules/bet_key.h"
+#include "scenes/autoplay.h"
+#include "scenes/scene_builders.h"
+#include "single/offline_sicbo_table_3d.h"
+#include "tablegui/felt_pose.h"
+#include "tablegui/layout_loader.h"
+#include "tablegui/table_gui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using render::Rgba;
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+class SpotInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("sicbo-e2e-spots-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        harness_ = std::make_unique<engine::Harness>();
+        std::string why;
+        fe_ = sicbo::app::CreateOffscreenFrontEnd(kWidth, kHeight, &why);
+        if (!fe_) GTEST_SKIP() << "no OpenGL context: " << why;
+        sicbo::scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, 11);
+        sicbo::GameVar::IsLogActive = false;
+        sicbo::scenes::RegisterProvisionalHomeScene();
+        sicbo::scenes::RegisterSinglePlayerScenes();
+        engine::Engine::SetRenderCallback([this] {
+            fe_->BeginFrame();
+            fe_->DrawFrame();
+            fe_->EndFrame();
+        });
+        engine::SceneManager::LoadScene(sicbo::scenes::kHomeScene);
+    }
+    void TearDown() override {
+        if (harness_) engine::Engine::SetRenderCallback(nullptr);
+        player_.reset();
+        fe_.reset();
+        harness_.reset();
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    // One frame: the window's events first, as the desktop loop does, then the engine drawing.
+    void Frame() {
+        fe_->PumpEvents();
+        harness_->Frame(1.0 / 40.0);
+    }
+
+    static void PushButton(Uint32 type, glm::vec2 windowPoint) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.type = type;
+        e.button.which = 0;  // a mouse, not a touch
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<int>(std::lround(windowPoint.x));
+        e.button.y = static_cast<int>(std::lround(windowPoint.y));
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+
+    fs::path folder_;
+    std::unique_ptr<engine::Harness> harness_;
+    std::unique_ptr<render::FrontEnd> fe_;
+    std::unique_ptr<sicbo::scenes::ScriptedPlayer> player_;
+};
+
+// Lit gold of the felt's lines, against the green cloth (the labels are never on an edge).
+bool Gold(const Rgba& c) { return c.r > 0.4f && c.r > c.b + 0.2f && c.g > c.b + 0.1f; }
+
+bool GoldNear(const render::Image& img, glm::vec2 p) {
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int x = static_cast<int>(std::lround(p.x)) + dx, y = static_cast<int>(std::lround(p.y)) + dy;
+            if (x >= 0 && y >= 0 && x < img.width() && y < img.height() && Gold(img.At(x, y))) return true;
+        }
+    return false;
+}
+
+TEST_F(SpotInput, EverySpotTakesTheStakeWhereItIsDrawn) {
+    player_ = std::make_unique<sicbo::scenes::ScriptedPlayer>(*harness_, 11, 40.0);
+    ASSERT_TRUE(player_->EnterTable(0)) << player_->lastError();
+    sicbo::OfflineSicBoTable3D* table = sicbo::OfflineSicBoTable3D::instance;
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->tableGUI, nullptr);
+    const int64_t chip = table->chipValue1;
+    ASSERT_EQ(table->selectedChipValue, chip);
+
+    const auto layout = render::LoadFeltLayout(Zarnix::Scripts::DefaultLayoutsDir() + "/singleplayer.json");
+    ASSERT_TRUE(layout.has_value());
+    const glm::vec2 reference{layout->referenceWidth, layout->referenceHeight};
+    const Zarnix::Scripts::FeltPose pose = table->tableGUI->ReferencePose();
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    // Layout file point -> window point (top-left origin, as SDL reports the mouse).
+    auto toWindow = [&](glm::vec2 file) {
+        const glm::vec3 world = pose.LocalToWorld(Zarnix::Scripts::FileToLocal(file, reference));
+        const glm::vec3 screen = camera->WorldToScreenPoint(world);
+        EXPECT_GT(screen.z, 0.0f);
+        return glm::vec2(screen.x, static_cast<float>(engine::Screen::height) - screen.y);
+    };
+
+    std::map<std::string, render::FeltSpot> spots;
+    for (const render::FeltSpot& s : layout->spots) spots[s.name] = s;
+
+    // The empty felt as drawn: each spot's border where the layout has its edges.
+    Frame();
+    const render::Image felt = fe_->Screenshot();
+    int edgesSeen = 0, edgesTried = 0;
+    for (std::string_view keyView : sicbo::rules::kBetKeys) {
+        const std::string key(keyView);
+        ASSERT_TRUE(spots.count(key)) << key;
+        const render::FeltSpot& s = spots[key];
+        const glm::vec2 mids[4] = {{s.x + s.w / 2, s.y}, {s.x + s.w / 2, s.y + s.h}, {s.x, s.y + s.h / 2}, {s.x + s.w, s.y + s.h / 2}};
+        int seen = 0;
+        for (const glm::vec2& m : mids) seen += GoldNear(felt, toWindow(m));
+        EXPECT_GE(seen, 3) << "the painted border of \"" << key << "\" is not where the layout puts it";
+        edgesSeen += seen;
+        edgesTried += 4;
+    }
+    EXPECT_GE(edgesSeen, edgesTried * 95 / 100);
+
+    // A press and release at each spot's centre, through SDL's event queue.
+    int64_t expectedTotal = 0;
+    for (std::string_view keyView : sicbo::rules::kBetKeys) {
+        const std::string key(keyView);
+        const render::FeltSpot& s = spots[key];
+        const glm::vec2 point = toWindow({s.x + s.w / 2, s.y + s.h / 2});
+        ASSERT_GE(point.x, 0.0f);
+        ASSERT_LT(point.x, static_cast<float>(kWidth));
+        ASSERT_GE(point.y, 0.0f);
+        ASSERT_LT(point.y, static_cast<float>(kHeight));
+        ASSERT_FALSE(engine::UI::IsPointerOverUI({point.x, kHeight - point.y})) << key << " lies under the screen UI";
+        std::map<std::string, int64_t> before;
+        for (const std::string& name : table->tableBetNames) before[name] = table->GetBetValue(name);
+        PushButton(SDL_MOUSEBUTTONDOWN, point);
+        PushButton(SDL_MOUSEBUTTONUP, point);
+        Frame();
+        Frame();
+        expectedTotal += chip;
+        EXPECT_EQ(table->GetBetValue(key), before[key] + chip) << "the press at \"" << key << "\" did not stake it";
+        for (const std::string& name : table->tableBetNames)
+            if (name != key) {
+                EXPECT_EQ(table->GetBetValue(name), before[name]) << "the press at \"" << key << "\" staked \"" << name << "\"";
+            }
+    }
+    EXPECT_EQ(table->totalbetvalue, expectedTotal);
+    for (int i = 0; i < 200 && table->chipsInFlight(); ++i) Frame();
+    EXPECT_FALSE(table->chipsInFlight());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpotInput, F12AsksForOneScreenshot) {
+    EXPECT_FALSE(fe_->input().TakeScreenshotRequest());
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_F12;
+        e.key.keysym.scancode = SDL_SCANCODE_F12;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    Frame();
+    EXPECT_TRUE(fe_->input().TakeScreenshotRequest());
+    EXPECT_FALSE(fe_->input().TakeScreenshotRequest());  // once per press
+}
+
+}  // namespace
