@@ -3,7 +3,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 
 namespace sicbo::server::game {
 namespace {
@@ -13,10 +12,10 @@ namespace asio = boost::asio;
 class AsioRoomHost final : public RoomHost, public std::enable_shared_from_this<AsioRoomHost> {
 public:
     AsioRoomHost(asio::io_context& io, RoomConfig config, RoomDeps deps)
-        : strand_(asio::make_strand(io)), timer_(strand_), room_(std::move(config), std::move(deps)) {}
+        : io_(io), timer_(io), room_(std::move(config), std::move(deps)) {}
 
     void Post(Operation op) override {
-        asio::post(strand_, [self = shared_from_this(), op = std::move(op)] {
+        asio::post(io_, [self = shared_from_this(), op = std::move(op)] {
             // Steps that fell due are taken first, so a bet never lands in a window the
             // clock has already closed.
             TimePoint now = SteadyClock::now();
@@ -48,7 +47,7 @@ private:
         });
     }
 
-    asio::strand<asio::io_context::executor_type> strand_;
+    asio::io_context& io_;  // run by one thread: the room's operations never overlap
     asio::steady_timer timer_;
     Room room_;
     std::optional<TimePoint> scheduled_;

@@ -1,5 +1,6 @@
 #pragma once
-// RoomHost over an Asio strand and steady timer. The Asio types stay in the .cpp.
+// RoomHost over an Asio io_context run by a single thread (so the room needs no strand) and
+// a steady timer. The Asio types stay in the .cpp.
 #include <memory>
 
 #include "server/game/room_host.h"

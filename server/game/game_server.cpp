@@ -12,15 +12,18 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <atomic>
 #include <csignal>
 #include <deque>
 #include <future>
 #include <random>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "server/game/asio_room_host.h"
 #include "server/game/directory.h"
+#include "server/game/gathering_socket.h"
 #include "server/game/game_log.h"
 #include "server/game/requests.h"
 
@@ -33,8 +36,23 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
-using PlainStream = beast::tcp_stream;
-using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+// Each worker thread runs an io_context of its own; a connection and a room live on one of
+// them, so their handlers never run on two threads at once and need no strand.
+using Executor = asio::io_context::executor_type;
+using Socket = asio::basic_stream_socket<tcp, Executor>;
+using PlainStream = Socket;
+using TlsStream = beast::ssl_stream<Socket>;
+
+// What the WebSocket layer of a session writes to: plain connections gather each turn's
+// frames into one send (gathering_socket.h); TLS ones write through the TLS stream.
+template <class Stream>
+struct WsLayer {
+    using type = Stream;
+};
+template <>
+struct WsLayer<Socket> {
+    using type = GatheringSocket<Socket>;
+};
 
 constexpr size_t kMaxQueuedBytes = 1 << 20;  // a reader this far behind is cut off
 constexpr auto kHttpTimeout = std::chrono::seconds(10);
@@ -70,11 +88,11 @@ struct Shared {
 template <class Stream>
 class WsSession final : public Connection, public std::enable_shared_from_this<WsSession<Stream>> {
 public:
-    WsSession(Stream&& stream, Shared shared)
-        : ws_(std::move(stream)), shared_(shared), gate_(shared.settings.rate) {}
+    // from: the stream the HTTP request came on; the WebSocket's layer is made from it.
+    template <class From>
+    WsSession(From&& from, Shared shared) : ws_(std::forward<From>(from)), shared_(shared), gate_(shared.settings.rate) {}
 
     void Run(http::request<http::empty_body> request) {
-        beast::get_lowest_layer(ws_).expires_never();  // the WebSocket keeps its own time-outs
         websocket::stream_base::timeout timeout{};
         timeout.handshake_timeout = std::chrono::seconds(10);
         timeout.idle_timeout = shared_.settings.idleTimeoutSeconds > 0
@@ -89,7 +107,9 @@ public:
     }
 
     void Deliver(Text text) override {
-        asio::dispatch(ws_.get_executor(), [self = this->shared_from_this(), text = std::move(text)]() mutable {
+        // A room on this connection's own thread hands the text over directly.
+        if (ws_.get_executor().running_in_this_thread()) return Enqueue(std::move(text));
+        asio::post(ws_.get_executor(), [self = this->shared_from_this(), text = std::move(text)]() mutable {
             self->Enqueue(std::move(text));
         });
     }
@@ -151,13 +171,28 @@ private:
 
     void Enqueue(Text text) {
         if (finished_ || closing_) return;
+        if constexpr (kFramesDirectly) {
+            // Plain connections frame the message themselves into the gathering layer, so a
+            // turn's messages to this connection share one send.
+            auto& layer = ws_.next_layer();
+            if (!ws_.is_open()) return;  // a close frame went or came: nothing follows it
+            if (!layer.AppendTextFrame(*text)) return;  // the connection failed; its read ends it
+            shared_.metrics.messagesOut++;
+            if (layer.queuedBytes() > kMaxQueuedBytes) {
+                GameLog("connection of " + info.server_id + " reads too slowly; closing it");
+                shared_.metrics.connectionsClosedByServer++;
+                beast::error_code ignored;
+                beast::get_lowest_layer(ws_).close(ignored);
+            }
+            return;
+        }
         queuedBytes_ += text->size();
         queue_.push_back(std::move(text));
         if (queuedBytes_ > kMaxQueuedBytes) {
             GameLog("connection of " + info.server_id + " reads too slowly; closing it");
             shared_.metrics.connectionsClosedByServer++;
             beast::error_code ignored;
-            beast::get_lowest_layer(ws_).socket().close(ignored);
+            beast::get_lowest_layer(ws_).close(ignored);
             return;
         }
         if (!writing_) DoWrite();
@@ -198,7 +233,7 @@ private:
         queuedBytes_ = 0;
         ws_.async_close(closeCode_, [self = this->shared_from_this()](beast::error_code) {
             beast::error_code ignored;
-            beast::get_lowest_layer(self->ws_).socket().close(ignored);
+            beast::get_lowest_layer(self->ws_).close(ignored);
         });
     }
 
@@ -217,6 +252,8 @@ private:
         queue_.clear();
         shared_.service.OnClosed(*this, this->shared_from_this());
     }
+
+    static constexpr bool kFramesDirectly = std::is_same_v<Stream, GatheringSocket<Socket>>;
 
     websocket::stream<Stream> ws_;
     Shared shared_;
@@ -238,12 +275,19 @@ private:
 template <class Stream>
 class HttpStage final : public std::enable_shared_from_this<HttpStage<Stream>> {
 public:
-    HttpStage(Stream&& stream, Shared shared) : stream_(std::move(stream)), shared_(shared) {}
+    HttpStage(Stream&& stream, Shared shared)
+        : stream_(std::move(stream)), shared_(shared), timer_(beast::get_lowest_layer(stream_).get_executor()) {}
 
     void Run() {
         parser_.header_limit(8192);
         parser_.body_limit(0);
-        beast::get_lowest_layer(stream_).expires_after(kHttpTimeout);
+        // A peer that neither finishes its request nor reads the answer in time is cut off.
+        timer_.expires_after(kHttpTimeout);
+        timer_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+            if (ec || self->upgraded_) return;
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->stream_).close(ignored);
+        });
         http::async_read(stream_, buffer_, parser_,
                          [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
     }
@@ -253,7 +297,10 @@ private:
         if (ec) return;
         auto request = parser_.release();
         if (websocket::is_upgrade(request)) {
-            std::make_shared<WsSession<Stream>>(std::move(stream_), shared_)->Run(std::move(request));
+            upgraded_ = true;
+            timer_.cancel();
+            std::make_shared<WsSession<typename WsLayer<Stream>::type>>(std::move(stream_), shared_)
+                ->Run(std::move(request));
             return;
         }
         auto response = std::make_shared<http::response<http::string_body>>();
@@ -271,8 +318,9 @@ private:
         }
         response->prepare_payload();
         http::async_write(stream_, *response, [self = this->shared_from_this(), response](beast::error_code, size_t) {
+            self->timer_.cancel();
             beast::error_code ignored;
-            beast::get_lowest_layer(self->stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+            beast::get_lowest_layer(self->stream_).shutdown(tcp::socket::shutdown_send, ignored);
         });
     }
 
@@ -280,6 +328,17 @@ private:
     Shared shared_;
     beast::flat_buffer buffer_;
     http::request_parser<http::empty_body> parser_;
+    asio::steady_timer timer_;
+    bool upgraded_ = false;
+};
+
+// A worker thread's io_context. At the end every context lets go of its waiting handlers
+// before any of them is destroyed: a handler on one thread may hold a connection or room of
+// another thread, and those must go while their own context still exists.
+class WorkerContext : public asio::io_context {
+public:
+    WorkerContext() : asio::io_context(1) {}
+    void DropHandlers() { shutdown(); }
 };
 
 }  // namespace
@@ -288,11 +347,25 @@ struct GameServer::Impl {
     explicit Impl(GameServerSettings s, DiceSource d)
         : settings(std::move(s)),
           dice(std::move(d)),
-          io(settings.threads > 0 ? settings.threads : std::max(1u, std::thread::hardware_concurrency())),
-          acceptor(io),
-          metricsTimer(io),
-          signals(io),
+          ios(MakeContexts(settings.threads > 0 ? settings.threads
+                                                : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))),
+          acceptor(*ios[0]),
+          metricsTimer(*ios[0]),
+          signals(*ios[0]),
           tls(ssl::context::tls_server) {}
+
+    // One io_context per worker thread, each told it has one thread (no locking between
+    // threads inside it).
+    static std::vector<std::unique_ptr<WorkerContext>> MakeContexts(int n) {
+        std::vector<std::unique_ptr<WorkerContext>> v;
+        for (int i = 0; i < n; ++i) v.push_back(std::make_unique<WorkerContext>());
+        return v;
+    }
+    ~Impl() {
+        for (auto& io : ios) io->DropHandlers();
+    }
+    // Connections and rooms are spread over the threads in turn.
+    asio::io_context& NextContext(std::atomic<size_t>& turn) { return *ios[turn.fetch_add(1) % ios.size()]; }
 
     RoomHostPtr MakeRoom(RoomConfig config, RoomObserver* observer) {
         RoomDeps deps;
@@ -301,24 +374,30 @@ struct GameServer::Impl {
         deps.metrics = &metrics;
         deps.dice = dice;
         deps.botSeed = std::random_device{}();
-        return MakeAsioRoomHost(io, std::move(config), std::move(deps));
+        return MakeAsioRoomHost(NextContext(roomTurn), std::move(config), std::move(deps));
     }
 
     void Accept() {
-        acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+        acceptor.async_accept(NextContext(connectionTurn).get_executor(), [this](beast::error_code ec, Socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
             if (!ec) {
                 socket.set_option(tcp::no_delay(true), ec);
                 Shared shared{settings, *service, metrics, *directory};
                 if (settings.tls.enabled) {
-                    auto stream = std::make_shared<TlsStream>(PlainStream(std::move(socket)), tls);
-                    beast::get_lowest_layer(*stream).expires_after(kHttpTimeout);
-                    stream->async_handshake(ssl::stream_base::server, [stream, shared](beast::error_code hec) {
+                    auto stream = std::make_shared<TlsStream>(std::move(socket), tls);
+                    auto timer = std::make_shared<asio::steady_timer>(stream->get_executor(), kHttpTimeout);
+                    timer->async_wait([stream](beast::error_code tec) {
+                        if (tec) return;  // the handshake finished first
+                        beast::error_code ignored;
+                        beast::get_lowest_layer(*stream).close(ignored);
+                    });
+                    stream->async_handshake(ssl::stream_base::server, [stream, timer, shared](beast::error_code hec) {
+                        timer->cancel();
                         if (hec) return;
                         std::make_shared<HttpStage<TlsStream>>(std::move(*stream), shared)->Run();
                     });
                 } else {
-                    std::make_shared<HttpStage<PlainStream>>(PlainStream(std::move(socket)), shared)->Run();
+                    std::make_shared<HttpStage<PlainStream>>(std::move(socket), shared)->Run();
                 }
             }
             Accept();
@@ -340,7 +419,9 @@ struct GameServer::Impl {
     GameServerSettings settings;
     DiceSource dice;
     Metrics metrics;
-    asio::io_context io;
+    std::vector<std::unique_ptr<WorkerContext>> ios;
+    std::atomic<size_t> connectionTurn{0};
+    std::atomic<size_t> roomTurn{0};
     tcp::acceptor acceptor;
     asio::steady_timer metricsTimer;
     asio::signal_set signals;
@@ -389,8 +470,13 @@ bool GameServer::Start(std::string* error) {
     impl_->port = acceptor.local_endpoint().port();
     impl_->Accept();
     impl_->LogMetrics();
-    int n = s.threads > 0 ? s.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    for (int i = 0; i < n; ++i) impl_->threads.emplace_back([this] { impl_->io.run(); });
+    int n = static_cast<int>(impl_->ios.size());
+    for (auto& io : impl_->ios) {
+        impl_->threads.emplace_back([&io] {
+            auto work = asio::make_work_guard(*io);  // a thread with nothing to do yet keeps waiting
+            io->run();
+        });
+    }
     impl_->running = true;
     GameLog(std::string(s.tls.enabled ? "wss" : "ws") + "://" + s.address + ":" + std::to_string(impl_->port) + " with " +
             std::to_string(n) + " threads, " + std::to_string(s.rooms.size()) + " lobby rooms");
@@ -400,7 +486,7 @@ bool GameServer::Start(std::string* error) {
 void GameServer::Stop() {
     if (!impl_ || !impl_->running) return;
     impl_->running = false;
-    impl_->io.stop();
+    for (auto& io : impl_->ios) io->stop();
     for (auto& t : impl_->threads) t.join();
     impl_->threads.clear();
     beast::error_code ignored;

@@ -1,7 +1,8 @@
 #pragma once
-// The running game server: WebSocket (ws://, or wss:// when the settings say so) on an Asio
-// thread pool, one strand per connection and one per room, and GET /metrics as plain HTTP
-// on the same port. Start binds (port 0: the system picks one); Stop ends every connection.
+// The running game server: WebSocket (ws://, or wss:// when the settings say so) on Asio
+// worker threads, each with an io_context of its own that holds its share of the
+// connections and rooms (so each of them runs on one thread), and GET /metrics as plain
+// HTTP on the same port. Start binds (port 0: the system picks one); Stop ends every connection.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -3,6 +3,7 @@
 #include "net/server_message.h"
 #include "net/zu_request.h"
 #include "server/game/game_log.h"
+#include "server/game/wire_fast.h"
 
 namespace sicbo::server::game {
 namespace {
@@ -66,6 +67,11 @@ void GameService::Ignore(Connection& c, std::string_view why, std::string_view t
 }
 
 void GameService::OnText(Connection& c, const LinkPtr& self, std::string_view text) {
+    // Most of the traffic is chips going down, in the one form the client writes them.
+    if (auto bet = ReadBetRequestFast(text)) {
+        if (!c.announced) return Ignore(c, "request before set_player_info", text);
+        return PlaceBet(c, self, bet->betName, bet->betValue, text);
+    }
     auto parsed = json::Parse(net::StripTerminator(text));
     if (!parsed || !parsed->is_object()) return Ignore(c, "not a JSON object", text);
     const json::Json& j = *parsed;
@@ -183,7 +189,7 @@ void GameService::RoomRequest(Connection& c, const LinkPtr& self, const std::str
         int64_t amount = 0;
         if (!StringField(j, "bet_name", key) || !IntField(j, "bet_value", amount))
             return Ignore(c, "SICBO_BET without bet_name or bet_value", text);
-        c.room->Post([id, link, key, amount](Room& room, TimePoint) { room.Bet(id, link, key, amount); });
+        PlaceBet(c, self, key, amount, text);
     } else if (type == "SICBO_CLEAR") {
         std::string key;
         if (!StringField(j, "bet_name", key)) return Ignore(c, "SICBO_CLEAR without bet_name", text);
@@ -199,6 +205,14 @@ void GameService::RoomRequest(Connection& c, const LinkPtr& self, const std::str
         if (!StringField(j, "friend_token", target)) return Ignore(c, "kick_private_room without friend_token", text);
         c.room->Post([id, target](Room& room, TimePoint now) { room.Kick(id, target, now); });
     }
+}
+
+void GameService::PlaceBet(Connection& c, const LinkPtr& self, std::string_view key, int64_t amount,
+                           std::string_view text) {
+    if (!c.room) return Ignore(c, "not seated", text);
+    c.room->Post([id = c.info.server_id, link = self.get(), key = std::string(key), amount](Room& room, TimePoint) {
+        room.Bet(id, link, key, amount);
+    });
 }
 
 void GameService::Invite(Connection& c, const json::Json& j, std::string_view text) {

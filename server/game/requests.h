@@ -44,6 +44,8 @@ private:
     void Join(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j);
     void RoomRequest(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j, std::string_view text);
     void Invite(Connection& c, const json::Json& j, std::string_view text);
+    // A chip put down (the request read by either path); text for the log line.
+    void PlaceBet(Connection& c, const LinkPtr& self, std::string_view key, int64_t amount, std::string_view text);
 
     const GameServerSettings& settings_;
     Directory& directory_;

@@ -6,6 +6,7 @@
 #include "net/server_message.h"
 #include "net/zu_response.h"
 #include "server/game/game_log.h"
+#include "server/game/wire_fast.h"
 
 namespace sicbo::server::game {
 namespace {
@@ -163,8 +164,11 @@ bool Room::SeatPlayer(const PlayerInfo& info, LinkPtr link, TimePoint now) {
     seat = Seat{};
     seat.occupied = true;
     seat.info = info;
+    seat.idJson = JsonStringText(info.server_id);
     seat.link = std::move(link);
     seat.balance = std::max<int64_t>(0, info.balance);
+    if (auto left = leftThisRound_.find(info.server_id); left != leftThisRound_.end())
+        seat.balance = std::min(seat.balance, left->second);
     SendToAll(PlayerJoinedText(seat), &seat);
     if (phase_ == RoundPhase::Idle) {
         phase_ = RoundPhase::Starting;
@@ -193,6 +197,11 @@ void Room::RefreshInfo(const PlayerInfo& info) {
 
 void Room::Free(Seat& seat) { seat = Seat{}; }
 
+void Room::StandUp(Seat& seat) {
+    if (phase_ != RoundPhase::Idle && !seat.isBot) leftThisRound_[seat.info.server_id] = seat.balance;
+    Free(seat);
+}
+
 void Room::RefundStakes(Seat& seat) {
     if (phase_ != RoundPhase::Betting) return;
     seat.balance += seat.staked;
@@ -204,7 +213,7 @@ void Room::Leave(const std::string& serverId, TimePoint now) {
     Seat* seat = SeatOf(serverId);
     if (!seat) return;
     bool admin = IsAdmin(serverId);
-    Free(*seat);
+    StandUp(*seat);
     SendToAll(PlayerLeftText(serverId));
     if (admin) {
         Close(now);
@@ -233,7 +242,7 @@ bool Room::Kick(const std::string& adminId, const std::string& target, TimePoint
     if (!seat) return false;
     SendToAll(PlayerLeftText(target));  // the removed player sees it too
     LinkPtr link = seat->link;
-    Free(*seat);
+    StandUp(*seat);
     if (link) link->LeftRoom(this);
     if (deps_.observer) deps_.observer->HumanSeatFreed(target, this);
     AfterHumanLeft(now);
@@ -281,7 +290,7 @@ void Room::ExpireGrace(TimePoint now) {
         if (!seat) continue;  // the room closed meanwhile
         GameLog("room " + config_.table.name + ": seat of " + id + " freed after the grace period");
         bool admin = IsAdmin(id);
-        Free(*seat);
+        StandUp(*seat);
         if (deps_.observer) deps_.observer->HumanSeatFreed(id, this);
         SendToAll(PlayerLeftText(id));
         if (admin) {
@@ -304,11 +313,7 @@ bool Room::Bet(const std::string& serverId, const PlayerLink* link, std::string_
     seat->balance -= amount;
     seat->stakes[index] += amount;
     seat->staked += amount;
-    R::SicBoBet m;
-    m.TOKEN = serverId;
-    m.LINE = std::string(BetKeyName(index));
-    m.AMOUNT = static_cast<int32_t>(amount);
-    SendToAll(MakeText(net::ServerMessage("SICBO_BET", m)), seat);
+    SendToAll(MakeText(BetRelayText(seat->idJson, BetKeyName(index), static_cast<int32_t>(amount))), seat);
     return true;
 }
 
@@ -384,6 +389,7 @@ void Room::FillWithBots() {
         s.occupied = true;
         s.isBot = true;
         s.info = bot;
+        s.idJson = JsonStringText(bot.server_id);
         s.balance = bot.balance;
         SendToAll(PlayerJoinedText(s), &s);
     }
@@ -395,6 +401,7 @@ void Room::StartRound(TimePoint due) {
         return;
     }
     FillWithBots();
+    leftThisRound_.clear();
     const int window = deps_.settings->round.bettingSeconds;
     for (auto& s : seats_) {
         s.stakes.fill(0);
@@ -425,11 +432,7 @@ void Room::BotsAct() {
         s.balance -= bet->amount;
         s.stakes[bet->keyIndex] += bet->amount;
         s.staked += bet->amount;
-        R::SicBoBet m;
-        m.TOKEN = s.info.server_id;
-        m.LINE = std::string(BetKeyName(bet->keyIndex));
-        m.AMOUNT = static_cast<int32_t>(bet->amount);
-        SendToAll(MakeText(net::ServerMessage("SICBO_BET", m)), &s);
+        SendToAll(MakeText(BetRelayText(s.idJson, BetKeyName(bet->keyIndex), static_cast<int32_t>(bet->amount))), &s);
     }
 }
 

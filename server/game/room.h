@@ -13,6 +13,7 @@
 // stakes returned by clears and refunds, plus the credits of settled bets. What the client
 // reports while seated never changes it.
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ struct Seat {
     bool occupied = false;
     bool isBot = false;
     PlayerInfo info;       // info.balance is not used; see balance
+    std::string idJson;    // info.server_id as JSON text, for the relays of the seat's bets
     LinkPtr link;          // null for bots and for a player whose connection was lost
     bool inGrace = false;  // connection lost, seat kept until graceDeadline
     TimePoint graceDeadline{};
@@ -113,6 +115,9 @@ private:
     void BotsAct();
 
     void Free(Seat& seat);
+    // A person leaves the seat (by request, kicked, grace expired): the seat is freed and,
+    // while a round runs, its balance is remembered for a return in the same round.
+    void StandUp(Seat& seat);
     void RefundStakes(Seat& seat);
     void AfterHumanLeft(TimePoint now);
 
@@ -132,6 +137,10 @@ private:
     int secondsLeft_ = 0;
     Roll lastRoll_{0, 0, 0};
     bool closed_ = false;
+    // Ledger balances of people who stood up during the current round. Sitting down again
+    // before the next round starts gives at most this much, so leaving and coming back
+    // cannot trade the room's figure for a higher one the client reports.
+    std::map<std::string, int64_t> leftThisRound_;
 };
 
 }  // namespace sicbo::server::game

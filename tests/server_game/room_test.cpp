@@ -260,6 +260,39 @@ TEST_F(RoomFixture, ALostConnectionGetsItsStakesBackAndKeepsTheSeatForTheGracePe
     EXPECT_TRUE(leftSeen);
 }
 
+TEST_F(RoomFixture, ReportedBalancesNeverRaiseTheLedgerWithinARound) {
+    auto room = MakeRoom(RoomKind::Public, false);
+    auto a = std::make_shared<FakeLink>();
+    auto b = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("A", 10000), a, now);
+    room->SeatPlayer(Player("B", 10000), b, now);
+    Run(*room, 2100ms);
+    ASSERT_TRUE(room->Bet("A", a.get(), "big", 3000));
+    // The client's figures while seated: its own bet already taken off, or anything else.
+    for (int64_t reported : {7000, 1000000, 0}) {
+        room->RefreshInfo(Player("A", reported));
+        EXPECT_TRUE(room->SeatPlayer(Player("A", reported), a, now)) << "a join of one's own seat";
+        EXPECT_EQ(room->FindSeat("A")->balance, 7000) << reported;
+        EXPECT_EQ(room->FindSeat("A")->staked, 3000) << reported;
+    }
+    EXPECT_TRUE(room->Reattach("A", a, now));
+    EXPECT_EQ(room->FindSeat("A")->balance, 7000);
+
+    // Standing up and sitting down again in the same round: the room's figure holds.
+    room->Leave("A", now);
+    ASSERT_TRUE(room->SeatPlayer(Player("A", 1000000), a, now));
+    EXPECT_EQ(room->FindSeat("A")->balance, 7000);
+    room->Leave("A", now);
+    ASSERT_TRUE(room->SeatPlayer(Player("A", 500), a, now));
+    EXPECT_EQ(room->FindSeat("A")->balance, 500) << "a lower figure is the client's to give up";
+
+    room->Leave("A", now);
+    Run(*room, 10000ms);  // A is away while the round ends and the next one starts
+    ASSERT_EQ(b->OfType("ROUND_STARTED").size(), 2u);
+    ASSERT_TRUE(room->SeatPlayer(Player("A", 20000), a, now));
+    EXPECT_EQ(room->FindSeat("A")->balance, 20000) << "a new round takes the figure reported at sitting down";
+}
+
 TEST_F(RoomFixture, ARoomWithoutPeoplePlaysNoRounds) {
     auto room = MakeRoom();
     auto a = std::make_shared<FakeLink>();
