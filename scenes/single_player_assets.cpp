@@ -19,6 +19,7 @@ namespace refs {
 std::string Table(int index) { return "single/table" + std::to_string(index); }
 std::string Floor(int index) { return "single/floor" + std::to_string(index); }
 std::string Chip(int model) { return "single/chip" + std::to_string(model); }
+std::string ChipPicture(int64_t value) { return "chips/" + std::to_string(value); }
 std::string DiceFace(int face) { return "single/dice" + std::to_string(face); }
 std::string Felt(const std::string& layoutFile) {
     std::string stem = layoutFile.substr(0, layoutFile.rfind('.'));
@@ -33,6 +34,9 @@ using engine::GameObject;
 using glm::vec3;
 
 constexpr float kDieSize = 0.03f;
+// A chip on the felt: 0.021 across the middle, as thick as a pile's step between chips.
+constexpr float kChipRadius = 0.021f;
+constexpr float kChipHeight = 0.002f;
 constexpr int kFacePixels = 64;
 
 // Pip centres of each face on a 3 x 3 grid (column, row from the top).
@@ -117,13 +121,18 @@ GameObject* Box(GameObject* parent, const std::string& name, vec3 position, vec3
 }
 
 // A small world-space label: dark plate, light text, canvas units scaled down to the felt.
-void WorldLabel(GameObject& root, glm::vec2 size, float scale, int fontSize, Color text, Color plate) {
+// `shift` moves plate and text off the root's point (canvas units; lying on the felt, +y is
+// towards the player).
+void WorldLabel(GameObject& root, glm::vec2 size, float scale, int fontSize, Color text, Color plate,
+                glm::vec2 shift = {0.0f, 0.0f}) {
     root.AddComponent<engine::RectTransform>();
     root.rectTransform()->sizeDelta = size;
     root.transform()->SetLocalScale(vec3(scale));
-    if (plate.a > 0.0f) root.AddComponent<engine::Image>()->color = plate;
-    if (auto* image = root.GetComponent<engine::Image>()) image->raycastTarget = false;
-    ui::Label(&root, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, size}, "", fontSize,
+    GameObject* face = &root;
+    if (shift != glm::vec2(0.0f)) face = ui::Node(&root, "Plate", {{0.5f, 0.5f}, {0.5f, 0.5f}, shift, size});
+    if (plate.a > 0.0f) face->AddComponent<engine::Image>()->color = plate;
+    if (auto* image = face->GetComponent<engine::Image>()) image->raycastTarget = false;
+    ui::Label(face, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, size}, "", fontSize,
               engine::TextAnchor::MiddleCenter, text);
 }
 
@@ -158,6 +167,15 @@ std::shared_ptr<engine::Texture2D> ChipTexture(Color body) {
             texture->SetPixel(x, y, insert || ring ? light : body);
         }
     return texture;
+}
+
+// The painted chip mesh (radius 1, height 0.1) brought to the size of a chip on the felt.
+std::shared_ptr<engine::Mesh> FeltChipMesh(const engine::Mesh& unit) {
+    auto mesh = std::make_shared<engine::Mesh>(unit);
+    const vec3 scale{kChipRadius, kChipHeight / 0.1f, kChipRadius};
+    for (vec3& v : mesh->vertices) v *= scale;
+    for (vec3& n : mesh->normals) n = glm::normalize(n / scale);
+    return mesh;
 }
 
 // A small button picture: a light frame around a fill, optionally crossed out.
@@ -240,6 +258,22 @@ std::shared_ptr<const engine::AnimatorController> WinStackController(const Singl
     return controller;
 }
 
+engine::GameObject* ChipTemplate(int model, int64_t value) {
+    const std::string ref = "single/paintedChip" + std::to_string(value);
+    if (GameObject* made = engine::Assets::Exists(ref) ? engine::Assets::PrefabTemplate(ref) : nullptr) return made;
+    const auto sprite = engine::Assets::Get<engine::Sprite>(refs::ChipPicture(value));
+    const auto unit = engine::Assets::Get<engine::Mesh>(refs::kChipMesh);
+    if (!sprite || !sprite->texture || !unit) return engine::Assets::PrefabTemplate(refs::Chip(model));
+    auto material = Colored(Color::white());
+    material->mainTexture = sprite->texture;
+    engine::Assets::RegisterPrefab(ref, [mesh = FeltChipMesh(*unit), material](GameObject& root) {
+        auto* renderer = root.AddComponent<engine::MeshRenderer>();
+        renderer->mesh = mesh;
+        renderer->material = material;
+    });
+    return engine::Assets::PrefabTemplate(ref);
+}
+
 void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
     if (engine::Assets::Exists(refs::kDie)) return;
 
@@ -288,13 +322,16 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
         material->mainTexture = ChipTexture(color);
         engine::Assets::RegisterPrefab(refs::Chip(model), [material](GameObject& root) {
             auto* renderer = root.AddComponent<engine::MeshRenderer>();
-            renderer->mesh = engine::Mesh::Cylinder(0.021f, 0.002f, 24);
+            renderer->mesh = engine::Mesh::Cylinder(kChipRadius, kChipHeight, 24);
             renderer->material = material;
         });
     }
 
     engine::Assets::RegisterPrefab(refs::kBetLabel, [](GameObject& root) {
-        WorldLabel(root, {130.0f, 48.0f}, 0.0004f, 30, Color::white(), Color(0.0f, 0.0f, 0.0f, 0.6f));
+        // Over the near rim of the pile, clear of the value painted in the middle of the top chip.
+        constexpr float kUnits = 0.0004f;
+        WorldLabel(root, {130.0f, 48.0f}, kUnits, 30, Color::white(), Color(0.0f, 0.0f, 0.0f, 0.6f),
+                   {0.0f, kChipRadius / kUnits});
         root.transform()->SetLocalRotation(engine::EulerToQuat({90.0f, 0.0f, 0.0f}));
     });
     engine::Assets::RegisterPrefab(refs::kBetBubble, [](GameObject& root) {

@@ -2,6 +2,7 @@
 // The single-player scenes' assets, made by code: the eleven table models and floor
 // materials (loaded by reference in the splash), chips, dice, labels, markers, pop-ups and
 // the history entry, and the pictures of the dice faces.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 namespace engine {
 class AnimatorController;
+class GameObject;
 class Sprite;
 }  // namespace engine
 
@@ -17,7 +19,11 @@ namespace sicbo::scenes {
 namespace refs {
 std::string Table(int index);   // "single/table<i>": a prefab
 std::string Floor(int index);   // "single/floor<i>": a material
-std::string Chip(int model);    // "single/chip<1..4>": a prefab
+std::string Chip(int model);    // "single/chip<1..4>": a prefab, the plain chip of the model's colour
+// "chips/<value>": the painted chip of that value, a sprite (the desktop front end registers
+// it with "mesh/chip", a chip of radius 1 and height 0.1; both are absent headless).
+std::string ChipPicture(int64_t value);
+inline constexpr const char* kChipMesh = "mesh/chip";
 std::string DiceFace(int face); // "single/dice<1..6>": a sprite
 // "felt/<stem>": the felt painted from the layout file <stem>.json (a texture the desktop
 // front end registers; absent headless, where the felt stays a plain cloth).
@@ -40,6 +46,11 @@ inline constexpr const char* kTableLocked = "single/tableLocked";
 // Registers everything (again after an engine reset; a second call in the same run does
 // nothing).
 void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings);
+
+// The template of the table's chip `model` (1..4) worth `value`: the painted chip of that
+// value, which shows it on its top and round its rim, where the front end has registered the
+// painted art; the plain chip of the model otherwise. Made once per value and kept.
+engine::GameObject* ChipTemplate(int model, int64_t value);
 
 // Animator controllers of the dice and of the win pile.
 std::shared_ptr<const engine::AnimatorController> DiceController(const SinglePlayerSceneSettings& settings);

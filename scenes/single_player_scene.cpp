@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/transform.h"
 #include "engine/ui.h"
+#include "player/game_var.h"
 #include "scenes/scene_builders.h"
 #include "scenes/single_player_assets.h"
 #include "scenes/ui_kit.h"
@@ -20,6 +21,7 @@
 #include "single/offline_scene_variables_3d.h"
 #include "single/offline_sicbo_table_3d.h"
 #include "single/single_player_history_3d.h"
+#include "single/table_catalogue.h"
 #include "tablegui/layout_loader.h"
 #include "tablegui/table_gui.h"
 #include "tablegui/table_views.h"
@@ -124,13 +126,15 @@ void BuildResultDisplay(GameObject* canvas, OfflineSceneUI3D& ui3d) {
     GameObject* upper = ui::Panel(canvas, "BetViewUpperBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -15.0f}, {900.0f, 92.0f}}, kBar)
                             ->gameObject();
     upper->rectTransform()->pivot = {0.5f, 1.0f};
+    // Each roll a column, newest on the left: its total on the upper half of the bar, its dice
+    // on the lower half, the two rows apart.
     for (size_t i = 0; i < 6; ++i) {
         const float x = -375.0f + 150.0f * static_cast<float>(i);
         ui3d.validDiceHistoryTotals[i] =
-            ui::Label(upper, "Total" + std::to_string(i), {{0.5f, 1.0f}, {0.5f, 1.0f}, {x, -24.0f}, {140.0f, 40.0f}}, "",
+            ui::Label(upper, "Total" + std::to_string(i), {{0.5f, 1.0f}, {0.5f, 1.0f}, {x, -4.0f}, {140.0f, 44.0f}}, "",
                       i == 0 ? 34 : 26);
         ui3d.ValidDiceNumberText[i] =
-            ui::Label(upper, "Dice" + std::to_string(i), {{0.5f, 0.0f}, {0.5f, 0.0f}, {x, 22.0f}, {140.0f, 34.0f}}, "", 20);
+            ui::Label(upper, "Dice" + std::to_string(i), {{0.5f, 0.0f}, {0.5f, 0.0f}, {x, 6.0f}, {140.0f, 36.0f}}, "", 24);
         if (i == 0) ui3d.validDiceHistoryTotals[i]->color = kGold;
     }
     ui3d.BetViewUpperBar = upper;
@@ -300,8 +304,10 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     popUps->rectTransform()->sizeDelta = {0.0f, 0.0f};
     popUps->transform()->SetLocalScale(vec3(1.0f));
     table->popUpLayer = popUps;
-    for (int model = 1; model <= 4; ++model)
-        table->chipModels[static_cast<size_t>(model - 1)] = engine::Assets::PrefabTemplate(refs::Chip(model));
+    // The chips of the table being joined, each showing its value.
+    const auto& chipValues = SinglePlayerTables::ChipValuesOf(GameVar::SinglePlayerTableno);
+    for (size_t k = 0; k < chipValues.size(); ++k)
+        table->chipModels[k] = ChipTemplate(static_cast<int>(k) + 1, chipValues[k]);
     table->betDisplayBoxTemplate = engine::Assets::PrefabTemplate(refs::kBetLabel);
     table->betBubbleTemplate = engine::Assets::PrefabTemplate(refs::kBetBubble);
     table->undoMarkerTemplate = engine::Assets::PrefabTemplate(refs::kUndoMarker);

@@ -59,7 +59,7 @@ public:
     std::shared_ptr<engine::Sprite> soundOnSprite, soundOffSprite;
     std::array<engine::GameObject*, 4> chipModels{};  // templates, chip 1..4
     engine::GameObject* chipsRoot = nullptr;         // where chip objects live
-    engine::GameObject* betDisplayBoxTemplate = nullptr;  // stake label (child 0: Text)
+    engine::GameObject* betDisplayBoxTemplate = nullptr;  // stake label (a Text below it)
     engine::GameObject* betBubbleTemplate = nullptr;      // "+$" bubble (child 0: Text)
     engine::GameObject* popUpLayer = nullptr;        // labels and bubbles go under it
     engine::GameObject* undoMarkerTemplate = nullptr;  // cross marker (child 0 is lifted)

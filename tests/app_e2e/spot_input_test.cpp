@@ -16,7 +16,9 @@
 
 #include "app/desktop_internal.h"
 #include "app/first_scene.h"
+#include "engine/assets.h"
 #include "engine/camera.h"
+#include "engine/graphics.h"
 #include "engine/engine_loop.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
@@ -175,6 +177,80 @@ TEST_F(SpotInput, EverySpotTakesTheStakeWhereItIsDrawn) {
     EXPECT_EQ(table->totalbetvalue, expectedTotal);
     for (int i = 0; i < 200 && table->chipsInFlight(); ++i) Frame();
     EXPECT_FALSE(table->chipsInFlight());
+}
+
+// The chips on the felt show their value: each pile's chips wear the painted chip of the
+// table's chip that was staked, and the pile's stake label leaves the middle of the top chip,
+// where the value is painted, uncovered.
+TEST_F(SpotInput, ChipsOnTheFeltShowTheirValue) {
+    player_ = std::make_unique<sicbo::scenes::ScriptedPlayer>(*harness_, 11, 40.0);
+    ASSERT_TRUE(player_->EnterTable(0)) << player_->lastError();
+    sicbo::OfflineSicBoTable3D* table = sicbo::OfflineSicBoTable3D::instance;
+    ASSERT_NE(table, nullptr);
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const struct {
+        const char* chipButton;
+        int64_t value;
+        const char* spot;
+    } cases[] = {{"chipLow", 10, "small"}, {"chipMid", 20, "total8"}, {"chipHigh", 50, "double3"}, {"chip777", 100, "big"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(player_->Click(c.chipButton)) << player_->lastError();
+        ASSERT_EQ(table->selectedChipValue, c.value);
+        ASSERT_TRUE(player_->TouchSpot(c.spot)) << player_->lastError();
+        ASSERT_TRUE(player_->TouchSpot(c.spot)) << player_->lastError();
+    }
+    for (int i = 0; i < 200 && table->chipsInFlight(); ++i) Frame();
+    ASSERT_FALSE(table->chipsInFlight());
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spot);
+        ASSERT_TRUE(table->tableBets.count(c.spot));
+        const sicbo::OfflineSicbo3DBetStruct* pile = &table->tableBets.at(c.spot);
+        ASSERT_EQ(pile->chips.size(), 2u);
+        const auto picture = engine::Assets::Get<engine::Sprite>("chips/" + std::to_string(c.value));
+        ASSERT_TRUE(picture && picture->texture);
+        for (const auto& chip : pile->chips) {
+            const auto* renderer = chip ? chip->GetComponent<engine::MeshRenderer>() : nullptr;
+            ASSERT_TRUE(renderer && renderer->material);
+            EXPECT_EQ(renderer->material->mainTexture, picture->texture) << "a chip not painted with its value";
+        }
+        const engine::GameObject* label = pile->betDisplayBox.get();
+        ASSERT_TRUE(label && label->activeInHierarchy());
+        const glm::vec3 top = pile->chips.back()->transform()->position();
+        const glm::vec3 middle = camera->WorldToScreenPoint(top);
+        for (const engine::Graphic* g : label->GetComponentsInChildren<engine::Graphic>()) {
+            const engine::Rect r = g->gameObject()->rectTransform()->ScreenRect();
+            EXPECT_FALSE(r.Contains({middle.x, middle.y})) << "the stake label covers the top chip's value";
+        }
+    }
+}
+
+TEST_F(SpotInput, TheLastRollsBarKeepsTotalsAndDiceApart) {
+    player_ = std::make_unique<sicbo::scenes::ScriptedPlayer>(*harness_, 11, 40.0);
+    ASSERT_TRUE(player_->EnterTable(0)) << player_->lastError();
+    engine::GameObject* bar = engine::GameObject::Find("BetViewUpperBar");
+    ASSERT_NE(bar, nullptr);
+    const engine::Rect inside = bar->rectTransform()->ScreenRect();
+    std::vector<std::pair<std::string, engine::Rect>> texts;
+    for (int i = 0; i < 6; ++i)
+        for (const char* row : {"Total", "Dice"}) {
+            const std::string name = row + std::to_string(i);
+            engine::Transform* t = bar->transform()->Find(name);
+            ASSERT_NE(t, nullptr) << name;
+            texts.emplace_back(name, t->gameObject()->rectTransform()->ScreenRect());
+        }
+    for (size_t a = 0; a < texts.size(); ++a) {
+        const engine::Rect& r = texts[a].second;
+        EXPECT_TRUE(r.xMin() >= inside.xMin() && r.xMax() <= inside.xMax() && r.yMin() >= inside.yMin() &&
+                    r.yMax() <= inside.yMax())
+            << texts[a].first << " leaves the bar";
+        for (size_t b = a + 1; b < texts.size(); ++b) {
+            const engine::Rect& o = texts[b].second;
+            const bool apart = r.xMax() <= o.xMin() || o.xMax() <= r.xMin() || r.yMax() <= o.yMin() || o.yMax() <= r.yMin();
+            EXPECT_TRUE(apart) << texts[a].first << " overlaps " << texts[b].first;
+        }
+    }
 }
 
 }  // namespace
