@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "render/internal/gl_util.h"
 
@@ -12,6 +13,9 @@ using namespace gl;
 namespace {
 constexpr size_t kMaxQuads = 16384;  // 4 vertices each: the whole batch fits 16-bit indices
 
+// One source, compiled per set of features (the #defines in front): a quad is drawn by the
+// cheapest program that has what it needs. A software rasteriser runs every branch of a
+// shader for every pixel, so a plain panel must not pay for corners, fills and clipping.
 const char* kVertex = R"(
 layout(location = 0) in vec4 a_posUv;
 layout(location = 1) in vec4 a_colour;
@@ -20,32 +24,67 @@ layout(location = 3) in vec4 a_shape;   // radius, mode, fill method, fill amoun
 layout(location = 4) in vec4 a_fill;    // fill origin, clockwise
 layout(location = 5) in vec4 a_clip;
 uniform vec2 u_screen;
+flat out vec4 v_colour;
+#if TEXTURE
 out vec2 v_uv;
-out vec4 v_colour;
-out vec4 v_local;
-out vec4 v_shape;
-out vec4 v_fill;
-out vec4 v_clip;
+flat out float v_mode;
+#endif
+#if ROUNDED || FILL
+out vec2 v_local;
+#endif
+#if ROUNDED
+flat out vec3 v_round;  // half size, radius
+#endif
+#if FILL
+flat out vec4 v_fill;   // method, amount, origin, clockwise
+#endif
+#if CLIP
+flat out vec4 v_clip;
+#endif
 void main() {
-    v_uv = a_posUv.zw;
     v_colour = a_colour;
-    v_local = a_local;
-    v_shape = a_shape;
-    v_fill = a_fill;
+#if TEXTURE
+    v_uv = a_posUv.zw;
+    v_mode = a_shape.y;
+#endif
+#if ROUNDED || FILL
+    v_local = a_local.xy;
+#endif
+#if ROUNDED
+    v_round = vec3(a_local.zw, a_shape.x);
+#endif
+#if FILL
+    v_fill = vec4(a_shape.zw, a_fill.xy);
+#endif
+#if CLIP
     v_clip = a_clip;
+#endif
     gl_Position = vec4(a_posUv.xy / u_screen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* kFragment = R"(
+flat in vec4 v_colour;
+#if TEXTURE
 in vec2 v_uv;
-in vec4 v_colour;
-in vec4 v_local;
-in vec4 v_shape;
-in vec4 v_fill;
-in vec4 v_clip;
+flat in float v_mode;
 uniform sampler2D u_tex;
+#endif
+#if ROUNDED || FILL
+in vec2 v_local;
+#endif
+#if ROUNDED
+flat in vec3 v_round;
+#endif
+#if FILL
+flat in vec4 v_fill;
+#endif
+#if CLIP
+flat in vec4 v_clip;
+#endif
 out vec4 o_colour;
+
+#if FILL
 const float TAU = 6.28318530718;
 
 float ccwAngle(vec2 from, vec2 to) {
@@ -80,27 +119,42 @@ bool filled(int method, float amount, int origin, bool cw, vec2 uv) {
     vec2 s[4] = vec2[4](vec2(0, -1), vec2(1, 0), vec2(0, 1), vec2(-1, 0));
     return radial(uv, vec2(0.5), s[origin], s[origin], TAU, amount, cw);
 }
+#endif
 
 void main() {
+#if CLIP
     vec2 frag = gl_FragCoord.xy;
     if (frag.x < v_clip.x || frag.y < v_clip.y || frag.x > v_clip.z || frag.y > v_clip.w) discard;
-    int method = int(v_shape.z + 0.5);
-    if (method != 0 && !filled(method, v_shape.w, int(v_fill.x + 0.5), v_fill.y > 0.5, v_local.xy)) discard;
+#endif
+#if FILL
+    int method = int(v_fill.x + 0.5);
+    if (method != 0 && !filled(method, v_fill.y, int(v_fill.z + 0.5), v_fill.w > 0.5, v_local)) discard;
+#endif
+    vec4 c = vec4(v_colour.rgb * v_colour.a, v_colour.a);
+#if TEXTURE
     // mode 0: the texture's colour; 1: its red channel as coverage (glyphs); 2: no texture.
-    vec4 t = v_shape.y > 1.5 ? vec4(1.0) : texture(u_tex, v_uv);
-    if (v_shape.y > 0.5 && v_shape.y < 1.5) t = vec4(t.r);
-    vec4 c = vec4(v_colour.rgb * v_colour.a, v_colour.a) * t;
-    float r = v_shape.x;
+    vec4 s = texture(u_tex, v_uv);
+    vec4 t = v_mode > 1.5 ? vec4(1.0) : s;
+    if (v_mode > 0.5 && v_mode < 1.5) t = vec4(t.r);
+    c *= t;
+#endif
+#if ROUNDED
+    float r = v_round.z;
     if (r > 0.0) {
-        vec2 halfSize = v_local.zw;
-        vec2 p = (v_local.xy - 0.5) * 2.0 * halfSize;
+        vec2 halfSize = v_round.xy;
+        vec2 p = (v_local - 0.5) * 2.0 * halfSize;
         vec2 q = abs(p) - halfSize + vec2(r);
         float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
         c *= clamp(0.5 - d, 0.0, 1.0);
     }
+#endif
     o_colour = c;
 }
 )";
+
+// A quad of at most this many pixels rides along in a batch whose program does more than it
+// needs (a stake label's backing between its glyphs) rather than cost a draw call of its own.
+constexpr float kJoinPixels = 4096.0f;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 }  // namespace
@@ -115,11 +169,7 @@ Quad2D Quad2D::FromRect(const engine::Rect& r) {
 }
 
 Batch2D::Batch2D(GpuCache& cache) : cache_(cache) {
-    program_ = BuildProgram("ui", kVertex, kFragment,
-                            {{0, "a_posUv"}, {1, "a_colour"}, {2, "a_local"}, {3, "a_shape"}, {4, "a_fill"}, {5, "a_clip"}});
-    if (!program_) return;
-    uScreen_ = glGetUniformLocation(program_, "u_screen");
-    uTex_ = glGetUniformLocation(program_, "u_tex");
+    if (!ProgramFor(kAllFeatures).id) return;
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ebo_);
@@ -155,7 +205,27 @@ Batch2D::~Batch2D() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ebo_) glDeleteBuffers(1, &ebo_);
-    if (program_) glDeleteProgram(program_);
+    for (const Program& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
+}
+
+const Batch2D::Program& Batch2D::ProgramFor(unsigned features) {
+    Program& p = programs_[features];
+    if (!p.tried) {
+        // Built on first use; one that does not build leaves its quads to the full program.
+        p.tried = true;
+        std::string defines = std::string("#define TEXTURE ") + (features & kTexture ? "1" : "0") +
+                              "\n#define ROUNDED " + (features & kRounded ? "1" : "0") + "\n#define FILL " +
+                              (features & kFill ? "1" : "0") + "\n#define CLIP " + (features & kClip ? "1" : "0") + "\n";
+        const std::string name = "ui/" + std::to_string(features);
+        p.id = BuildProgram(name.c_str(), defines + kVertex, defines + kFragment,
+                            {{0, "a_posUv"}, {1, "a_colour"}, {2, "a_local"}, {3, "a_shape"}, {4, "a_fill"}, {5, "a_clip"}});
+        if (p.id) {
+            p.uScreen = glGetUniformLocation(p.id, "u_screen");
+            p.uTex = glGetUniformLocation(p.id, "u_tex");
+        }
+    }
+    return p.id || features == kAllFeatures ? p : programs_[kAllFeatures];
 }
 
 void Batch2D::Begin(int width, int height) {
@@ -164,21 +234,53 @@ void Batch2D::Begin(int width, int height) {
     drawCalls_ = quads_ = 0;
     vertices_.clear();
     current_ = {};
+    features_ = 0;
+    batchPixels_ = 0;
 }
 
 void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
-    if (!program_ || q.clip.Empty() || q.colour.a <= 0.0f) return;
+    if (!ok() || q.clip.Empty() || Byte(q.colour.a) == 0) return;  // no alpha: no change to any pixel
+    const bool fills = q.fill.method != FillMethod::None && q.fill.amount < 1.0f;
+    if (fills && q.fill.amount <= 0.0f) return;  // an empty fill shows nothing
+    // The pixels the quad may touch: its bounds on the screen and inside its clip.
+    const glm::vec2 lo = glm::min(glm::min(q.corners[0], q.corners[1]), glm::min(q.corners[2], q.corners[3]));
+    const glm::vec2 hi = glm::max(glm::max(q.corners[0], q.corners[1]), glm::max(q.corners[2], q.corners[3]));
+    if (hi.x <= 0.0f || hi.y <= 0.0f || lo.x >= static_cast<float>(width_) || lo.y >= static_cast<float>(height_)) return;
+    if (hi.x < q.clip.min.x || hi.y < q.clip.min.y || lo.x > q.clip.max.x || lo.y > q.clip.max.y) return;
+    const glm::vec2 seenLo = glm::max(lo, glm::max(q.clip.min, glm::vec2(0.0f)));
+    const glm::vec2 seenHi = glm::min(hi, glm::min(q.clip.max, glm::vec2(static_cast<float>(width_), static_cast<float>(height_))));
+    const float pixels = std::max(0.0f, seenHi.x - seenLo.x) * std::max(0.0f, seenHi.y - seenLo.y);
+
     if (!texture) texture = cache_.White();
-    // A plain colour needs no texture: it joins the batch of whatever texture is bound, so
-    // panels between lines of text do not break the batch.
+    // A plain colour needs no texture: it may join the batch of whatever texture is bound.
     const bool plain = texture.id == cache_.White().id;
-    if ((!plain && texture.id != current_.id) || !current_ || vertices_.size() >= kMaxQuads * 4) {
-        Flush();
-        current_ = texture;
-    }
     float hw = glm::length(q.corners[2] - q.corners[1]) * 0.5f;
     float hh = glm::length(q.corners[1] - q.corners[0]) * 0.5f;
     float radius = std::min({q.cornerRadius, hw, hh});
+    // Fragments lie inside the quad's bounds: a clip holding them all cuts nothing.
+    const bool clipped = lo.x < q.clip.min.x || lo.y < q.clip.min.y || hi.x > q.clip.max.x || hi.y > q.clip.max.y;
+    unsigned needs = (plain ? 0u : kTexture) | (radius > 0.0f ? kRounded : 0u) | (fills ? kFill : 0u) | (clipped ? kClip : 0u);
+    if (oneProgram_) needs = kAllFeatures;
+
+    // Painter's order: a quad joins the open batch or the batch is drawn before it. It joins
+    // when the textures agree and the batch's program does what the quad needs, when the quad
+    // is small enough to ride along in a program that does more, or when the batch so far is
+    // small enough to be shaded by a program that does more.
+    bool joins = false;
+    if (!vertices_.empty() && vertices_.size() < kMaxQuads * 4 && (plain || !current_ || texture.id == current_.id)) {
+        if ((needs & ~features_) == 0) joins = needs == features_ || pixels <= kJoinPixels;
+        else joins = batchPixels_ <= kJoinPixels;
+    }
+    if (!joins) {
+        Flush();
+        features_ = 0;
+        batchPixels_ = 0;
+        current_ = {};
+    }
+    features_ |= needs;
+    batchPixels_ += pixels;
+    if (!plain) current_ = texture;
+
     const glm::vec2 local[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     const glm::vec2 uv[4] = {{q.uv.x, q.uv.y}, {q.uv.x, q.uv.w}, {q.uv.z, q.uv.w}, {q.uv.z, q.uv.y}};
     for (int i = 0; i < 4; ++i) {
@@ -227,15 +329,16 @@ void Batch2D::DrawImage(const engine::Rect& r, GpuTexture texture, glm::vec4 col
 }
 
 void Batch2D::Flush() {
-    if (vertices_.empty() || !current_) {
-        vertices_.clear();
-        return;
+    if (vertices_.empty()) return;
+    const Program& program = ProgramFor(features_);
+    glUseProgram(program.id);
+    glUniform2f(program.uScreen, static_cast<float>(width_), static_cast<float>(height_));
+    if (program.uTex >= 0) {
+        // The full program stands in for one that did not build: it samples even plain quads.
+        glUniform1i(program.uTex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, current_ ? current_.id : cache_.White().id);
     }
-    glUseProgram(program_);
-    glUniform2f(uScreen_, static_cast<float>(width_), static_cast<float>(height_));
-    glUniform1i(uTex_, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, current_.id);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_STENCIL_TEST);

@@ -1,7 +1,9 @@
 #pragma once
 // The 2D pass: textured and coloured quads in screen pixels (origin at the lower left, y up,
-// like the engine's screen points), batched by texture. Each quad may have rounded corners,
-// a fill (horizontal, vertical or radial, as UI images fill) and a clip rectangle.
+// like the engine's screen points), drawn in the order given. Each quad may have rounded
+// corners, a fill (horizontal, vertical or radial, as UI images fill) and a clip rectangle.
+// Each quad is shaded by a program with only the features it uses (texture, corners, fill,
+// clip); consecutive quads share a draw call while the texture and program allow.
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -50,7 +52,7 @@ public:
     Batch2D(const Batch2D&) = delete;
     Batch2D& operator=(const Batch2D&) = delete;
 
-    bool ok() const { return program_ != 0; }
+    bool ok() const { return programs_[kAllFeatures].id != 0; }
     void Begin(int width, int height);
     void Draw(const Quad2D& quad, GpuTexture texture);
     void DrawRect(const engine::Rect& r, glm::vec4 colour, float cornerRadius = 0.0f, const ClipRect& clip = {});
@@ -61,6 +63,10 @@ public:
     int drawCalls() const { return drawCalls_; }
     int quads() const { return quads_; }
 
+    // Every quad through the one program that has every feature (as a reference to compare
+    // the cheaper programs with); off by default.
+    void SetOneProgramForAll(bool on) { oneProgram_ = on; }
+
 private:
     struct Vertex {
         float x, y, u, v;
@@ -70,13 +76,24 @@ private:
         float fillOrigin, clockwise, pad0, pad1;
         float cx0, cy0, cx1, cy1;
     };
+    // Program features, as bits.
+    static constexpr unsigned kTexture = 1, kRounded = 2, kFill = 4, kClip = 8, kAllFeatures = 15;
+    struct Program {
+        unsigned id = 0;
+        int uScreen = -1, uTex = -1;
+        bool tried = false;
+    };
+    const Program& ProgramFor(unsigned features);
     void Flush();
 
     GpuCache& cache_;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0;
-    int uScreen_ = -1, uTex_ = -1;
+    Program programs_[kAllFeatures + 1];
+    unsigned vao_ = 0, vbo_ = 0, ebo_ = 0;
     std::vector<Vertex> vertices_;
-    GpuTexture current_;
+    GpuTexture current_;     // the batch's texture; none while it has only plain colours
+    unsigned features_ = 0;  // what the batch's program does
+    float batchPixels_ = 0;  // about how many pixels the batch covers
+    bool oneProgram_ = false;
     int width_ = 0, height_ = 0;
     int drawCalls_ = 0, quads_ = 0;
 };

@@ -105,6 +105,83 @@ TEST_F(Batch2DTest, TexturesAreBlendedWithPremultipliedEdges) {
     EXPECT_NEAR(c.b, 0.5f, 0.03f);
 }
 
+TEST_F(Batch2DTest, CheaperProgramsDrawWhatTheFullProgramDraws) {
+    // Quads of every kind overlapping in painter's order: big and small plain panels, a
+    // picture, text, rounded corners, fills, clips; the batch splits them over programs with
+    // fewer features and must still draw every pixel as the one full program does.
+    auto tex = std::make_shared<engine::Texture2D>(2, 2);
+    tex->SetPixel(0, 0, engine::Color(1, 0, 0, 1));
+    tex->SetPixel(1, 0, engine::Color(0, 1, 0, 0.5f));
+    tex->SetPixel(0, 1, engine::Color(0, 0, 1, 1));
+    tex->SetPixel(1, 1, engine::Color(1, 1, 1, 0.25f));
+    tex->Apply();
+    int drawn = 0, calls = 0;
+    auto scene = [&](bool oneProgram) {
+        Batch2D& b = *w().batch;
+        b.SetOneProgramForAll(oneProgram);
+        const GpuTexture picture = w().cache->Texture(tex);
+        Image img = Frame([&] {
+            b.Begin(320, 240);
+            b.DrawRect(engine::Rect(0, 0, 320, 240), {0.1f, 0.2f, 0.3f, 0.75f});
+            b.DrawImage(engine::Rect(20, 20, 120, 90), picture, {1, 1, 1, 0.9f});
+            b.DrawRect(engine::Rect(60, 40, 30, 30), {1, 1, 0, 0.6f});  // small, over the picture
+            b.DrawImage(engine::Rect(100, 30, 60, 60), picture, {1, 0.5f, 1, 1}, {0.2f, 0.1f, 0.9f, 0.8f});
+            TextStyle style;
+            style.size = 22;
+            style.colour = {1, 0.9f, 0.6f, 1};
+            w().text->Draw(b, "Sic Bo 4 5 6", {30, 60}, {250, 40}, style);
+            b.DrawRect(engine::Rect(70, 55, 90, 40), {0.8f, 0.1f, 0.5f, 0.7f}, 14.0f);  // over the text
+            w().text->Draw(b, "<b>BET</b> 1,250", {150, 80}, {160, 40}, style);
+            Quad2D radial = Quad2D::FromRect(engine::Rect(170, 120, 80, 80));
+            radial.colour = {0.2f, 1, 0.4f, 0.8f};
+            radial.fill = {FillMethod::Radial360, 0.6f, 2, false};
+            radial.cornerRadius = 10;
+            b.Draw(radial, picture);
+            Quad2D bar = Quad2D::FromRect(engine::Rect(10, 150, 200, 30));
+            bar.colour = {1, 0.5f, 0, 1};
+            bar.fill = {FillMethod::Horizontal, 0.4f, 0, true};
+            bar.clip = {{30, 0}, {300, 170}};
+            b.Draw(bar, {});
+            b.DrawRect(engine::Rect(200, 10, 100, 60), {0, 1, 1, 0.5f}, 0.0f, {{220.5f, 25.5f}, {290.5f, 240}});
+            b.DrawRect(engine::Rect(5, 200, 20, 20), {1, 1, 1, 0.8f});  // small, then a big rounded one
+            b.DrawRect(engine::Rect(30, 190, 200, 45), {0.3f, 0.3f, 1, 0.9f}, 20.0f);
+            b.DrawImage(engine::Rect(240, 180, 70, 50), picture);
+            // Nothing of these shows: clipped away, off the screen, clear, an empty fill.
+            b.DrawRect(engine::Rect(0, 0, 50, 50), {1, 0, 0, 1}, 0.0f, {{100, 100}, {200, 200}});
+            b.DrawRect(engine::Rect(-80, 20, 60, 60), {1, 0, 0, 1});
+            b.DrawRect(engine::Rect(0, 0, 320, 240), {1, 0, 0, 0.001f});
+            Quad2D none = Quad2D::FromRect(engine::Rect(0, 0, 320, 240));
+            none.fill = {FillMethod::Vertical, 0.0f, 0, true};
+            b.Draw(none, {});
+            b.End();
+            drawn = b.quads();
+            calls = b.drawCalls();
+        });
+        b.SetOneProgramForAll(false);
+        return img;
+    };
+    Image reference = scene(true);
+    const int referenceCalls = calls;
+    Image split = scene(false);
+    EXPECT_GT(calls, referenceCalls);  // the split did use more than the one program
+    EXPECT_GT(drawn, 20);              // the glyphs are there
+    ASSERT_EQ(split.width(), reference.width());
+    ASSERT_EQ(split.height(), reference.height());
+    int differ = 0;
+    for (int y = 0; y < split.height(); ++y)
+        for (int x = 0; x < split.width(); ++x) {
+            Rgba a = split.At(x, y), r = reference.At(x, y);
+            if (a.r != r.r || a.g != r.g || a.b != r.b || a.a != r.a) {
+                if (differ == 0) ADD_FAILURE() << "first difference at (" << x << ", " << y << ") from the top";
+                ++differ;
+            }
+        }
+    EXPECT_EQ(differ, 0);
+    // What cannot show is not drawn: the red of the hidden quads is nowhere.
+    EXPECT_LT(AtScreen(split, 10, 10).r, 0.2f);
+    EXPECT_LT(AtScreen(split, 150, 150).r, 0.2f);
+}
+
 TEST_F(Batch2DTest, CacheUploadsOncePerVersionAndFreesWhatIsGone) {
     w().cache->Collect();  // what earlier tests left behind
     auto tex = std::make_shared<engine::Texture2D>(4, 4);
