@@ -2,10 +2,15 @@
 // Checks the game server's wire format from outside C++: starts `sicbo-server game` on a port
 // of the system's choosing, connects with the `ws` package, sends a "set_player_info" request
 // followed by "<EOF>" and expects "valid_info" and a "timestamp" that carries the request's
-// own timestamp back. Exit 0 on success, 1 on failure, 77 when the ws package is missing.
-//   node tools/wire_check.js --server build/server/sicbo-server
+// own timestamp back. With --tls the server speaks wss:// with a self-signed certificate made
+// for the run (openssl). Exit 0 on success, 1 on failure, 77 when the ws package (or, with
+// --tls, openssl) is missing.
+//   node tools/wire_check.js --server build/server/sicbo-server [--tls]
 'use strict';
-const { spawn } = require('child_process');
+const { spawn, spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
 
 let WebSocket;
 try {
@@ -22,10 +27,33 @@ if (serverIndex < 0 || !args[serverIndex + 1]) {
   process.exit(2);
 }
 const serverPath = args[serverIndex + 1];
+const tls = args.includes('--tls');
+
+// For --tls: a throw-away key and certificate, and a settings file that turns wss:// on.
+let workDir = null;
+const env = Object.assign({}, process.env);
+if (tls) {
+  workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'wire-check-'));
+  const cert = path.join(workDir, 'cert.pem');
+  const key = path.join(workDir, 'key.pem');
+  const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1',
+    '-subj', '/CN=127.0.0.1', '-keyout', key, '-out', cert], { stdio: 'ignore' });
+  if (made.error || made.status !== 0) {
+    console.error('wire_check: openssl could not make a certificate; skipping the wss:// check');
+    fs.rmSync(workDir, { recursive: true, force: true });
+    process.exit(77);
+  }
+  const settings = path.join(workDir, 'settings.json');
+  fs.writeFileSync(settings, JSON.stringify({
+    server: { game: { tls: { enabled: true, certificateFile: cert, privateKeyFile: key } } },
+  }));
+  env.SICBO_SETTINGS = settings;
+}
 const deadline = setTimeout(() => fail('no complete answer within 15 s'), 15000);
 
 const server = spawn(serverPath, ['game', '--port', '0', '--address', '127.0.0.1'], {
   stdio: ['ignore', 'ignore', 'pipe'],
+  env,
 });
 let log = '';
 let connected = false;
@@ -34,6 +62,7 @@ function finish(code, message) {
   clearTimeout(deadline);
   if (message) console.error('wire_check: ' + message);
   server.kill('SIGTERM');
+  if (workDir) fs.rmSync(workDir, { recursive: true, force: true });
   process.exitCode = code;
   setTimeout(() => process.exit(code), 200).unref();
 }
@@ -46,7 +75,7 @@ server.on('exit', (code) => {
 });
 server.stderr.on('data', (chunk) => {
   log += chunk.toString();
-  const m = /ws:\/\/127\.0\.0\.1:(\d+)/.exec(log);
+  const m = (tls ? /wss:\/\/127\.0\.0\.1:(\d+)/ : /ws:\/\/127\.0\.0\.1:(\d+)/).exec(log);
   if (m && !connected) {
     connected = true;
     check(Number(m[1]));
@@ -54,7 +83,9 @@ server.stderr.on('data', (chunk) => {
 });
 
 function check(port) {
-  const ws = new WebSocket('ws://127.0.0.1:' + port);
+  // The certificate was made for this run: it is known, not verified.
+  const ws = tls ? new WebSocket('wss://127.0.0.1:' + port, { rejectUnauthorized: false })
+    : new WebSocket('ws://127.0.0.1:' + port);
   const stamp = '2024-05-01 10:00:00';
   const seen = [];
   ws.on('open', () => {
@@ -82,7 +113,8 @@ function check(port) {
     if (seen.includes('valid_info') && seen.includes('timestamp')) {
       ws.close();
       finish(0, null);
-      console.log('wire_check: valid_info and timestamp received: 1 passed, 0 failed');
+      console.log('wire_check: valid_info and timestamp received over ' + (tls ? 'wss://' : 'ws://') +
+        ': 1 passed, 0 failed');
     }
   });
   ws.on('error', (e) => fail('connection failed: ' + e.message));

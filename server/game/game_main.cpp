@@ -37,7 +37,7 @@ int RunGame(int argc, char** argv) {
         return 1;
     }
     // Scripts that asked for port 0 read the port from this line.
-    std::cout << "listening ws://" << server.settings().address << ":" << server.port() << std::endl;
+    std::cout << "listening " << (server.settings().tls.enabled ? "wss" : "ws") << "://" << server.settings().address << ":" << server.port() << std::endl;
     server.RunUntilSignalled();
     return 0;
 }
