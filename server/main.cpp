@@ -35,6 +35,14 @@ int main(int argc, char** argv) {
     std::string name = argv[1];
     auto& services = sicbo::server::Services();
     if (name == "all") {
+        if (argc > 2) {
+            bool help = !std::strcmp(argv[2], "--help") || !std::strcmp(argv[2], "-h");
+            (help ? std::cout : std::cerr)
+                << "usage: sicbo-server all\n"
+                   "Runs every service with the addresses, ports and folders of the settings file\n"
+                   "(SICBO_SETTINGS=path for another); it takes no options of its own.\n";
+            return help ? 0 : 2;
+        }
         // Every service that can run alongside others starts on its own thread.
         std::vector<std::thread> threads;
         for (auto& s : services) {
