@@ -1,5 +1,7 @@
 #include "render/gpu_cache.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "engine/graphics.h"
@@ -37,6 +39,42 @@ void UploadTexture(GpuTexture& t, const engine::Texture2D& src) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     t.width = src.width;
     t.height = src.height;
+}
+
+// Closed: with vertices welded by position, every directed edge a->b has its b->a. Positions
+// weld on a grid far finer than any pixel, so the seam of a ring (the last vertex at an angle
+// of 2 pi, a rounding away from the first) still meets. A pair split by the grid only makes
+// the mesh count as open, which draws its shadow from both sides, the same shadow.
+bool IsClosed(const engine::Mesh& src, const std::vector<uint32_t>& indices, glm::vec3 lo, glm::vec3 hi) {
+    if (indices.empty()) return false;
+    const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, 1e-6f});
+    const float cell = extent * 1e-5f;
+    auto key = [&](uint32_t i) {
+        glm::vec3 q = glm::round((src.vertices[i] - lo) / cell);
+        return std::array<int64_t, 3>{static_cast<int64_t>(q.x), static_cast<int64_t>(q.y), static_cast<int64_t>(q.z)};
+    };
+    std::vector<uint32_t> weld(src.vertices.size());
+    {
+        std::vector<uint32_t> order(src.vertices.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+        for (size_t i = 0; i < order.size(); ++i)
+            weld[order[i]] = i > 0 && key(order[i]) == key(order[i - 1]) ? weld[order[i - 1]] : order[i];
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    edges.reserve(indices.size());
+    for (size_t i = 0; i < indices.size(); i += 3)
+        for (int k = 0; k < 3; ++k) {
+            uint32_t a = weld[indices[i + k]], b = weld[indices[i + (k + 1) % 3]];
+            if (a == b) continue;  // a collapsed edge has no neighbour to find
+            edges.emplace_back(a, b);
+        }
+    std::vector<std::pair<uint32_t, uint32_t>> reversed;
+    reversed.reserve(edges.size());
+    for (const auto& [a, b] : edges) reversed.emplace_back(b, a);
+    std::sort(edges.begin(), edges.end());
+    std::sort(reversed.begin(), reversed.end());
+    return edges == reversed;
 }
 
 void UploadMesh(GpuMesh& m, const engine::Mesh& src) {
@@ -82,6 +120,7 @@ void UploadMesh(GpuMesh& m, const engine::Mesh& src) {
     }
     glBindVertexArray(0);
     m.indexCount = static_cast<int>(indices.size());
+    m.closed = IsClosed(src, indices, m.boundsMin, m.boundsMax);
 }
 
 void Free(GpuTexture& t) {

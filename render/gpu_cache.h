@@ -25,6 +25,10 @@ struct GpuMesh {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int indexCount = 0;
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    // Every edge (by position) is shared by two triangles running it opposite ways: a solid
+    // with consistent winding. Any line through it enters through a face turned towards where
+    // the line comes from, so its flat shadow needs only the faces turned to the light.
+    bool closed = false;
 };
 
 class GpuCache {

@@ -78,7 +78,11 @@ void main() {
     o_colour = u_colour;  // premultiplied black at the shadow's alpha
 #else
     vec4 tint = u_colour * v_colour;
-    vec4 base = texture(u_tex, v_uv) * vec4(tint.rgb * tint.a, tint.a);  // premultiplied
+#ifdef UNTEXTURED
+    vec4 base = vec4(tint.rgb * tint.a, tint.a);  // premultiplied
+#else
+    vec4 base = texture(u_tex, v_uv) * vec4(tint.rgb * tint.a, tint.a);
+#endif
 #if defined(UNLIT)
     o_colour = base;
 #elif defined(VERTEX_LIT)
@@ -118,8 +122,15 @@ glm::mat4 PlanarShadowMatrix(glm::vec3 lightDir, float planeY) {
 }  // namespace
 
 Renderer3D::Renderer3D(GpuCache& cache) : cache_(cache) {
-    const char* defines[VariantCount] = {"#define UNLIT\n", "#define VERTEX_LIT\n", "#define GLOSSY\n", "#define SHADOW\n"};
-    const char* names[VariantCount] = {"mesh unlit", "mesh matte", "mesh glossy", "mesh shadow"};
+    const char* defines[VariantCount] = {"#define UNLIT\n",
+                                         "#define VERTEX_LIT\n",
+                                         "#define GLOSSY\n",
+                                         "#define UNLIT\n#define UNTEXTURED\n",
+                                         "#define VERTEX_LIT\n#define UNTEXTURED\n",
+                                         "#define GLOSSY\n#define UNTEXTURED\n",
+                                         "#define SHADOW\n"};
+    const char* names[VariantCount] = {"mesh unlit",       "mesh matte",       "mesh glossy", "mesh unlit plain",
+                                       "mesh matte plain", "mesh glossy plain", "mesh shadow"};
     bool all = true;
     for (int v = 0; v < VariantCount; ++v) {
         Program& p = programs_[v];
@@ -171,7 +182,8 @@ Renderer3D::Program& Renderer3D::Use(Variant v) {
     glUniform3f(p.uLightColour, lighting_.colour.r, lighting_.colour.g, lighting_.colour.b);
     glUniform3f(p.uSky, lighting_.skyAmbient.r, lighting_.skyAmbient.g, lighting_.skyAmbient.b);
     glUniform3f(p.uGround, lighting_.groundAmbient.r, lighting_.groundAmbient.g, lighting_.groundAmbient.b);
-    int points = v == Matte || v == Glossy ? static_cast<int>(std::min<size_t>(4, lighting_.points.size())) : 0;
+    const bool lit = v == Matte || v == Glossy || v == MattePlain || v == GlossyPlain;
+    int points = lit ? static_cast<int>(std::min<size_t>(4, lighting_.points.size())) : 0;
     glUniform1i(p.uPointCount, points);
     glm::vec4 pos[4]{};
     glm::vec3 col[4]{};
@@ -235,7 +247,9 @@ void Renderer3D::Draw(const std::shared_ptr<engine::Mesh>& mesh, const engine::M
     q.texture = material && material->mainTexture ? cache_.Texture(material->mainTexture) : cache_.White();
     q.uvTransform = material ? glm::vec4(material->mainTextureScale, material->mainTextureOffset) : glm::vec4(1, 1, 0, 0);
     q.smoothness = material ? std::clamp(material->smoothness, 0.0f, 1.0f) : 0.5f;
-    q.variant = material && material->shader == "unlit" ? Unlit : q.smoothness >= kGlossyFrom ? Glossy : Matte;
+    int variant = material && material->shader == "unlit" ? Unlit : q.smoothness >= kGlossyFrom ? Glossy : Matte;
+    if (q.texture.id == cache_.White().id) variant += kPlain;  // white texels change nothing
+    q.variant = static_cast<Variant>(variant);
     bool transparent = (material && material->shader == "transparent") || q.colour.a < 0.999f;
     if (castShadow && !transparent && lighting_.planarShadows) {
         // Only what rises above the shadow plane casts onto it (never the felt itself or the
@@ -287,7 +301,18 @@ void Renderer3D::DrawShadows() {
     glPolygonOffset(-1.0f, -2.0f);
     Program& p = Use(Shadow);
     glUniform4f(p.uColour, 0.0f, 0.0f, 0.0f, lighting_.shadowAlpha);
+    // A solid's shadow is the flattened faces turned to the light: each ray of light into it
+    // passes one of them, and they come out front-facing seen from above the plane (from
+    // below, or mirrored, the faces turned away: they cover the same shadow). Open meshes
+    // draw both sides.
+    bool culling = false;
     for (const auto& [mesh, model] : casters_) {
+        bool cull = mesh->closed;
+        if (cull != culling) {
+            if (cull) glEnable(GL_CULL_FACE);
+            else glDisable(GL_CULL_FACE);
+            culling = cull;
+        }
         glm::mat4 m = flatten * model;
         glUniformMatrix4fv(p.uModel, 1, GL_FALSE, glm::value_ptr(m));
         glBindVertexArray(mesh->vao);

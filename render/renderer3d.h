@@ -55,8 +55,10 @@ public:
 
 private:
     // Shader variants: a software rasteriser pays for every instruction of every pixel, so
-    // each material gets the cheapest program that draws it.
-    enum Variant { Unlit, Matte, Glossy, Shadow, VariantCount };
+    // each material gets the cheapest program that draws it. The Plain ones are for meshes
+    // without a texture (the floor, the table's body and rail): no texture fetch per pixel.
+    enum Variant { Unlit, Matte, Glossy, UnlitPlain, MattePlain, GlossyPlain, Shadow, VariantCount };
+    static constexpr int kPlain = UnlitPlain - Unlit;
     struct Program {
         unsigned id = 0;
         int uModel = -1, uViewProj = -1, uNormal = -1, uColour = -1, uUv = -1, uTex = -1, uEye = -1, uLightDir = -1,

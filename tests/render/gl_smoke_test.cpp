@@ -117,6 +117,64 @@ TEST_F(RenderSmoke, ChipsCastShadowsOnTheFelt) {
     EXPECT_NEAR(brightness(AtScreen(shaded, 20, 20)), brightness(AtScreen(lit, 20, 20)), 0.02f);
 }
 
+TEST_F(RenderSmoke, ClosedMeshesCastTheSameShadowFromTheirLitFacesAlone) {
+    // Solids are known as closed; a plane or a box with a face missing is not.
+    auto openBox = BoxMesh({1, 1, 1});
+    openBox->indices.resize(openBox->indices.size() - 6);
+    const std::pair<std::shared_ptr<engine::Mesh>, bool> cases[] = {
+        {ChipMesh(0.5f, 0.3f), true},      {DieMesh(0.5f), true},  {BoxMesh({1, 2, 3}), true},
+        {RoundedSlabMesh({2, 0.2f, 1}, 0.2f), true}, {PlaneMesh(2, 2), false}, {openBox, false}};
+    for (const auto& [mesh, closed] : cases) {
+        const GpuMesh* gpu = w().cache->Mesh(mesh);
+        ASSERT_NE(gpu, nullptr);
+        EXPECT_EQ(gpu->closed, closed) << mesh->name;
+    }
+    // The same chip made open by a stray triangle far outside the view draws both sides of
+    // itself flat: the shadow must come out the same, pixel for pixel.
+    auto chip = ChipMesh(0.5f, 0.3f, 20);
+    auto open = std::make_shared<engine::Mesh>(*chip);
+    auto first = static_cast<uint32_t>(open->vertices.size());
+    for (glm::vec3 v : {glm::vec3(50, 0, 50), glm::vec3(51, 0, 50), glm::vec3(50, 0, 51)}) {
+        open->vertices.push_back(v);
+        open->normals.push_back({0, 1, 0});
+        open->uv.push_back({0, 0});
+    }
+    open->indices.insert(open->indices.end(), {first, first + 2, first + 1});
+    ASSERT_TRUE(w().cache->Mesh(chip)->closed);
+    ASSERT_FALSE(w().cache->Mesh(open)->closed);
+    auto plane = PlaneMesh(4, 4);
+    auto felt = std::make_shared<engine::Material>();
+    felt->color = engine::Color(0.2f, 0.7f, 0.3f);
+    glm::mat4 view = glm::lookAt(glm::vec3(0.5f, 3, 2), glm::vec3(0), glm::vec3(0, 1, 0));
+    glm::mat4 proj = glm::perspective(glm::radians(50.0f), 320.0f / 240.0f, 0.1f, 10.0f);
+    Lighting light;
+    light.direction = glm::normalize(glm::vec3(0.6f, -1, 0.3f));
+    // Tilted and lifted, a second one resting on the plane through it.
+    glm::mat4 tilted = glm::rotate(glm::translate(glm::mat4(1.0f), {-0.3f, 0.7f, 0}), 0.7f, glm::vec3(1, 0, 0.4f));
+    glm::mat4 resting = glm::translate(glm::mat4(1.0f), {0.6f, 0.1f, 0.4f});
+    auto draw = [&](const std::shared_ptr<engine::Mesh>& caster) {
+        return Frame([&] {
+            w().r3d->Begin(view, proj, {0.5f, 3, 2}, light);
+            w().r3d->Draw(plane, felt.get(), glm::mat4(1.0f));
+            w().r3d->Draw(caster, nullptr, tilted);
+            w().r3d->Draw(caster, nullptr, resting);
+            w().r3d->End();
+        });
+    };
+    Image culled = draw(chip), both = draw(open);
+    light.planarShadows = false;
+    Image none = draw(chip);
+    int differ = 0, shaded = 0;
+    for (int y = 0; y < culled.height(); ++y)
+        for (int x = 0; x < culled.width(); ++x) {
+            Rgba a = AtScreen(culled, x, y), b = AtScreen(both, x, y), c = AtScreen(none, x, y);
+            differ += a.r != b.r || a.g != b.g || a.b != b.b;
+            shaded += a.g < c.g - 0.05f;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(shaded, 500) << "the shadows are there at all";
+}
+
 TEST_F(RenderSmoke, MeshesWithBrokenIndicesAreNotDrawnPastTheirEnd) {
     auto broken = std::make_shared<engine::Mesh>();
     broken->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
