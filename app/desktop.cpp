@@ -10,6 +10,7 @@
 #include "app/first_scene.h"
 #include "engine/application.h"
 #include "engine/engine_loop.h"
+#include "engine/prefs.h"
 #include "engine/scene.h"
 #include "render/front_end.h"
 #include "render/painted_assets.h"
@@ -28,10 +29,8 @@ bool DisplayAvailable() {
 }
 
 std::string DefaultDemoDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "sicbo" / "demo").string();
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return (fs::path(home) / ".local" / "share" / "sicbo" / "demo").string();
-    return (fs::current_path() / "sicbo-demo").string();
+    // Beside the profile: the data folder of the settings or --data, else the XDG one.
+    return (fs::path(engine::PlayerPrefs::DefaultStoragePath()).parent_path() / "demo").string();
 }
 
 namespace {

@@ -49,7 +49,8 @@ struct DemoOptions {
 // round to out (see README). 0 when every round was played.
 int RunDemo(const DemoOptions& options, std::ostream& out);
 
-// The default demo folder: $XDG_DATA_HOME/sicbo/demo, ~/.local/share/sicbo/demo or ./sicbo-demo.
+// The default demo folder: "demo" in the profile's data folder (client.dataDir or --data, else
+// $XDG_DATA_HOME/sicbo or ~/.local/share/sicbo).
 std::string DefaultDemoDir();
 
 }  // namespace sicbo::app

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     options.seconds = secondsOption->count() > 0 ? seconds : 0.0;
     // With nowhere to show a window the demo plays instead, into a folder it names.
     auto demoInstead = [&](const char* why) {
-        const std::string dir = dataDir.empty() ? sicbo::app::DefaultDemoDir() : dataDir + "/demo";
+        const std::string dir = sicbo::app::DefaultDemoDir();
         std::cerr << "sicbo: " << why << "; playing the demo offscreen into " << dir << " instead\n";
         return runDemo(dir);
     };

@@ -77,11 +77,22 @@ void BuildChipBar(GameObject* canvas, OfflineSicBoTable3D& table) {
     engine::Image* selector =
         ui::Panel(bar, "selector", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f, 0.0f}, {128.0f, 128.0f}}, kGold);
     (void)selector;
+    const auto& chipValues = SinglePlayerTables::ChipValuesOf(GameVar::SinglePlayerTableno);
     for (int slot = 1; slot <= 4; ++slot) {
         engine::Button* chip = ui::Button(bar, OfflineSicBoTable3D::ChipButtonName(slot),
                                           {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f + 115.0f * (slot - 1), 0.0f}, {104.0f, 104.0f}},
                                           "", chipColors[static_cast<size_t>(slot - 1)], 28);
-        if (slot == 1) chip->GetComponentInChildren<engine::Text>(true)->color = Color::black();
+        engine::Text* label = chip->GetComponentInChildren<engine::Text>(true);
+        if (slot == 1) label->color = Color::black();
+        // Where the painted chip exists, the button is the very chip that goes down on the
+        // felt (its colour and its value), so the label is not drawn over it.
+        const std::string picture = refs::ChipPicture(chipValues[static_cast<size_t>(slot - 1)]);
+        auto* image = chip->GetComponent<engine::Image>();
+        if (image && engine::Assets::Exists(picture)) {
+            image->SetSprite(picture);
+            image->color = Color::white();
+            label->gameObject()->SetActive(false);
+        }
     }
     const std::array<std::pair<const char*, const char*>, 5> actions = {
         {{"clear", "CLEAR"}, {"clearAll", "CLEAR ALL"}, {"rebet", "REBET"}, {"done", "VIEW"}, {"sound", "SOUND"}}};

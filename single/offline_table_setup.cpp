@@ -1,6 +1,5 @@
 // Start-up of the single-player table, the bar's buttons and the per-frame reactions.
 #include "engine/animator.h"
-#include "engine/assets.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -83,18 +82,8 @@ void OfflineSicBoTable3D::Start() {
                 button->onClick.Subscribe([this, name] { OnButtonClicked(name); });
             for (int slot = 1; slot <= 4; ++slot) {
                 if (name != ChipButtonName(slot)) continue;
-                const int64_t value = values[static_cast<size_t>(slot - 1)];
-                auto* label = go->GetComponentInChildren<engine::Text>(true);
-                if (label) label->text = CSharpExtensions::ToKMB(value);
-                // Where the chip's art exists, the button is the very chip that goes down on
-                // the felt (its colour and its value), so the label is not drawn over it.
-                const std::string picture = "chips/" + std::to_string(value);
-                auto* image = go->GetComponent<engine::Image>();
-                if (image && engine::Assets::Exists(picture)) {
-                    image->SetSprite(picture);
-                    image->color = engine::Color::white();
-                    if (label) label->gameObject()->SetActive(false);
-                }
+                if (auto* label = go->GetComponentInChildren<engine::Text>(true))
+                    label->text = CSharpExtensions::ToKMB(values[static_cast<size_t>(slot - 1)]);
             }
         }
     }
