@@ -30,8 +30,18 @@ bool ReadField(const Json& j, const char* key, T& field) {
     }
 }
 
-// Parses text into a JSON value; nullopt on malformed text (never throws).
-std::optional<Json> Parse(std::string_view text);
+// Deepest nesting of arrays and objects that Parse accepts. Nothing the game or its
+// services write comes near it; deeper text is refused before it is parsed, because
+// writing such a value back out (for a log line, say) recurses once per level.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses text into a JSON value; nullopt on malformed text or text nested deeper than
+// maxDepth (never throws, never recurses per level of the input).
+std::optional<Json> Parse(std::string_view text, int maxDepth = kMaxJsonDepth);
+
+// Nesting depth of the arrays and objects in text, counted without parsing (brackets
+// inside strings do not count). Stops counting once it passes limit and returns limit + 1.
+int NestingDepth(std::string_view text, int limit);
 
 // Text form of a record: its fields in declared order.
 template <class T>
