@@ -360,6 +360,7 @@ class Modal : public Behaviour {
 public:
     // The back key while this layer is in front; nothing by default.
     virtual void OnBackKey() {}
+    ~Modal() override;
     void OnEnable() override;
     void OnDisable() override;
     // The front-most open layer, or nullptr.

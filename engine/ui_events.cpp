@@ -174,6 +174,7 @@ void Modal::OnEnable() {
 }
 
 void Modal::OnDisable() { std::erase(Modals(), this); }
+Modal::~Modal() { std::erase(Modals(), this); }  // however it ends, it is never left listed
 
 Modal* Modal::front() {
     const auto& open = Modals();
