@@ -79,6 +79,16 @@ bool SaveScreenshot(const render::Image& image, const std::string& path, std::os
     return true;
 }
 
+bool DesktopFrame(render::FrontEnd& fe, double dt, bool wantShot, render::Image* shot) {
+    if (!fe.PumpEvents() || engine::Application::quitRequested()) return false;
+    const bool f12 = fe.input().TakeScreenshotRequest();
+    fe.BeginFrame();
+    engine::Engine::Tick(dt);
+    if (shot && (wantShot || f12)) *shot = fe.Screenshot();
+    fe.EndFrame();
+    return true;
+}
+
 int RunDesktop(const DesktopOptions& options, std::ostream& log) {
     using Clock = std::chrono::steady_clock;
     render::FrontEndOptions feOptions;
@@ -112,21 +122,19 @@ int RunDesktop(const DesktopOptions& options, std::ostream& log) {
     const auto start = Clock::now();
     auto last = start;
     double nextTimedShot = options.screenshotEvery > 0.0 ? options.screenshotEvery : -1.0;
-    while (fe->PumpEvents() && !engine::Application::quitRequested()) {
+    for (;;) {
         const auto frameStart = Clock::now();
         const double elapsed = std::chrono::duration<double>(frameStart - start).count();
         if (options.seconds > 0.0 && elapsed >= options.seconds) break;
-        bool shot = fe->input().TakeScreenshotRequest();
+        bool timedShot = false;
         if (nextTimedShot > 0.0 && elapsed >= nextTimedShot) {
-            shot = true;
+            timedShot = true;
             nextTimedShot += options.screenshotEvery;
         }
-        fe->BeginFrame();
-        engine::Engine::Tick(std::chrono::duration<double>(frameStart - last).count());
+        render::Image shot;
+        if (!DesktopFrame(*fe, std::chrono::duration<double>(frameStart - last).count(), timedShot, &shot)) break;
         last = frameStart;
-        // Read before the frame is shown: a window's back buffer is undefined afterwards.
-        if (shot) SaveScreenshot(fe->Screenshot(), shotPath(), log);
-        fe->EndFrame();
+        if (!shot.empty()) SaveScreenshot(shot, shotPath(), log);
         const auto deadline = frameStart + std::chrono::duration_cast<Clock::duration>(
                                                std::chrono::duration<double>(1.0 / TargetFps()));
         std::this_thread::sleep_until(deadline);

@@ -284,9 +284,11 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
     }
 
     const std::array<std::tuple<const char*, Color, bool>, 5> buttons = {{
-        {refs::kButtonPlain, Color(1, 1, 1, 0.15f), false},
+        // The bar's buttons in their own colours (drawn untinted): plain in the bar's blue, lit in
+        // gold, so the clear button's active look stands out and its normal look matches the bar.
+        {refs::kButtonPlain, Color::Bytes(40, 62, 84), false},
         {refs::kButtonLit, Color::Bytes(255, 210, 70), false},
-        {refs::kButtonCrossed, Color(1, 1, 1, 0.15f), true},
+        {refs::kButtonCrossed, Color::Bytes(40, 62, 84), true},
         {refs::kTableOpen, Color::Bytes(40, 150, 80), false},
         {refs::kTableLocked, Color::Bytes(90, 90, 90), true},
     }};

@@ -99,8 +99,19 @@ void BuildChipBar(GameObject* canvas, OfflineSicBoTable3D& table) {
     for (size_t i = 0; i < actions.size(); ++i)
         ui::Button(bar, actions[i].first, {{0.5f, 0.5f}, {0.5f, 0.5f}, {-20.0f + 118.0f * static_cast<float>(i), 0.0f}, {108.0f, 96.0f}},
                    actions[i].second, kButton, 20);
+    // Over the chips while none is selected (after CLEAR ALL or ROLL in clear mode): a touch
+    // on the felt stakes nothing until a chip is chosen.
+    GameObject* noChip =
+        ui::Panel(bar, "NoChipHint", {{0.5f, 1.0f}, {0.5f, 1.0f}, {-327.0f, 56.0f}, {460.0f, 60.0f}}, kBar)->gameObject();
+    ui::Label(noChip, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 56.0f}}, "CHOOSE A CHIP TO BET", 30,
+              engine::TextAnchor::MiddleCenter, kGold);
+    noChip->SetActive(false);
+    table.noChipHint = noChip;
     table.clearButtonImage = bar->transform()->Find("clear")->gameObject()->GetComponent<engine::Image>();
     table.soundButtonImage = bar->transform()->Find("sound")->gameObject()->GetComponent<engine::Image>();
+    // These two show their state by their pictures, which carry their own colours.
+    table.clearButtonImage->color = Color::white();
+    table.soundButtonImage->color = Color::white();
     table.clearNormalSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
     table.clearActiveSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonLit);
     table.soundOnSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);

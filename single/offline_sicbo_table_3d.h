@@ -55,6 +55,7 @@ public:
     engine::Image* clearButtonImage = nullptr;
     std::shared_ptr<engine::Sprite> clearNormalSprite, clearActiveSprite;
     engine::GameObject* clearHintPopup = nullptr;
+    engine::GameObject* noChipHint = nullptr;        // on the chip bar while no chip is selected
     engine::Image* soundButtonImage = nullptr;
     std::shared_ptr<engine::Sprite> soundOnSprite, soundOffSprite;
     std::array<engine::GameObject*, 4> chipModels{};  // templates, chip 1..4

@@ -63,6 +63,8 @@ void OfflineSicBoTable3D::Start() {
     chipValue4 = chips[3];
     showlowcoinpop = true;
     ClearSpriteSet = false;
+    // The clear button starts in the normal look it returns to when clear mode ends.
+    if (clearButtonImage && clearNormalSprite) clearButtonImage->sprite = clearNormalSprite;
 
     if (engine::GameObject* table = engine::GameObject::FindWithTag("table"))
         tableGUI = table->GetComponent<Zarnix::Scripts::TableGUI>();
@@ -132,6 +134,8 @@ void OfflineSicBoTable3D::Update() {
         if (clearHintPopup) clearHintPopup->SetActive(false);
         ClearSpriteSet = false;
     }
+    // With no chip selected a touch on the felt does nothing: the chip bar says so.
+    if (noChipHint && noChipHint->activeSelf() != (selectedChipValue == 0)) noChipHint->SetActive(selectedChipValue == 0);
     // Desktop slow motion for looking at the animations: held space bar, 0.2 of normal speed.
     if (engine::Input::GetKeyDown(engine::KeyCode::Space)) {
         engine::Time::timeScale = 0.2f;

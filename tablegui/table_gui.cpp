@@ -27,15 +27,6 @@ VirtualButtonObjectPtr FirstNamed(const std::vector<VirtualButtonObjectPtr>& lis
     return nullptr;
 }
 
-// A press that lands on a screen control (chip bar, buttons, panels) belongs to that control,
-// not to the felt under it. World-space canvases (the felt's own overlays) do not count.
-bool PressTakenByScreenUI(glm::vec2 point) {
-    const engine::UIHit hit = engine::UI::Raycast(point);
-    if (!hit.graphic || !hit.canvas) return false;
-    engine::Canvas* root = hit.canvas->rootCanvas();
-    return root && root->renderMode != engine::Canvas::RenderMode::WorldSpace;
-}
-
 }  // namespace
 
 TableGUI::TableGUI(const TableGUI& other)
@@ -130,7 +121,10 @@ void TableGUI::MouseRaycast() {
     engine::Camera* cam = camera.get();
     if (!cam || !tableGUIScriptableObject) return;
     const glm::vec2 point = engine::Input::mousePosition();
-    if (PressTakenByScreenUI(point)) return;
+    // A press on a screen control (chip bar, buttons, panels) or made while a dialog is open
+    // belongs to the screen, not to the felt under it; the felt's own world-space overlays do
+    // not count. Decided when the press came, so a dialog that press closed still covers it.
+    if (engine::UI::PressTakenByScreenUI()) return;
 
     // One ray for the whole layer; the spots are then tested in layout order.
     const auto local = ReferencePose().RayToLocal(cam->ScreenPointToRay(point));

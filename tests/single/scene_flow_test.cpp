@@ -58,9 +58,8 @@ TEST_F(SceneFlow, LeavingAsksFirstAndAskingTwiceOpensOneDialog) {
     ASSERT_TRUE(player().Click("BackButton"));
     EXPECT_EQ(Dialogs(), std::vector<std::string>{messages::kExitQuestion});
     EXPECT_TRUE(OfflineSceneManager3D::instance->ExitPanelOpen);
-    engine::Input::InjectKeyDown(engine::KeyCode::Escape);  // the device's back key
+    OfflineSceneManager3D::instance->goBack();  // a second request while it is open
     Frames(1);
-    engine::Input::InjectKeyUp(engine::KeyCode::Escape);
     EXPECT_EQ(Dialogs().size(), 1u);
     // While the question is open the felt takes no chips (the dialog covers the felt, so the
     // touch is handed to the table as the hit test would hand it).
@@ -77,12 +76,19 @@ TEST_F(SceneFlow, LeavingAsksFirstAndAskingTwiceOpensOneDialog) {
     EXPECT_EQ(table().GetBetValue("small"), 100);
 }
 
-TEST_F(SceneFlow, AnUnansweredQuestionGoesAwayAndFreesTheTable) {
+TEST_F(SceneFlow, TheQuestionWaitsForItsAnswerAndTheBackKeyClosesIt) {
     Enter(0);
     ASSERT_TRUE(player().Click("BackButton"));
-    RunFor(4.2);
+    RunFor(6.0);
+    EXPECT_EQ(Dialogs().size(), 1u) << "the question went away unanswered";
+    EXPECT_TRUE(OfflineSceneManager3D::instance->ExitPanelOpen);
+    engine::Input::InjectKeyDown(engine::KeyCode::Escape);  // the device's back key
+    Frames(1);
+    engine::Input::InjectKeyUp(engine::KeyCode::Escape);
+    Frames(1);
     EXPECT_TRUE(Dialogs().empty());
     EXPECT_FALSE(OfflineSceneManager3D::instance->ExitPanelOpen);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, scenes::kSinglePlayerScene);
 }
 
 TEST_F(SceneFlow, YesUploadsTheSessionAndGoesHome) {
