@@ -108,7 +108,15 @@ void TableGUI::Unsubscribe() {
     clickToken_ = {};
 }
 
-void TableGUI::OnDestroy() { Unsubscribe(); }
+void TableGUI::OnDestroy() {
+    Unsubscribe();
+    // A felt that outlives its table shows nothing of the table's state any more.
+    if (engine::GameObject* reference = canvasRefParentRectTransform.get())
+        if (engine::Transform* layer = reference->transform()->Find(kFeltOverlayLayerName))
+            if (auto* renderer = layer->gameObject()->GetComponent<engine::MeshRenderer>();
+                renderer && renderer->mesh == overlayMesh_)
+                renderer->SetEnabled(false);
+}
 
 FeltPose TableGUI::ReferencePose() const {
     if (engine::GameObject* reference = canvasRefParentRectTransform.get())

@@ -372,6 +372,11 @@ TEST_F(FeltOverlayLayer, ShowsWhatTheStateSays) {
     harness.Frame();
     ASSERT_NE(Overlay("big"), nullptr);
     EXPECT_EQ(Overlay("big")->GetComponent<engine::Image>()->EffectiveColor().a, 0.0f);
+
+    // The table gone, the felt left behind shows none of its state.
+    engine::Destroy(gui);
+    harness.Frame();
+    EXPECT_FALSE(Showing());
 }
 
 }  // namespace
