@@ -132,6 +132,7 @@ HttpResponse Reply(const T& record, int status = 200) {
     return HttpResponse{status, json::ToJson(record)};
 }
 HttpResponse Unauthorized() { return Error(401, "missing or wrong account key"); }
+HttpResponse BadPage() { return Error(400, "page must be a whole number from 0 to " + std::to_string(kMaxPage)); }
 
 // ---- path parameters ----
 std::optional<int64_t> ServerId(const std::string& s) {
@@ -164,10 +165,11 @@ bool ValidEmail(const std::string& s) {
 // Chips carried as texts already within their bounds ("" counts as 0).
 int64_t Chips(const std::string& text) { return text.empty() ? 0 : webapi::ParseInt64(text).value_or(0); }
 
-// "?page=N" of a list answer: 0 (the first) when absent; nullopt when malformed.
-std::optional<size_t> PageOf(const std::string& target) {
+// The window "?page=N" asks for, `size` entries a page (the first page when absent);
+// nullopt when malformed.
+std::optional<store::Page> PageOf(const std::string& target, size_t size) {
     auto q = target.find('?');
-    if (q == std::string::npos) return 0;
+    if (q == std::string::npos) return store::Page{size, 0};
     std::string_view query(target);
     query.remove_prefix(q + 1);
     size_t page = 0;
@@ -180,7 +182,7 @@ std::optional<size_t> PageOf(const std::string& target) {
         if (!v || *v > kMaxPage) return std::nullopt;
         page = static_cast<size_t>(*v);
     }
-    return page;
+    return store::Page{size, page * size};
 }
 
 std::string Json(const std::string& text) { return json::Json(text).dump(); }
@@ -522,12 +524,11 @@ struct ApiService::Impl {
     HttpResponse OpenGifts(const HttpRequest& req, const std::string& socialId) {
         if (!ValidSocialId(socialId)) return Error(400, "malformed social id");
         if (!CallerOwnsSocialId(req, socialId)) return Unauthorized();
-        auto page = PageOf(req.target);
-        if (!page) return Error(400, "page must be a whole number from 0 to " + std::to_string(kMaxPage));
+        auto page = PageOf(req.target, options.giftPageSize);
+        if (!page) return BadPage();
         webapi::ReceivedGiftsHeader out;
         out.success = true;
-        size_t size = options.giftPageSize;
-        for (const auto& g : store.OpenGiftsTo(socialId, store::Page{size, *page * size})) {
+        for (const auto& g : store.OpenGiftsTo(socialId, *page)) {
             out.payload.push_back(webapi::GiftsPayload{g.appid, g.fromUsername, g.giftfrom, static_cast<int32_t>(g.id),
                                                        g.giftname, g.giftto, g.gifttype});
         }
@@ -567,12 +568,11 @@ struct ApiService::Impl {
         auto id = ServerId(idText);
         if (!id) return Error(400, "server id must be decimal digits");
         if (!CallerIs(req, *id)) return Unauthorized();
-        auto page = PageOf(req.target);
-        if (!page) return Error(400, "page must be a whole number from 0 to " + std::to_string(kMaxPage));
+        auto page = PageOf(req.target, options.feedbackPageSize);
+        if (!page) return BadPage();
         webapi::FeedbackHeader out;
         out.success = true;
-        size_t size = options.feedbackPageSize;
-        for (const auto& f : store.FeedbackOf(*id, store::Page{size, *page * size})) {
+        for (const auto& f : store.FeedbackOf(*id, *page)) {
             out.payload.push_back(
                 webapi::FeedbackPayload{f.appid, f.userid, f.name, f.message, f.location, f.language, f.messagetype});
         }
