@@ -1,6 +1,8 @@
 // Which address a request is counted under, and the buckets that pace one address.
 #include <gtest/gtest.h>
 
+#include "common/settings.h"
+#include "server/api/api_server.h"
 #include "server/api/request_limits.h"
 
 namespace sicbo::server {
@@ -80,6 +82,28 @@ TEST(RateLimiter, AFullTableForgetsOnlyBucketsThatRefilled) {
     EXPECT_TRUE(limiter.Take("c", 70));
     EXPECT_FALSE(limiter.Take("b", 70));
     EXPECT_FALSE(limiter.Take("c", 70));
+}
+
+TEST(ApiSettings, LimitsPagesAndProxiesComeFromTheSettings) {
+    Settings s;
+    auto defaults = ApiConfigFromSettings(s).api;
+    EXPECT_TRUE(defaults.registrations.on());
+    EXPECT_TRUE(defaults.posts.on());
+    EXPECT_TRUE(defaults.trustedProxies.empty());
+
+    s.Set("server.api.registrationBurst", 0);
+    s.Set("server.api.postBurst", 5);
+    s.Set("server.api.postsPerMinute", 1.5);
+    s.Set("server.api.feedbackPageSize", 25);
+    s.Set("server.api.giftPageSize", -3);
+    s.Set("server.api.trustedProxies", json::Json::array({"10.0.0.1", "::1"}));
+    auto c = ApiConfigFromSettings(s).api;
+    EXPECT_FALSE(c.registrations.on()) << "a burst of 0 turns the limit off";
+    EXPECT_EQ(c.posts.burst, 5);
+    EXPECT_DOUBLE_EQ(c.posts.perMinute, 1.5);
+    EXPECT_EQ(c.feedbackPageSize, 25u);
+    EXPECT_EQ(c.giftPageSize, defaults.giftPageSize) << "a page of no entries keeps the default";
+    EXPECT_EQ(c.trustedProxies, (std::vector<std::string>{"10.0.0.1", "::1"}));
 }
 
 }  // namespace
