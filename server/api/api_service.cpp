@@ -291,13 +291,12 @@ struct ApiService::Impl {
         return s;
     }
 
-    static webapi::DashboardPayload PublicRow(const store::Account& a) {
-        auto s = Profile(a);
-        webapi::DashboardPayload p;
+    // What every account record shows, public row or the owner's own.
+    template <class Payload>
+    static void FillAccountFields(const store::Account& a, const webapi::UserSession& s, Payload& p) {
         p.appid = kAppId;
         p.balance = std::to_string(a.balance);
         p.current_login_at = LocalDateTimeText(a.updatedAt);
-        p.email = "";  // never shown to other players
         p.gameplayedOffline = s.gameplayedOffline;
         p.gameplayedonline = s.gameplayedonline;
         p.gameplayedpractice = s.gameplayedpractice;
@@ -310,8 +309,15 @@ struct ApiService::Impl {
         p.username = a.username;
         p.wins = s.wincount;
         p.userstats = s.userstats;
-        p.avatar_id = s.avatar_id;
         p.multibalance = std::to_string(a.multibalance);
+    }
+
+    static webapi::DashboardPayload PublicRow(const store::Account& a) {
+        auto s = Profile(a);
+        webapi::DashboardPayload p;
+        FillAccountFields(a, s, p);
+        p.email = "";  // never shown to other players
+        p.avatar_id = s.avatar_id;
         return p;
     }
 
@@ -319,28 +325,13 @@ struct ApiService::Impl {
         auto s = Profile(a);
         webapi::RegisterUserPayload p;
         static_cast<webapi::DailyTaskTexts&>(p) = static_cast<const webapi::DailyTaskTexts&>(s);
-        p.appid = kAppId;
-        p.balance = std::to_string(a.balance);
-        p.current_login_at = LocalDateTimeText(a.updatedAt);
+        FillAccountFields(a, s, p);
         p.email = s.email;
-        p.gameplayedOffline = s.gameplayedOffline;
-        p.gameplayedonline = s.gameplayedonline;
-        p.gameplayedpractice = s.gameplayedpractice;
-        p.id = a.id;
-        p.last_login_at = LocalDateTimeText(a.updatedAt);
-        p.level = s.level.empty() ? "1" : s.level;
-        p.login_count = s.login_count;
         p.wincount = s.wincount;
         p.losecount = s.losecount;
-        p.userid = a.socialId;
-        p.username = a.username;
-        p.wins = s.wincount;
-        p.platform = s.platform;
         p._rewardprevious = s._rewardprevious;
         p._rewardsatus = s._rewardsatus;
         p._rewarddata = s._rewarddata;
-        p.userstats = s.userstats;
-        p.multibalance = std::to_string(a.multibalance);
         p.apikey = key;
         return p;
     }
