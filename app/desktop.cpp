@@ -8,6 +8,7 @@
 
 #include "app/desktop_internal.h"
 #include "app/first_scene.h"
+#include "app/quit_signals.h"
 #include "engine/application.h"
 #include "engine/engine_loop.h"
 #include "engine/prefs.h"
@@ -79,6 +80,12 @@ bool SaveScreenshot(const render::Image& image, const std::string& path, std::os
     return true;
 }
 
+bool KeepRunning(render::FrontEnd& fe) {
+    const bool windowOpen = fe.PumpEvents();
+    HonourQuitSignal();
+    return windowOpen && !engine::Application::quitRequested();
+}
+
 int RunDesktop(const DesktopOptions& options, std::ostream& log) {
     using Clock = std::chrono::steady_clock;
     render::FrontEndOptions feOptions;
@@ -112,7 +119,7 @@ int RunDesktop(const DesktopOptions& options, std::ostream& log) {
     const auto start = Clock::now();
     auto last = start;
     double nextTimedShot = options.screenshotEvery > 0.0 ? options.screenshotEvery : -1.0;
-    while (fe->PumpEvents() && !engine::Application::quitRequested()) {
+    while (KeepRunning(*fe)) {
         const auto frameStart = Clock::now();
         const double elapsed = std::chrono::duration<double>(frameStart - start).count();
         if (options.seconds > 0.0 && elapsed >= options.seconds) break;

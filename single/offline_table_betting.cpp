@@ -89,12 +89,13 @@ engine::Routine OfflineSicBoTable3D::PlaceChipAtLine(std::string lineName, int64
     } else {
         engine::Destroy(chip.get());
     }
-    if (--chipFlights_ == 0) canRollDice = true;
+    if (--chipFlights_ == 0) canRollDice = !settledOnLeave_;
 }
 
 void OfflineSicBoTable3D::ClearLineBet(const std::string& lineName) {
     OfflineSicbo3DBetStruct* record = Record(lineName);
-    if (!record) return;
+    // Once the table is left its stakes have gone back already.
+    if (!record || settledOnLeave_) return;
     const int64_t v = record->betValue;
     totalbetvalue -= v;
     LocalPlayer::balance += v;

@@ -24,6 +24,7 @@ const char* OfflineSicBoTable3D::ChipButtonName(int slot) {
 
 void OfflineSicBoTable3D::Awake() {
     instance = this;
+    GeneralManager::AddChipsInPlay(this);
     if (winStack) winStackAnimator = winStack->GetComponent<engine::Animator>();
     winStackHash = engine::Animator::StringToHash("WinStack");
     DiceFreq1 = WeightedDiceFaces();
@@ -34,6 +35,7 @@ void OfflineSicBoTable3D::Awake() {
 
 void OfflineSicBoTable3D::OnDestroy() {
     SettleOnLeave();
+    GeneralManager::RemoveChipsInPlay(this);
     if (tableGUI && clickToken_) tableGUI->OnLinesButtonLayerButtonClickEvent.Unsubscribe(clickToken_);
     clickToken_ = {};
     // Slow motion belongs to this table; leaving it must not leave the game slowed down.

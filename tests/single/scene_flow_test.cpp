@@ -25,6 +25,18 @@ protected:
         SetUserSessionUploader(nullptr);
         SingleTableTest::TearDown();
     }
+    // At table 0 with 100 on "small" and dice forced to 1, 2, 3 (small wins 200), the roll
+    // asked for and the dice landed; the payout is still to come.
+    void RollAWinningSmallUntilTheDiceLand() {
+        Enter(0);
+        OfflineSceneVariables3D::instance->dice1 = 1;
+        OfflineSceneVariables3D::instance->dice2 = 2;
+        OfflineSceneVariables3D::instance->dice3 = 3;
+        Bet("chip777", "small");
+        ASSERT_TRUE(RunUntil([this] { return table().canRollDice; }, 5.0));
+        ASSERT_TRUE(player().Click("RollButton"));
+        ASSERT_TRUE(RunUntil([this] { return ui().currentView == "dice"; }, 10.0));
+    }
     CountingUploader uploader;
 };
 
@@ -142,6 +154,25 @@ TEST_F(SceneFlow, ARoundLeftAfterItsPayoutPaysNothingMore) {
     const int64_t balance = LocalPlayer::balance;
     ASSERT_TRUE(player().Leave()) << player().lastError();
     EXPECT_EQ(LocalPlayer::balance, balance);
+}
+
+// The game ends (the general manager settles the table) while the round still runs on for a
+// few frames: what was settled is all the table ever gives, and it takes nothing more.
+TEST_F(SceneFlow, ASettledTableTakesAndPaysNothingMore) {
+    RollAWinningSmallUntilTheDiceLand();
+    const int64_t balance = LocalPlayer::balance;
+    table().SettleOnLeave();
+    ASSERT_EQ(LocalPlayer::balance, balance + 200);
+
+    RunFor(20.0);  // the dealer's payout would be long done
+    EXPECT_EQ(LocalPlayer::balance, balance + 200) << "the round was paid twice";
+    EXPECT_FALSE(table().canPlaceBets);
+    Bet("chipLow", "big");
+    ASSERT_TRUE(player().Click("clearAll"));
+    ASSERT_TRUE(player().Click("rebet"));
+    Frames(10);
+    EXPECT_EQ(LocalPlayer::balance, balance + 200);
+    EXPECT_EQ(table().GetBetValue("big"), 0);
 }
 
 TEST_F(SceneFlow, SlowMotionLastsWhileTheSpaceBarIsHeld) {
