@@ -9,6 +9,7 @@
 #include "app/desktop_internal.h"
 #include "app/first_scene.h"
 #include "app/quit_signals.h"
+#include "app/services.h"
 #include "engine/application.h"
 #include "engine/engine_loop.h"
 #include "engine/prefs.h"
@@ -80,6 +81,9 @@ bool SaveScreenshot(const render::Image& image, const std::string& path, std::os
     return true;
 }
 
+// How long the game's end waits for its session upload.
+constexpr double kQuitUploadSeconds = 2.0;
+
 bool KeepRunning(render::FrontEnd& fe) {
     const bool windowOpen = fe.PumpEvents();
     HonourQuitSignal();
@@ -139,6 +143,10 @@ int RunDesktop(const DesktopOptions& options, std::ostream& log) {
         std::this_thread::sleep_until(deadline);
     }
     if (options.offscreen && options.seconds > 0.0) SaveScreenshot(fe->Screenshot(), (shotDir / "final.png").string(), log);
+    // A loop ended by --seconds has not quit yet: the quit handlers run now, and the account
+    // gets its last upload.
+    engine::Application::Quit();
+    FinishSessionUploads(kQuitUploadSeconds);
     engine::Engine::Shutdown();
     fe.reset();
     return 0;

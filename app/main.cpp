@@ -9,6 +9,7 @@
 #include "app/desktop.h"
 #include "app/first_scene.h"
 #include "app/quit_signals.h"
+#include "app/services.h"
 #include "common/settings.h"
 #include "engine/application.h"
 #include "engine/engine_loop.h"
@@ -51,6 +52,7 @@ int RunHeadless(double seconds) {
         std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
     }
     engine::Application::Quit();
+    sicbo::app::FinishSessionUploads(2.0);
     engine::Engine::Tick(0.0);
     std::cout << "profile: " << sicbo::LocalPlayer::name << ", balance " << sicbo::LocalPlayer::balance.value()
               << ", level " << sicbo::LocalPlayer::level.value() << ", start-ups " << sicbo::LocalPlayer::logincount

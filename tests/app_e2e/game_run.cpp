@@ -108,6 +108,15 @@ void GameRun::Stake(std::initializer_list<const char*> spots) {
     ASSERT_TRUE(FramesUntil([] { return !OfflineSicBoTable3D::instance->chipsInFlight(); }, 20.0));
 }
 
+void GameRun::LeaveByBackKey() {
+    PushKey(SDLK_ESCAPE);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(FramesUntil([] { return ButtonWindowPoint("Yes").has_value(); }, 5.0)) << "no exit dialog";
+    PushClick(*ButtonWindowPoint("Yes"));
+    ASSERT_TRUE(FramesUntil([] { return engine::SceneManager::GetActiveScene().name == scenes::kHomeScene; }, 10.0))
+        << "\"yes\" did not leave the table";
+}
+
 void GameRun::PushQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;

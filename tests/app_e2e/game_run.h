@@ -43,6 +43,8 @@ protected:
     void EnterTable();
     // Stakes of the low chip on the spots, through the scripted player; waits until they land.
     void Stake(std::initializer_list<const char*> spots);
+    // The back key and the exit dialog's "yes", as real SDL events, until the home scene is back.
+    void LeaveByBackKey();
 
     // Real SDL events.
     static void PushQuit();

@@ -56,17 +56,11 @@ TEST_P(QuitPaths, TheSavedProfileHoldsWhatTheTableOwes) {
     switch (c.way) {
         case WayOut::WindowClose: PushWindowClose(); break;
         case WayOut::QuitEvent: PushQuit(); break;
-        case WayOut::BackKeyYes: {
-            PushKey(SDLK_ESCAPE);
-            ASSERT_TRUE(Frame());
-            ASSERT_TRUE(FramesUntil([] { return ButtonWindowPoint("Yes").has_value(); }, 5.0)) << "no exit dialog";
-            PushClick(*ButtonWindowPoint("Yes"));
-            ASSERT_TRUE(FramesUntil([] { return engine::SceneManager::GetActiveScene().name == scenes::kHomeScene; }, 10.0))
-                << "\"yes\" did not leave the table";
+        case WayOut::BackKeyYes:
+            LeaveByBackKey();
             EXPECT_EQ(LocalPlayer::balance, expected);
             PushQuit();
             break;
-        }
         case WayOut::SceneChange:
             engine::SceneManager::LoadScene(scenes::kHomeScene);
             ASSERT_TRUE(FramesUntil([] { return engine::SceneManager::GetActiveScene().name == scenes::kHomeScene; }, 10.0));

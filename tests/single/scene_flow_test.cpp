@@ -66,6 +66,7 @@ TEST_F(SceneFlow, TheSplashPreloadsTheChosenTableAndHandsItOver) {
 TEST_F(SceneFlow, LeavingAsksFirstAndAskingTwiceOpensOneDialog) {
     SetUserSessionUploader(&uploader);
     Enter(0);
+    const int uploadsAtTable = uploader.uploads;
     Bet("chip777", "big");
     ASSERT_TRUE(player().Click("BackButton"));
     EXPECT_EQ(Dialogs(), std::vector<std::string>{messages::kExitQuestion});
@@ -84,7 +85,7 @@ TEST_F(SceneFlow, LeavingAsksFirstAndAskingTwiceOpensOneDialog) {
     Frames(1);
     EXPECT_TRUE(Dialogs().empty());
     EXPECT_FALSE(OfflineSceneManager3D::instance->ExitPanelOpen);
-    EXPECT_EQ(uploader.uploads, 0);
+    EXPECT_EQ(uploader.uploads, uploadsAtTable);
     ASSERT_TRUE(player().TouchSpot("small"));
     EXPECT_EQ(table().GetBetValue("small"), 100);
 }
@@ -100,17 +101,21 @@ TEST_F(SceneFlow, AnUnansweredQuestionGoesAwayAndFreesTheTable) {
 TEST_F(SceneFlow, YesUploadsTheSessionAndGoesHome) {
     SetUserSessionUploader(&uploader);
     Enter(0);
+    // The home scene sent the session once when it opened, with the platform's name set.
+    EXPECT_EQ(uploader.uploads, 1);
+    EXPECT_EQ(GameVar::Platform, "ANDROID");
     Bet("chipHigh", "total7");
     RollAndFinish();
     const int64_t balance = LocalPlayer::balance;
     ASSERT_TRUE(player().Leave()) << player().lastError();
-    EXPECT_EQ(uploader.uploads, 1);
+    EXPECT_GE(uploader.uploads, 2);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, scenes::kHomeScene);
     EXPECT_EQ(OfflineSicBoTable3D::instance, nullptr);
     EXPECT_EQ(LocalPlayer::balance, balance);
     EXPECT_EQ(LocalPlayer::gameplayedoffline, 1);
     Frames(2);
     EXPECT_FALSE(GameVar::isBackfromsingleplayer) << "the home scene took the flag";
+    EXPECT_EQ(uploader.uploads, 3) << "one on \"yes\", one more on arriving home";
 
     // A second visit counts again and starts with a fresh history.
     ASSERT_TRUE(player().EnterTable(0)) << player().lastError();
