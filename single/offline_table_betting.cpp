@@ -94,8 +94,9 @@ engine::Routine OfflineSicBoTable3D::PlaceChipAtLine(std::string lineName, int64
 
 void OfflineSicBoTable3D::ClearLineBet(const std::string& lineName) {
     OfflineSicbo3DBetStruct* record = Record(lineName);
-    // Once the table is left its stakes have gone back already.
-    if (!record || settledOnLeave_) return;
+    // Stakes come back only while bets are open: not once the dice are thrown (they show
+    // before the round is settled), nor after the table was left (they came back then).
+    if (!record || !canPlaceBets) return;
     const int64_t v = record->betValue;
     totalbetvalue -= v;
     LocalPlayer::balance += v;

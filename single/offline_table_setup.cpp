@@ -151,6 +151,7 @@ void OfflineSicBoTable3D::OnButtonClicked(const std::string& btnName) {
     } else if (btnName == "clear") {
         ToggleClearMode();
     } else if (btnName == "clearAll") {
+        if (!canPlaceBets) return;  // a round is being thrown, or the table was left
         Undo(false);
         ClearAllLineBets();
         if (selectedChipValue == -1) selectedChipValue = 0;

@@ -180,6 +180,19 @@ TEST_F(SceneFlow, ASettledTableTakesAndPaysNothingMore) {
     EXPECT_EQ(table().GetBetValue("big"), 0);
 }
 
+// The dice show before the round is settled: taking the stakes back then would let a player
+// keep every losing stake. CLEAR ALL and clear mode wait for the next round.
+TEST_F(SceneFlow, StakesCannotBeTakenBackOnceTheDiceAreThrown) {
+    RollAWinningSmallUntilTheDiceLand();
+    const int64_t balance = LocalPlayer::balance;
+    ASSERT_TRUE(player().Click("clearAll"));
+    table().ClearLineBet("small");  // as clear mode would
+    EXPECT_EQ(table().GetBetValue("small"), 100);
+    EXPECT_EQ(LocalPlayer::balance, balance);
+    ASSERT_TRUE(RunUntil([this] { return table().canPlaceBets; }, 30.0));
+    EXPECT_EQ(LocalPlayer::balance, balance + 200) << "the winning stake was not settled";
+}
+
 TEST_F(SceneFlow, SlowMotionLastsWhileTheSpaceBarIsHeld) {
     Enter(0);
     engine::Input::InjectKeyDown(engine::KeyCode::Space);
