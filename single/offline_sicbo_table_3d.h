@@ -16,6 +16,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "player/table_ledger.h"
 #include "shell/general_manager.h"
 #include "single/offline_bet_record.h"
 
@@ -167,6 +168,8 @@ private:
     void ToggleClearMode();
     void Rebet();
     void MaybeShowLowBalanceDialog();
+    // The ledger over this table's stakes and the player panel's round stake.
+    TableLedger ledger();
     void StartRound();
     // The three dice typed into the test panel; false when any is not a whole number 1..6.
     bool ReadTestDice(std::array<int32_t, 3>& dice) const;
