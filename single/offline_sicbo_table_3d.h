@@ -76,7 +76,10 @@ public:
     bool istesting = false;
 
     // ---- State ----
-    int64_t selectedChipValue = 0;  // -1: clear mode; 0: no chip
+    // The chip a touch on the felt puts down; kClearMode: a touch takes the spot's stake
+    // back; 0: no chip selected.
+    static constexpr int64_t kClearMode = -1;
+    int64_t selectedChipValue = 0;
     int64_t chipValue1 = 0, chipValue2 = 0, chipValue3 = 0, chipValue4 = 0;
     std::map<std::string, OfflineSicbo3DBetStruct> tableBets;
     std::vector<std::string> tableBetNames;  // layout order

@@ -51,7 +51,7 @@ void OfflineSicBoTable3D::OnLineClicked(Zarnix::Scripts::TableGUI*,
         table_fx::PlayClip("betsound");
         StartCoroutine(PlaceChipAtLine(spot, chip));
         MaybeShowLowBalanceDialog();
-    } else if (selectedChipValue == -1 && record->betValue > 0) {
+    } else if (selectedChipValue == kClearMode && record->betValue > 0) {
         Undo(true);
         ClearLineBet(spot);
         table_fx::PlayClip("betsound");
@@ -130,7 +130,7 @@ void OfflineSicBoTable3D::Rebet() {
         }
     }
     MaybeShowLowBalanceDialog();
-    if (selectedChipValue == -1) selectedChipValue = 0;
+    if (selectedChipValue == kClearMode) selectedChipValue = 0;
 }
 
 void OfflineSicBoTable3D::ResetTableBets() {
@@ -156,7 +156,7 @@ void OfflineSicBoTable3D::Roll() {
         return;
     }
     StartRound();
-    if (selectedChipValue == -1) selectedChipValue = 0;
+    if (selectedChipValue == kClearMode) selectedChipValue = 0;
 }
 
 void OfflineSicBoTable3D::testingPanelRoll() {
