@@ -3,14 +3,12 @@
 #include "app/services.h"
 
 #include "common/settings.h"
-#include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "scenes/scene_builders.h"
 #include "scenes/ui_kit.h"
 #include "shell/general_manager.h"
 #include "shell/loading_bars.h"
-#include "shell/shell_setup.h"
 
 namespace sicbo::app {
 
@@ -25,17 +23,7 @@ void BuildFirstScene() {
     manager->loadingTime = static_cast<float>(Settings::Global().GetDouble("client.loadingTime", 5.0));
     manager->IsLogActive = Settings::Global().GetBool("client.logActive", true);
 
-    engine::GameObject* fxRoot = engine::GameObject::Create("GeneralFX");
-    fxRoot->SetActive(false);
-    AddGeneralFX(fxRoot);
-    fxRoot->SetActive(true);
-
-    engine::GameObject* cameraRoot = engine::GameObject::Create("Main Camera");
-    cameraRoot->tag = "MainCamera";
-    cameraRoot->AddComponent<engine::Camera>()->backgroundColor = Color::Bytes(10, 36, 24);
-
-    engine::GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 0.0f);
-    canvas->SetActive(false);
+    engine::GameObject* canvas = ui::SceneFrame(Color::Bytes(10, 36, 24), 0.0f);
     ui::Label(canvas, "Title", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 160.0f}, {1200.0f, 160.0f}}, "SIC BO", 120,
               engine::TextAnchor::MiddleCenter, Color::Bytes(212, 170, 60));
     ui::Label(canvas, "Subtitle", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 40.0f}, {1200.0f, 60.0f}}, "THREE DICE", 44);
