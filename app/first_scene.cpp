@@ -2,7 +2,6 @@
 
 #include "app/services.h"
 
-#include "common/settings.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "scenes/scene_builders.h"
@@ -18,10 +17,8 @@ void BuildFirstScene() {
 
     CreatePersistentServices();
 
-    engine::GameObject* managerRoot = engine::GameObject::Create("GeneralManager");
-    auto* manager = managerRoot->AddComponent<GeneralManager>();
-    manager->loadingTime = static_cast<float>(Settings::Global().GetDouble("client.loadingTime", 5.0));
-    manager->IsLogActive = Settings::Global().GetBool("client.logActive", true);
+    // The manager reads its start-up settings (loading time, log switch) when it is made.
+    engine::GameObject::Create("GeneralManager")->AddComponent<GeneralManager>();
 
     engine::GameObject* canvas = ui::SceneFrame(Color::Bytes(10, 36, 24), 0.0f);
     ui::Label(canvas, "Title", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 160.0f}, {1200.0f, 160.0f}}, "SIC BO", 120,
@@ -48,8 +45,10 @@ void BuildFirstScene() {
 
 void RegisterGameScenes() {
     engine::SceneManager::RegisterScene(kFirstScene, [] { BuildFirstScene(); });
-    scenes::RegisterProvisionalHomeScene();
-    scenes::RegisterSinglePlayerScenes();
+    // One set of scene settings for the home and the single-player scenes.
+    const scenes::SinglePlayerSceneSettings settings = scenes::DefaultSinglePlayerSceneSettings();
+    scenes::RegisterProvisionalHomeScene(settings);
+    scenes::RegisterSinglePlayerScenes(settings);
 }
 
 }  // namespace sicbo::app
