@@ -60,7 +60,7 @@ void BuildFirstScene() {
 
 void RegisterGameScenes() {
     engine::SceneManager::RegisterScene(kFirstScene, [] { BuildFirstScene(); });
-    scenes::RegisterProvisionalHomeScene();
+    scenes::RegisterHomeScene();
     scenes::RegisterSinglePlayerScenes();
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/desktop.h"
+#include "app/drive.h"
 #include "app/first_scene.h"
 #include "app/quit_signals.h"
 #include "app/services.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     std::string demoDocs;
     int demoRounds = 3;
     std::string demoHold;
+    std::string driveFile;
     int width = 1280, height = 720;
     app.add_flag("--headless", headless, "run without a window (the log tells what happens)");
     app.add_flag("--offscreen", offscreen, "the real game loop into an offscreen framebuffer (no window)");
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
     app.add_option("--demo-hold", demoHold, "demo: the player stops at this stage of the first round and the game runs on until closed")
         ->check(CLI::IsMember({"home", "lobby", "betting"}));
     app.add_option("--demo-docs", demoDocs, "demo: also small copies of the first round's screenshots into DIR");
+    app.add_option("--drive", driveFile, "headless: run the commands of FILE (\"-\": standard input), one JSON line each");
     app.add_option("--autoplay", autoplay, "headless: a scripted player plays N single-player rounds")->check(CLI::NonNegativeNumber);
     app.add_option("--table", table, "autoplay and demo: the single-player table, 0..10")->check(CLI::Range(0, 10));
     app.add_option("--seed", seed, "autoplay and demo: seed of the player's choices and the dice");
@@ -123,6 +126,10 @@ int main(int argc, char** argv) {
     // From here on the game runs with its profile: SIGTERM and SIGINT end it cleanly, as the
     // window's close does (the autoplay above plays on a throw-away profile of its own).
     sicbo::app::InstallQuitSignals();
+    if (!driveFile.empty()) {
+        sicbo::app::DriveOptions drive{driveFile, offscreen, width, height, screenshotDir.empty() ? "." : screenshotDir};
+        return sicbo::app::ExitCodeAfterQuit(sicbo::app::RunDrive(drive, std::cout));
+    }
     if (headless) return RunHeadless(seconds);
 
     auto runDemo = [&](const std::string& dir) {

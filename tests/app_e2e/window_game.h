@@ -41,7 +41,7 @@ protected:
         if (!fe_) GTEST_SKIP() << "no OpenGL context: " << why;
         sicbo::scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, seed_);
         sicbo::GameVar::IsLogActive = false;
-        sicbo::scenes::RegisterProvisionalHomeScene();
+        sicbo::scenes::RegisterHomeScene();
         sicbo::scenes::RegisterSinglePlayerScenes();
         engine::Engine::SetRenderCallback([this] {
             fe_->BeginFrame();
