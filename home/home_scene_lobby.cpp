@@ -104,6 +104,13 @@ void MultiplayerLobbyBar::SetRoomBar(const std::string& Tableno, const std::stri
     }
 }
 
+void MultiplayerLobbyBar::OnCloned(const engine::CloneMap& map) {
+    roombar = map.MapAs(roombar);
+    joindummy = map.MapAs(joindummy);
+    for (engine::Text** t : {&ButtonText, &TableName, &tableNo, &tablelimit, &TablePlayers}) *t = map.MapAs(*t);
+    JoinButton = map.MapAs(JoinButton);
+}
+
 // ---- the lobby ----
 
 void HomeSceneLobby::Awake() { instance = this; }
@@ -168,6 +175,7 @@ void HomeSceneLobby::AddBar(const std::string& Tableno, const std::string& RoomN
     if (!roomBlock || !RoomContainer) return;
     engine::GameObject* bar = engine::Instantiate(roomBlock, RoomContainer);
     bar->name = "RoomBar" + Tableno;
+    bar->transform()->SetAsLastSibling();
     bar->SetActive(true);
     if (auto* view = bar->GetComponent<MultiplayerLobbyBar>())
         view->SetRoomBar(Tableno, RoomName, RoomMaxLimit, RoomMaxPlayer, "", Barstatus, isConnected);
@@ -240,10 +248,13 @@ void HomeSceneLobby::JoinRoom(int i) {
     if (auto* fx = GeneralFX::instance) fx->PlayClip("buttonclick");
     if (i < 0 || static_cast<size_t>(i) >= staticLobbyRooms.size()) {
         GameVar::LogString("join: no room " + std::to_string(i) + " in the lobby's list");
+        CloseLoadingBar();
         return;
     }
     const ZuResponse::Room room = staticLobbyRooms[static_cast<size_t>(i)];
     if (LocalPlayer::balance.value() < room.max_bet) {
+        // Quick play's loading bar would cover the pop-up: nothing is loading now.
+        CloseLoadingBar();
         if (NotEnoughCoinsPop) NotEnoughCoinsPop->SetActive(true);
         return;
     }
