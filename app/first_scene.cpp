@@ -47,7 +47,7 @@ void RegisterGameScenes() {
     engine::SceneManager::RegisterScene(kFirstScene, [] { BuildFirstScene(); });
     // One set of scene settings for the home and the single-player scenes.
     const scenes::SinglePlayerSceneSettings settings = scenes::DefaultSinglePlayerSceneSettings();
-    scenes::RegisterProvisionalHomeScene(settings);
+    scenes::RegisterHomeScene(settings);
     scenes::RegisterSinglePlayerScenes(settings);
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/desktop.h"
+#include "app/drive.h"
 #include "app/first_scene.h"
 #include "app/quit_signals.h"
 #include "app/services.h"
@@ -79,6 +80,7 @@ struct Options {
     std::string demoDocs;
     int demoRounds = 3;
     std::string demoHold;
+    std::string driveFile;
     int width = 1280;
     int height = 720;
 };
@@ -101,6 +103,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--demo-hold", o.demoHold, "demo: the player stops at this stage of the first round and the game runs on until closed")
         ->check(CLI::IsMember({"home", "lobby", "betting"}));
     app.add_option("--demo-docs", o.demoDocs, "demo: also small copies of the first round's screenshots into DIR");
+    app.add_option("--drive", o.driveFile, "headless: run the commands of FILE (\"-\": standard input), one JSON line each");
     app.add_option("--autoplay", o.autoplay, "headless: a scripted player plays N single-player rounds")->check(CLI::NonNegativeNumber);
     app.add_option("--table", o.table, "autoplay and demo: the single-player table, 0..10")->check(CLI::Range(0, 10));
     app.add_option("--seed", o.seed, "autoplay and demo: seed of the player's choices and the dice");
@@ -132,10 +135,11 @@ bool ApplySettingsAndData(const Options& o) {
 }
 
 // The ways the program runs, in the order the options choose them.
-enum class Mode { Autoplay, Headless, Demo, Desktop };
+enum class Mode { Autoplay, Drive, Headless, Demo, Desktop };
 
 Mode ModeOf(const Options& o) {
     if (o.autoplay > 0) return Mode::Autoplay;
+    if (!o.driveFile.empty()) return Mode::Drive;
     if (o.headless) return Mode::Headless;
     if (!o.demoDir.empty()) return Mode::Demo;
     return Mode::Desktop;
@@ -148,6 +152,11 @@ int RunAutoplayMode(const Options& o) {
     options.seed = o.seed;
     options.dataDir = o.dataDir;
     return sicbo::scenes::RunAutoplay(options, std::cout);
+}
+
+int RunDriveMode(const Options& o) {
+    sicbo::app::DriveOptions drive{o.driveFile, o.offscreen, o.width, o.height, o.screenshotDir.empty() ? "." : o.screenshotDir};
+    return sicbo::app::ExitCodeAfterQuit(sicbo::app::RunDrive(drive, std::cout));
 }
 
 int RunDemoInto(const Options& o, const std::string& dir) {
@@ -200,6 +209,7 @@ int main(int argc, char** argv) {
     if (mode != Mode::Autoplay) sicbo::app::InstallQuitSignals();
     switch (mode) {
         case Mode::Autoplay: return RunAutoplayMode(options);
+        case Mode::Drive: return RunDriveMode(options);
         case Mode::Headless: return RunHeadless(options.seconds);
         case Mode::Demo: return RunDemoInto(options, options.demoDir);
         case Mode::Desktop: break;

@@ -47,9 +47,9 @@ public:
     }
 };
 
-// The game-server link as start-up sees it, and the player's announcement. Until the home
-// screen's own handling exists, this object confirms the traffic that keeps the watchdog from
-// reconnecting: the server's "valid_info" answer to the player's information.
+// The game-server link as start-up sees it, and the player's announcement. This object also
+// confirms, in every scene, the traffic that keeps the watchdog from reconnecting: the
+// server's "valid_info" answer to the player's information (the home scene sends it every 2 s).
 class GameServerBridge final : public engine::Behaviour, public GameServerConnection {
 public:
     void Awake() override {

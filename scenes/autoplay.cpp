@@ -339,7 +339,7 @@ AutoplaySummary PlayAutoplay(const AutoplayOptions& options, const std::function
         if (options.quiet) GameVar::IsLogActive = false;
         summary.balanceStart = LocalPlayer::balance;
         summary.levelStart = LocalPlayer::level;
-        RegisterProvisionalHomeScene(options.scene);
+        RegisterHomeScene(options.scene);
         RegisterSinglePlayerScenes(options.scene);
         engine::SceneManager::LoadScene(kHomeScene);
 

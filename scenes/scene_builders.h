@@ -10,13 +10,12 @@ inline constexpr const char* kSinglePlayerScene = "SinglePlayerScene3D";
 
 void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& settings);
 void BuildSinglePlayerSplash(const SinglePlayerSceneSettings& settings);
-// The provisional home: the header (name, level, balance) and the way into the
-// single-player lobby.
-void BuildProvisionalHomeScene(const SinglePlayerSceneSettings& settings);
+// "HomeScene": the header, the game modes, the lobbies, the tournaments and the home panels.
+void BuildHomeScene(const SinglePlayerSceneSettings& settings);
 
 // Registers "SinglePlayerScene3DSplash" and "SinglePlayerScene3D" with these settings.
 void RegisterSinglePlayerScenes(const SinglePlayerSceneSettings& settings = DefaultSinglePlayerSceneSettings());
-// Registers the provisional "HomeScene".
-void RegisterProvisionalHomeScene(const SinglePlayerSceneSettings& settings = DefaultSinglePlayerSceneSettings());
+// Registers "HomeScene".
+void RegisterHomeScene(const SinglePlayerSceneSettings& settings = DefaultSinglePlayerSceneSettings());
 
 }  // namespace sicbo::scenes

@@ -8,8 +8,8 @@ void RegisterSinglePlayerScenes(const SinglePlayerSceneSettings& settings) {
     engine::SceneManager::RegisterScene(kSinglePlayerScene, [settings] { BuildSinglePlayerScene3D(settings); });
 }
 
-void RegisterProvisionalHomeScene(const SinglePlayerSceneSettings& settings) {
-    engine::SceneManager::RegisterScene(kHomeScene, [settings] { BuildProvisionalHomeScene(settings); });
+void RegisterHomeScene(const SinglePlayerSceneSettings& settings) {
+    engine::SceneManager::RegisterScene(kHomeScene, [settings] { BuildHomeScene(settings); });
 }
 
 }  // namespace sicbo::scenes

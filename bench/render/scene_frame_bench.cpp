@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     }
     sicbo::scenes::PrepareFreshProfile((folder / "prefs.json").string(), 0, 3);
     sicbo::GameVar::IsLogActive = false;
-    sicbo::scenes::RegisterProvisionalHomeScene();
+    sicbo::scenes::RegisterHomeScene();
     sicbo::scenes::RegisterSinglePlayerScenes();
     bool draw = false;  // the way to the table is not measured, and not drawn
     engine::Engine::SetRenderCallback([&] {

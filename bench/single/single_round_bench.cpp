@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         engine::Screen::SetResolution(1920, 1080);
         sicbo::scenes::PrepareFreshProfile((folder / "prefs.json").string(), 0, seed);
         sicbo::GameVar::IsLogActive = false;
-        sicbo::scenes::RegisterProvisionalHomeScene();
+        sicbo::scenes::RegisterHomeScene();
         sicbo::scenes::RegisterSinglePlayerScenes();
         engine::SceneManager::RegisterScene("EmptyScene", [] {
             engine::GameObject* cam = engine::GameObject::Create("Main Camera");

@@ -41,7 +41,12 @@ await_scene() {
 }
 await_scene HomeScene
 click 640 360 2         # OFFLINE MODE: the table list
-click 240 285 0         # TABLE 1: the loading scene, then the table
+# TABLE 1: the loading scene, then the table. On a loaded machine the list may still be
+# opening when the first click comes, so the click is repeated until the loading scene starts.
+for _ in $(seq 5); do
+  click 240 285 3
+  grep -q "scene loaded: SinglePlayerScene3DSplash" "$work/game.log" && break
+done
 await_scene SinglePlayerScene3D
 click 537 656 1         # the 100 chip
 click 900 270 1         # BIG

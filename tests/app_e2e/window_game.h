@@ -39,7 +39,7 @@ protected:
         fe_ = sicbo::app::CreateOffscreenFrontEnd(kWidth, kHeight, &why);
         if (!fe_) GTEST_SKIP() << "no OpenGL context: " << why;
         UseFreshProfile((folder_ / "prefs.json").string(), 0, seed_);
-        sicbo::scenes::RegisterProvisionalHomeScene();
+        sicbo::scenes::RegisterHomeScene();
         sicbo::scenes::RegisterSinglePlayerScenes();
         DrawEveryEngineFrame(*fe_);
         engine::SceneManager::LoadScene(sicbo::scenes::kHomeScene);

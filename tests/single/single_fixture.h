@@ -1,5 +1,5 @@
 #pragma once
-// A fresh profile, the provisional home and the single-player scenes on a manual clock, and a
+// A fresh profile, the home scene and the single-player scenes on a manual clock, and a
 // scripted player that walks into a table the way a person does.
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ protected:
         engine::Screen::SetResolution(screenWidth, screenHeight);
         scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, 2024);
         GameVar::IsLogActive = false;
-        scenes::RegisterProvisionalHomeScene(settings);
+        scenes::RegisterHomeScene(settings);
         scenes::RegisterSinglePlayerScenes(settings);
         engine::SceneManager::LoadScene(scenes::kHomeScene);
         player_ = std::make_unique<scenes::ScriptedPlayer>(*harness_, 99, kFps);

@@ -1,0 +1,61 @@
+#pragma once
+// The scripted driver: one command a line, one JSON line of the game's state after each.
+//
+//   tap NAME          press and release the button of that name on screen (front-most panel first)
+//   tap PANEL/NAME    the button NAME inside the open panel PANEL
+//   type TEXT         typed into the focused input field
+//   key back          the back key (Escape)
+//   wait S            S seconds of game time, frames running
+//   until TEXT S      frames until TEXT shows in a visible label or toast; fails after S seconds
+//   advance S         the wall clock S seconds on (the daily timers)
+//   shot NAME         a picture NAME.png (only where the host can draw)
+//
+// Lines that are empty or start with '#' are skipped. A command that cannot be carried out
+// prints ok false with the reason, and the run stops there with a failure.
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "common/json_record.h"
+
+namespace sicbo::scenes {
+
+// What runs the game under the driver: frames, the wall clock, pictures.
+struct DriveHost {
+    std::function<void()> frame;                     // one frame of the game's loop
+    double frameSeconds = 1.0 / 40.0;                // game time per frame
+    std::function<void(double seconds)> advanceClock;  // the wall clock only
+    // Saves NAME.png; false with the reason when it cannot.
+    std::function<bool(const std::string& name, std::string* why)> shot;
+};
+
+// Longest command line and longest wait the driver accepts.
+inline constexpr size_t kMaxDriveLine = 4096;
+inline constexpr double kMaxDriveSeconds = 3600.0;
+
+// The state line fields (scene, panels, toast, header, buttons, room) as they are now.
+json::Json DriveState();
+// A hook for table scenes: their room (`name`, `code` when private, `seats`), or null.
+void SetDriveRoomReporter(std::function<json::Json()> reporter);
+
+class ScriptDriver {
+public:
+    explicit ScriptDriver(DriveHost host) : host_(std::move(host)) {}
+    // Carries out one line; the JSON line of it (null for a skipped line).
+    json::Json Execute(const std::string& line);
+    // Every line of in, each answer a line on out; 0 when every command was carried out.
+    int Run(std::istream& in, std::ostream& out);
+    bool failed() const { return failed_; }
+
+private:
+    bool Tap(const std::string& target, std::string* why);
+    bool Until(const std::string& text, double seconds, std::string* why);
+    void RunFor(double seconds);
+    DriveHost host_;
+    int step_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace sicbo::scenes
