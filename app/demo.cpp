@@ -11,6 +11,7 @@
 #include "app/desktop_internal.h"
 #include "app/first_scene.h"
 #include "common/json_record.h"
+#include "common/settings.h"
 #include "engine/animator.h"
 #include "engine/camera.h"
 #include "engine/engine_loop.h"
@@ -115,7 +116,9 @@ public:
             return 1;
         }
         scenes::PrepareFreshProfile((dir / "profile" / "prefs.json").string(), options_.table, options_.seed);
-        GameVar::IsLogActive = false;
+        // The demo is a diagnostic run: its log (standard error) keeps every line, whatever the
+        // shipped settings say.
+        Settings::Global().Set("client.logActive", true);
         const int64_t balanceStart = LocalPlayer::balance;
         RegisterGameScenes();
         // Nobody watches the frames between the screenshots: only those are drawn.

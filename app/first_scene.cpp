@@ -23,7 +23,7 @@ void BuildFirstScene() {
     engine::GameObject* managerRoot = engine::GameObject::Create("GeneralManager");
     auto* manager = managerRoot->AddComponent<GeneralManager>();
     manager->loadingTime = static_cast<float>(Settings::Global().GetDouble("client.loadingTime", 5.0));
-    manager->IsLogActive = Settings::Global().GetBool("client.logActive", true);
+    manager->IsLogActive = Settings::Global().GetBool("client.logActive", false);
 
     engine::GameObject* fxRoot = engine::GameObject::Create("GeneralFX");
     fxRoot->SetActive(false);
