@@ -188,13 +188,6 @@ TEST_F(ServerFixture, TwoPeopleAndTwoBotsPlayRoundsAndEverySeatIsSettledByTheRul
 }
 
 TEST_F(ServerFixture, ABetAfterTheWindowClosesIsNeitherRelayedNorSettled) {
-#if defined(SICBO_SANITIZE_ADDRESS)
-    // LeakSanitizer reports the connections and room hosts of this case as never freed (only
-    // indirect leaks: they hold each other; allocated at server/game/asio_room_host.cpp:59
-    // from GameServer::Impl::MakeRoom, game_server.cpp:376, and the connection's read at
-    // game_server.cpp:139). Skipped under AddressSanitizer until that cycle is broken.
-    GTEST_SKIP() << "leaks a connection/room cycle under LeakSanitizer";
-#endif
     auto a = Player("2001", 100000);
     auto b = Player("2002", 100000);
     ASSERT_TRUE(a->Join("join_static_room", {{"player_id", "2001"}, {"room_name", "Table 1"}}).value("success", false));
@@ -362,13 +355,6 @@ TEST_F(ServerFixture, BadInputNeverStopsTheServerOrARoom) {
 }
 
 TEST_F(ServerFixture, BotStatsAndIdleConnections) {
-#if defined(SICBO_SANITIZE_ADDRESS)
-    // LeakSanitizer reports the connections and room hosts of this case as never freed (only
-    // indirect leaks: they hold each other; allocated at server/game/asio_room_host.cpp:59
-    // from GameServer::Impl::MakeRoom, game_server.cpp:376, and the connection's read at
-    // game_server.cpp:139). Skipped under AddressSanitizer until that cycle is broken.
-    GTEST_SKIP() << "leaks a connection/room cycle under LeakSanitizer";
-#endif
     auto a = Player("7001", 100000);
     ASSERT_TRUE(a->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
     ASSERT_TRUE(a->Next("ROUND_STARTED", 5));
@@ -388,6 +374,22 @@ TEST_F(ServerFixture, BotStatsAndIdleConnections) {
     TestPlayer quiet("7002");
     ASSERT_TRUE(quiet.Connect(server->port()));
     EXPECT_TRUE(quiet.WaitClosed(5)) << "a silent connection is closed";
+}
+
+// A server that goes away frees every connection, so each socket is closed: a seated
+// player's connection and its room must not keep each other alive past the server.
+TEST_F(ServerFixture, AServerThatGoesAwayClosesEveryConnectionSeatedOrNot) {
+    auto lobby = Player("7101", 1000000);
+    ASSERT_TRUE(lobby->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+    ASSERT_TRUE(lobby->Next("ROUND_STARTED", 5));
+    auto admin = Player("7102", 1000000, "fb7102");
+    ASSERT_TRUE(admin->Join("create_private_room", {{"chips", {1000, 2000, 5000, 10000}}}).value("success", false));
+    auto standing = Player("7103", 1000000);
+
+    server.reset();
+    EXPECT_TRUE(lobby->WaitClosed(5)) << "seated at a lobby table";
+    EXPECT_TRUE(admin->WaitClosed(5)) << "seated in a private room";
+    EXPECT_TRUE(standing->WaitClosed(5)) << "announced, not seated";
 }
 
 TEST_F(ServerFixture, AJoinBeforeThePlayerInfoIsRefusedInItsOwnReply) {
