@@ -22,6 +22,12 @@ if(SICBO_SANITIZE)
   # inside the standard library (std::regex); the uninstrumented build keeps that warning.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-Wno-maybe-uninitialized)
+    # GCC 12 warns that ThreadSanitizer does not model std::atomic_thread_fence, which Asio's
+    # handler invocation uses (std_fenced_block); its hand-offs between threads go through the
+    # scheduler's mutex, which it does model.
+    if("thread" IN_LIST sicbo_sanitizers AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+      add_compile_options(-Wno-tsan)
+    endif()
   endif()
   # SICBO_SANITIZE_ADDRESS, SICBO_SANITIZE_THREAD, ...: for a test that cannot run under one.
   foreach(s IN LISTS sicbo_sanitizers)
