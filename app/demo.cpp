@@ -14,6 +14,7 @@
 #include "app/first_scene.h"
 #include "app/quit_signals.h"
 #include "common/json_record.h"
+#include "common/settings.h"
 #include "engine/animator.h"
 #include "engine/application.h"
 #include "engine/camera.h"
@@ -120,7 +121,9 @@ public:
             return 1;
         }
         scenes::PrepareFreshProfile((dir / "profile" / "prefs.json").string(), options_.table, options_.seed);
-        GameVar::IsLogActive = false;
+        // The demo is a diagnostic run: its log (standard error) keeps every line, whatever the
+        // shipped settings say.
+        Settings::Global().Set("client.logActive", true);
         const int64_t balanceStart = LocalPlayer::balance;
         RegisterGameScenes();
         // Nobody watches the frames between the screenshots: only those are drawn.

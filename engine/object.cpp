@@ -10,7 +10,9 @@
 namespace engine {
 using detail::W;
 
-Object::~Object() = default;
+// An object freed outside the teardown (the engine's reset) still reads as gone through
+// every ObjectRef to it.
+Object::~Object() { life_->alive = false; }
 Component::~Component() = default;
 Behaviour::~Behaviour() = default;
 

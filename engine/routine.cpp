@@ -69,7 +69,8 @@ void World::Resume(const std::shared_ptr<Task>& t) {
     if (root && root.done()) {
         t->finished = true;
         if (auto ex = root.promise().exception) {
-            std::string who = t->owner ? "'" + t->owner->name() + "'" : "a detached routine";
+            Behaviour* owner = t->owner.get();
+            std::string who = owner ? "'" + owner->name() + "'" : "a detached routine";
             try {
                 std::rethrow_exception(ex);
             } catch (const std::exception& e) {
@@ -132,6 +133,7 @@ namespace {
 Coroutine StartTask(Behaviour* owner, Routine routine) {
     auto t = std::make_shared<Task>();
     t->owner = owner;
+    t->detached = owner == nullptr;
     t->root = std::move(routine);
     t->root.handle().promise().task = t.get();
     t->leaf = t->root.handle();
@@ -170,7 +172,7 @@ Coroutine StartDetachedCoroutine(Routine routine) {
 
 void StopDetachedCoroutine(const Coroutine& coroutine) {
     auto t = coroutine.task_.lock();
-    if (t && !t->owner) detail::W().Stop(t.get());
+    if (t && t->detached) detail::W().Stop(t.get());
 }
 
 }  // namespace engine

@@ -139,7 +139,7 @@ void World::Flush() {
                 b->OnDisable();
             }
         for (auto& t : tasks)
-            if (t->owner && t->owner->destroying_) Stop(t.get());
+            if (Behaviour* owner = t->owner.get(); owner && owner->destroying_) Stop(t.get());
         for (Behaviour* b : dying)
             if (b->awoken_) b->OnDestroy();
         --busy;
@@ -161,6 +161,9 @@ void World::Flush() {
             g->life_->alive = false;
             for (auto& c : g->components_) c->life_->alive = false;
         }
+        // A routine dies with its owner: none is running here (busy is 0), so its task goes now
+        // rather than at the next routine pass.
+        std::erase_if(tasks, [](const std::shared_ptr<Task>& t) { return !t->detached && !t->owner && !t->running; });
         auto dead = [](const Object* o) { return !o->life()->alive; };
         std::erase_if(behaviours, dead);
         std::erase_if(updates, dead);

@@ -15,7 +15,10 @@ namespace engine::detail {
 
 struct Task : std::enable_shared_from_this<Task> {
     enum class Wait { None, NextFrame, EndOfFrame, GameTime, RealTime, Predicate, Signal, OtherTask };
-    Behaviour* owner = nullptr;  // nullptr: detached
+    // The behaviour the routine belongs to; it reads as null once that is torn down, and
+    // the teardown drops the task with it. Detached routines have none.
+    ObjectRef<Behaviour> owner;
+    bool detached = false;
     Routine root;
     std::coroutine_handle<> leaf;
     Wait wait = Wait::None;

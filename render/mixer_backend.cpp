@@ -63,6 +63,19 @@ MixerAudioBackend::~MixerAudioBackend() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+// Decodes a whole clip from memory. The reader is closed here, not handed to the mixer:
+// SDL_mixer 2.6 loses a reader it was told to close when the bytes are too short for its
+// format check.
+Mix_Chunk* LoadChunk(const void* data, size_t size) {
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!rw) return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
+    return chunk;
+}
+}  // namespace
+
 void* MixerAudioBackend::ChunkFor(const std::shared_ptr<engine::AudioClip>& clip) {
     ChunkEntry& e = chunks_[clip.get()];
     if (e.source.lock() == clip && e.version == clip->version) return e.failed ? nullptr : e.chunk;
@@ -74,12 +87,10 @@ void* MixerAudioBackend::ChunkFor(const std::shared_ptr<engine::AudioClip>& clip
     std::error_code ec;
     if (!clip->encoded.empty()) {
         // Downloaded audio (the dealer's voice): the mixer finds the format in the bytes.
-        SDL_RWops* rw = SDL_RWFromConstMem(clip->encoded.data(), static_cast<int>(clip->encoded.size()));
-        chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        chunk = LoadChunk(clip->encoded.data(), clip->encoded.size());
     } else if (!clip->samples.empty()) {
         std::vector<uint8_t> wav = EncodeWav(clip->samples, clip->channels, clip->frequency);
-        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-        chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        chunk = LoadChunk(wav.data(), wav.size());
     } else if (!clip->filePath.empty() && std::filesystem::is_regular_file(clip->filePath, ec)) {
         chunk = Mix_LoadWAV(clip->filePath.c_str());
     }

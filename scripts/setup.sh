@@ -3,6 +3,8 @@
 # Idempotent: packages already present are not installed again, and the build is incremental.
 #   scripts/setup.sh            install + build (Release)
 #   SICBO_NO_BUILD=1 scripts/setup.sh   install only
+# SICBO_BUILD_DIR (default build/), SICBO_BUILD_TYPE (Release), SICBO_CMAKE_ARGS, SICBO_JOBS,
+# and SICBO_BUILD_TARGETS (space-separated; default: everything) shape the build.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -46,5 +48,6 @@ if [ "${SICBO_NO_BUILD:-0}" != "1" ]; then
   build="${SICBO_BUILD_DIR:-$here/build}"
   jobs="${SICBO_JOBS:-$(nproc)}"
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${SICBO_BUILD_TYPE:-Release}" ${SICBO_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$build" -j "$jobs"
+  # shellcheck disable=SC2086
+  cmake --build "$build" -j "$jobs" ${SICBO_BUILD_TARGETS:+--target $SICBO_BUILD_TARGETS}
 fi

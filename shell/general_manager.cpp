@@ -15,7 +15,7 @@ namespace sicbo {
 GeneralManager::GeneralManager() {
     const Settings& settings = Settings::Global();
     loadingTime = static_cast<float>(settings.GetDouble("client.loadingTime", 5.0));
-    IsLogActive = settings.GetBool("client.logActive", true);
+    IsLogActive = settings.GetBool("client.logActive", false);
 }
 
 void GeneralManager::Awake() {

@@ -30,7 +30,7 @@ public:
     RewardsTrackStore* gamereaward = nullptr;
     // Real seconds before "HomeScene" loads (setting client.loadingTime, 5).
     float loadingTime = 5.0f;
-    // Copied into GameVar::IsLogActive when created (setting client.logActive, true).
+    // Copied into GameVar::IsLogActive when created (setting client.logActive, false).
     bool IsLogActive = true;
 
     GeneralManager();

@@ -53,8 +53,8 @@ engine::Routine Offline3DTableLoader::SpawnRoutine(int index) {
         tableInstance = load.Result();
         if (!tableInstance) engine::LogWarning("Offline3DTableLoader: table model " + std::to_string(index) + " did not load");
     }
-    if (loadingScreen && loadingScreen->activeInHierarchy())
-        if (auto* bar = loadingScreen->GetComponent<LoadingScreenGameScene>()) bar->CloseLoading();
+    if (engine::GameObject* screen = loadingScreen.get(); screen && screen->activeInHierarchy())
+        if (auto* bar = screen->GetComponent<LoadingScreenGameScene>()) bar->CloseLoading();
     engine::SceneManager::LoadScene(tableSceneName);
 }
 
@@ -70,7 +70,7 @@ void Offline3DTableLoader::SetPos(engine::GameObject* anchor, engine::MeshRender
 }
 
 void Offline3DTableLoader::DeactivateLoading() {
-    if (loadingScreen) loadingScreen->SetActive(false);
+    if (engine::GameObject* screen = loadingScreen.get()) screen->SetActive(false);
 }
 
 }  // namespace sicbo

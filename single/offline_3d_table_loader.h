@@ -24,7 +24,8 @@ public:
     // Asset references, indexed by table.
     std::vector<std::string> tableReferences;
     std::vector<std::string> materialReferences;
-    engine::GameObject* loadingScreen = nullptr;  // the loading bar of the splash
+    // The loading bar of the splash; the loader outlives it (kept across the scene change).
+    engine::ObjectRef<engine::GameObject> loadingScreen;
     std::string tableSceneName = "SinglePlayerScene3D";
 
     engine::ObjectRef<engine::GameObject> tableInstance;

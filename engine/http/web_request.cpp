@@ -170,7 +170,10 @@ struct WebRequest::State {
     double timeout = 0;
     AsyncOperation op;
     bool started = false;
-    std::shared_ptr<Exchange> exchange;
+    // Not an owner: the exchange lives while a handler of its own waits on the network thread,
+    // and its completion holds this state. A strong pointer back would make a cycle that a
+    // completion never delivered (the game ending first) leaves behind.
+    std::weak_ptr<Exchange> exchange;
 
     // Filled on the main thread when the request completes.
     bool networkError = true;
@@ -258,13 +261,14 @@ const AsyncOperation& WebRequest::SendWebRequest() {
     double timeout = state->timeout > 0 ? state->timeout
                                         : sicbo::Settings::Global().GetDouble("client.httpTimeoutSeconds", 30.0);
     if (timeout <= 0) timeout = 30.0;
-    state->exchange = std::make_shared<Exchange>(std::move(*target), std::move(req), timeout, done);
-    state->exchange->Start();
+    auto exchange = std::make_shared<Exchange>(std::move(*target), std::move(req), timeout, done);
+    state->exchange = exchange;
+    exchange->Start();
     return state->op;
 }
 
 void WebRequest::Abort() {
-    if (state_->exchange) state_->exchange->Abort();
+    if (auto exchange = state_->exchange.lock()) exchange->Abort();
 }
 
 bool WebRequest::isDone() const { return state_->op.isDone(); }

@@ -138,9 +138,10 @@ void GameService::SetPlayerInfo(Connection& c, const LinkPtr& self, const json::
 
     // A player coming back on a new connection takes their seat back. The balance they
     // report does not reach the seat: the room keeps its own ledger while they sit.
-    c.room = directory_.RoomOf(info.server_id);
-    if (c.room) {
-        c.room->Post([info, link = SelfAsLink(self)](Room& room, TimePoint now) {
+    RoomHostPtr room = directory_.RoomOf(info.server_id);
+    c.room = room;
+    if (room) {
+        room->Post([info, link = SelfAsLink(self)](Room& room, TimePoint now) {
             room.Reattach(info.server_id, link, now);
             room.RefreshInfo(info);
         });
@@ -206,7 +207,8 @@ void GameService::RefuseJoin(Connection& c, const std::string& type, const char*
 
 void GameService::RoomRequest(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j,
                               std::string_view text) {
-    if (!c.room) return Ignore(c, "not seated", text);
+    RoomHostPtr room = c.room.lock();
+    if (!room) return Ignore(c, "not seated", text);
     std::string id = c.info.server_id;
     const PlayerLink* link = self.get();
     if (type == "SICBO_BET") {
@@ -218,24 +220,25 @@ void GameService::RoomRequest(Connection& c, const LinkPtr& self, const std::str
     } else if (type == "SICBO_CLEAR") {
         std::string key;
         if (!StringField(j, "bet_name", key)) return Ignore(c, "SICBO_CLEAR without bet_name", text);
-        c.room->Post([id, link, key](Room& room, TimePoint) { room.Clear(id, link, key); });
+        room->Post([id, link, key](Room& r, TimePoint) { r.Clear(id, link, key); });
     } else if (type == "SICBO_CLEAR_ALL") {
-        c.room->Post([id, link](Room& room, TimePoint) { room.ClearAll(id, link); });
+        room->Post([id, link](Room& r, TimePoint) { r.ClearAll(id, link); });
     } else if (type == "table_info") {
-        c.room->Post([id, link](Room& room, TimePoint) { room.SendTableInfo(id, link); });
+        room->Post([id, link](Room& r, TimePoint) { r.SendTableInfo(id, link); });
     } else if (type == "Bot_Stats") {
-        c.room->Post([id, link](Room& room, TimePoint) { room.SendBotStats(id, link); });
+        room->Post([id, link](Room& r, TimePoint) { r.SendBotStats(id, link); });
     } else if (type == "kick_private_room") {
         std::string target;
         if (!StringField(j, "friend_token", target)) return Ignore(c, "kick_private_room without friend_token", text);
-        c.room->Post([id, target](Room& room, TimePoint now) { room.Kick(id, target, now); });
+        room->Post([id, target](Room& r, TimePoint now) { r.Kick(id, target, now); });
     }
 }
 
 void GameService::PlaceBet(Connection& c, const LinkPtr& self, std::string_view key, int64_t amount,
                            std::string_view text) {
-    if (!c.room) return Ignore(c, "not seated", text);
-    c.room->Post([id = c.info.server_id, link = self.get(), key = std::string(key), amount](Room& room, TimePoint) {
+    RoomHostPtr room = c.room.lock();
+    if (!room) return Ignore(c, "not seated", text);
+    room->Post([id = c.info.server_id, link = self.get(), key = std::string(key), amount](Room& room, TimePoint) {
         room.Bet(id, link, key, amount);
     });
 }
@@ -244,7 +247,8 @@ void GameService::Invite(Connection& c, const json::Json& j, std::string_view te
     std::string friendId;
     if (!StringField(j, "friend_id", friendId) || friendId.empty())
         return Ignore(c, "invite_private_room without friend_id", text);
-    const RoomConfig* config = c.room ? &c.room->config() : nullptr;
+    RoomHostPtr room = c.room.lock();
+    const RoomConfig* config = room ? &room->config() : nullptr;
     if (!config || config->kind != RoomKind::Private || config->adminServerId != c.info.server_id)
         return Ignore(c, "invitation from someone who is not a private room's admin", text);
     R::RoomInviteResponse invite;
@@ -258,7 +262,7 @@ void GameService::Invite(Connection& c, const json::Json& j, std::string_view te
 }
 
 void GameService::OnLeftRoom(Connection& c, const void* room) {
-    if (c.room && c.room->roomId() == room) c.room.reset();
+    if (auto held = c.room.lock(); !held || held->roomId() == room) c.room.reset();
 }
 
 void GameService::OnClosed(Connection& c, const LinkPtr& self) {

@@ -18,7 +18,10 @@ public:
     PlayerInfo info;         // from the latest valid "set_player_info"; kept after a replacement
     bool announced = false;  // speaks for info.server_id (a newer connection of the player clears it)
     std::string address;     // AddressKey of the peer, for the caps per address
-    RoomHostPtr room;        // the room this connection last joined or was seated in
+    // The room this connection last joined or was seated in. Not an owner: the room holds
+    // the connection (its seat's link), and the directory holds the room while it is open, so
+    // a strong pointer back would keep both alive past a server that stops with people seated.
+    std::weak_ptr<RoomHost> room;
     // Limits log lines about one connection's bad input (the first few, then every 1000th).
     bool ShouldLogIgnored();
 

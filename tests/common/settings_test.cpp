@@ -34,4 +34,6 @@ TEST(Settings, ShippedFileParses) {
     sicbo::Settings s;
     ASSERT_TRUE(s.Load(std::string(SICBO_SOURCE_DIR) + "/config/sicbo.json"));
     EXPECT_EQ(s.GetInt("gameserver.port", 0), 5566);
+    // A player's log gets the warnings and errors only, not every diagnostic line.
+    EXPECT_FALSE(s.GetBool("client.logActive", true));
 }

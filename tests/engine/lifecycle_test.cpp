@@ -288,3 +288,22 @@ TEST_F(Lifecycle, CreatingObjectsInStartRunsTheirStartSameFrame) {
     EXPECT_EQ(Take(), (V{"spawned.Awake", "spawned.OnEnable", "spawned.Start", "spawned.Update",
                          "spawned.LateUpdate"}));
 }
+
+// The reset tears down in bounded rounds; whatever the last round's OnDestroy made is freed
+// without a teardown of its own, and a reference to it must still read as gone.
+TEST_F(Lifecycle, AReferenceToAnObjectMadeDuringTheResetReadsAsGone) {
+    struct Respawner : Behaviour {
+        ObjectRef<GameObject>* last = nullptr;
+        void OnDestroy() override {
+            GameObject* next = GameObject::Create("respawned");
+            next->AddComponent<Respawner>()->last = last;
+            *last = next;
+        }
+    };
+    ObjectRef<GameObject> last;
+    GameObject::Create("first")->AddComponent<Respawner>()->last = &last;
+    h.Frame();
+    Engine::Reset();
+    EXPECT_EQ(last.get(), nullptr);
+    EXPECT_EQ(Engine::objectCount(), 0u);
+}

@@ -8,7 +8,9 @@
 #include "engine/main_thread.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "engine/scene.h"
 #include "engine/time.h"
+#include "engine/world.h"
 
 using namespace engine;
 
@@ -432,4 +434,52 @@ TEST_F(Routines, DetachedRoutineOutlivesSceneObjectsUntilReset) {
     StopDetachedCoroutine(c);
     h.RunFor(2.0);
     EXPECT_EQ(steps, 3);
+}
+
+// A routine that another object started on a scene object (a loading bar's closing
+// sequence, started by a loader kept across loads), the scene then changed by that loader:
+// the routine goes with its object, and the frame phases after the change never reach back
+// to the freed object (AddressSanitizer reported a use after free in the teardown here).
+TEST_F(Routines, ARoutineGoesWithItsObjectWhenASceneChangeFreesIt) {
+    struct Bar : Behaviour {
+        bool* hidden;
+        Routine HideAfter(double s) {
+            co_await WaitForSeconds{s};
+            *hidden = true;
+        }
+    };
+    struct Loader : Behaviour {
+        ObjectRef<Bar> bar;
+        Routine Go() {
+            co_await NextFrame{};
+            bar->StartCoroutine(bar->HideAfter(1.0));
+            SceneManager::LoadScene("Table");
+        }
+    };
+    bool hidden = false;
+    size_t tasksAtBuild = 0;
+    SceneManager::RegisterScene("Splash", [&hidden] {
+        auto* bar = GameObject::Create("LoadingScreen")->AddComponent<Bar>();
+        bar->hidden = &hidden;
+        GameObject* keeper = GameObject::Create("TableLoader");
+        DontDestroyOnLoad(keeper);
+        auto* loader = keeper->AddComponent<Loader>();
+        loader->bar = bar;
+        loader->StartCoroutine(loader->Go());
+    });
+    SceneManager::RegisterScene("Table", [&tasksAtBuild] {
+        // The old scene is torn down before its successor is built.
+        tasksAtBuild = detail::W().tasks.size();
+        // Work done while the table is built: a teardown pass walks the routines again.
+        Destroy(GameObject::Create("scratch"));
+    });
+    SceneManager::LoadScene("Splash");
+    h.Frame();
+    ASSERT_EQ(SceneManager::GetActiveScene().name, "Splash");
+    h.RunFrames(3);
+    ASSERT_EQ(SceneManager::GetActiveScene().name, "Table");
+    EXPECT_EQ(tasksAtBuild, 0u) << "the bar's routine outlived the bar";
+    h.RunFor(2.0);
+    EXPECT_FALSE(hidden);
+    EXPECT_EQ(Engine::routineCount(), 0u);
 }

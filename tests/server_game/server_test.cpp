@@ -376,6 +376,22 @@ TEST_F(ServerFixture, BotStatsAndIdleConnections) {
     EXPECT_TRUE(quiet.WaitClosed(5)) << "a silent connection is closed";
 }
 
+// A server that goes away frees every connection, so each socket is closed: a seated
+// player's connection and its room must not keep each other alive past the server.
+TEST_F(ServerFixture, AServerThatGoesAwayClosesEveryConnectionSeatedOrNot) {
+    auto lobby = Player("7101", 1000000);
+    ASSERT_TRUE(lobby->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+    ASSERT_TRUE(lobby->Next("ROUND_STARTED", 5));
+    auto admin = Player("7102", 1000000, "fb7102");
+    ASSERT_TRUE(admin->Join("create_private_room", {{"chips", {1000, 2000, 5000, 10000}}}).value("success", false));
+    auto standing = Player("7103", 1000000);
+
+    server.reset();
+    EXPECT_TRUE(lobby->WaitClosed(5)) << "seated at a lobby table";
+    EXPECT_TRUE(admin->WaitClosed(5)) << "seated in a private room";
+    EXPECT_TRUE(standing->WaitClosed(5)) << "announced, not seated";
+}
+
 TEST_F(ServerFixture, AJoinBeforeThePlayerInfoIsRefusedInItsOwnReply) {
     TestPlayer early("8001", 1000000, "fb8001");
     ASSERT_TRUE(early.Connect(server->port()));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <gmock/gmock.h>
+
 #include "engine/animator.h"
 #include "engine/log.h"
 #include "player/csharp_extensions.h"
@@ -284,7 +286,7 @@ TEST_P(TestModeRefusals, EntriesThatAreNotFacesAreRefused) {
     Type(GetParam());
     const int64_t progressBefore = static_cast<int64_t>(LocalPlayer::levelProgres * 1000);
     ASSERT_TRUE(player().Click("TestRollButton"));
-    EXPECT_NE(std::find(Toasts().begin(), Toasts().end(), messages::kTestDiceInvalid), Toasts().end());
+    EXPECT_THAT(Toasts(), ::testing::Contains(messages::kTestDiceInvalid));
     RunFor(3.0);
     EXPECT_TRUE(table().canPlaceBets) << "the round did not start";
     EXPECT_EQ(table().roundsPlayed, 0);
