@@ -8,6 +8,8 @@
 
 #include "app/desktop_internal.h"
 #include "app/first_scene.h"
+#include "app/quit_signals.h"
+#include "app/services.h"
 #include "engine/application.h"
 #include "engine/engine_loop.h"
 #include "engine/prefs.h"
@@ -79,6 +81,25 @@ bool SaveScreenshot(const render::Image& image, const std::string& path, std::os
     return true;
 }
 
+// How long the game's end waits for its session upload.
+constexpr double kQuitUploadSeconds = 2.0;
+
+bool KeepRunning(render::FrontEnd& fe) {
+    const bool windowOpen = fe.PumpEvents();
+    HonourQuitSignal();
+    return windowOpen && !engine::Application::quitRequested();
+}
+
+bool DesktopFrame(render::FrontEnd& fe, double dt, bool wantShot, render::Image* shot) {
+    if (!KeepRunning(fe)) return false;
+    const bool f12 = fe.input().TakeScreenshotRequest();
+    fe.BeginFrame();
+    engine::Engine::Tick(dt);
+    if (shot && (wantShot || f12)) *shot = fe.Screenshot();
+    fe.EndFrame();
+    return true;
+}
+
 int RunDesktop(const DesktopOptions& options, std::ostream& log) {
     using Clock = std::chrono::steady_clock;
     render::FrontEndOptions feOptions;
@@ -112,26 +133,28 @@ int RunDesktop(const DesktopOptions& options, std::ostream& log) {
     const auto start = Clock::now();
     auto last = start;
     double nextTimedShot = options.screenshotEvery > 0.0 ? options.screenshotEvery : -1.0;
-    while (fe->PumpEvents() && !engine::Application::quitRequested()) {
+    for (;;) {
         const auto frameStart = Clock::now();
         const double elapsed = std::chrono::duration<double>(frameStart - start).count();
         if (options.seconds > 0.0 && elapsed >= options.seconds) break;
-        bool shot = fe->input().TakeScreenshotRequest();
+        bool timedShot = false;
         if (nextTimedShot > 0.0 && elapsed >= nextTimedShot) {
-            shot = true;
+            timedShot = true;
             nextTimedShot += options.screenshotEvery;
         }
-        fe->BeginFrame();
-        engine::Engine::Tick(std::chrono::duration<double>(frameStart - last).count());
+        render::Image shot;
+        if (!DesktopFrame(*fe, std::chrono::duration<double>(frameStart - last).count(), timedShot, &shot)) break;
         last = frameStart;
-        // Read before the frame is shown: a window's back buffer is undefined afterwards.
-        if (shot) SaveScreenshot(fe->Screenshot(), shotPath(), log);
-        fe->EndFrame();
+        if (!shot.empty()) SaveScreenshot(shot, shotPath(), log);
         const auto deadline = frameStart + std::chrono::duration_cast<Clock::duration>(
                                                std::chrono::duration<double>(1.0 / TargetFps()));
         std::this_thread::sleep_until(deadline);
     }
     if (options.offscreen && options.seconds > 0.0) SaveScreenshot(fe->Screenshot(), (shotDir / "final.png").string(), log);
+    // A loop ended by --seconds has not quit yet: the quit handlers run now, and the account
+    // gets its last upload.
+    engine::Application::Quit();
+    FinishSessionUploads(kQuitUploadSeconds);
     engine::Engine::Shutdown();
     fe.reset();
     return 0;

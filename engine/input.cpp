@@ -27,6 +27,7 @@ struct InputState {
     float scroll = 0.0f;
     std::array<bool, kKeys> keyHeld{}, keyDown{}, keyUp{};
     std::string text;
+    bool keysSwallowed = false;
 };
 InputState& S() {
     static InputState s;
@@ -49,13 +50,17 @@ bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && S().up[static_cas
 glm::vec2 Input::mousePosition() { return S().position; }
 glm::vec2 Input::mouseDelta() { return S().position - S().lastPosition; }
 float Input::mouseScrollDelta() { return S().scroll; }
-bool Input::GetKeyDown(KeyCode k) { return S().keyDown[KeyIndex(k)] && k != KeyCode::None; }
-bool Input::GetKey(KeyCode k) { return S().keyHeld[KeyIndex(k)] && k != KeyCode::None; }
-bool Input::GetKeyUp(KeyCode k) { return S().keyUp[KeyIndex(k)] && k != KeyCode::None; }
-const std::string& Input::inputString() { return S().text; }
+bool Input::GetKeyDown(KeyCode k) { return !S().keysSwallowed && S().keyDown[KeyIndex(k)] && k != KeyCode::None; }
+bool Input::GetKey(KeyCode k) { return !S().keysSwallowed && S().keyHeld[KeyIndex(k)] && k != KeyCode::None; }
+bool Input::GetKeyUp(KeyCode k) { return !S().keysSwallowed && S().keyUp[KeyIndex(k)] && k != KeyCode::None; }
+const std::string& Input::inputString() {
+    static const std::string none;
+    return S().keysSwallowed ? none : S().text;
+}
 bool Input::anyKeyDown() {
-    for (bool d : S().keyDown)
-        if (d) return true;
+    if (!S().keysSwallowed)
+        for (bool d : S().keyDown)
+            if (d) return true;
     for (bool d : S().down)
         if (d) return true;
     return false;
@@ -72,6 +77,7 @@ void Input::InjectScroll(float d) { Push({Queued::Kind::Scroll, {}, 0, d, KeyCod
 void Input::InjectKeyDown(KeyCode k) { Push({Queued::Kind::KeyDown, {}, 0, 0.0f, k, {}}); }
 void Input::InjectKeyUp(KeyCode k) { Push({Queued::Kind::KeyUp, {}, 0, 0.0f, k, {}}); }
 void Input::InjectText(const std::string& t) { Push({Queued::Kind::Text, {}, 0, 0.0f, KeyCode::None, t}); }
+void Input::SwallowKeys() { S().keysSwallowed = true; }
 
 void Input::BeginFrame() {
     InputState& s = S();
@@ -84,6 +90,7 @@ void Input::BeginFrame() {
     s.up.fill(false);
     s.keyDown.fill(false);
     s.keyUp.fill(false);
+    s.keysSwallowed = false;
     s.text.clear();
     s.scroll = 0.0f;
     s.lastPosition = s.position;
@@ -130,6 +137,7 @@ void Input::Reset() {
     s.keyHeld.fill(false);
     s.keyDown.fill(false);
     s.keyUp.fill(false);
+    s.keysSwallowed = false;
     s.text.clear();
     s.scroll = 0.0f;
     s.position = s.lastPosition = glm::vec2(0.0f);

@@ -48,6 +48,10 @@ public:
     static void InjectKeyUp(KeyCode key);
     static void InjectText(const std::string& utf8);
 
+    // The keys of this frame are taken (a modal dialog had them): until the next frame the
+    // key queries answer false and the typed text is empty. The pointer is untouched.
+    static void SwallowKeys();
+
     // Engine internals: apply queued events for the new frame; clear everything.
     static void BeginFrame();
     static void Reset();

@@ -351,6 +351,22 @@ public:
     void Arrange() override;
 };
 
+// A modal layer (a dialog). While one is open, a press reaches only the controls inside the
+// front-most one (the one opened last); the rest of the screen and the 3D world behind it take
+// nothing, and the keys of the frame go to nobody behind it: the back key (Escape) calls the
+// front-most layer's OnBackKey and every key is then swallowed for the frame. It is open while
+// its object is active and the behaviour enabled.
+class Modal : public Behaviour {
+public:
+    // The back key while this layer is in front; nothing by default.
+    virtual void OnBackKey() {}
+    ~Modal() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // The front-most open layer, or nullptr.
+    static Modal* front();
+};
+
 // What a screen point meets.
 struct UIHit {
     Graphic* graphic = nullptr;       // top-most raycast target
@@ -364,6 +380,10 @@ public:
     // True when the point is over any raycast target of a canvas (the table ignores such touches).
     static bool IsPointerOverUI(glm::vec2 screenPoint);
     static bool IsPointerOverUI();  // at the current pointer position
+    // True in the frame of a press that the screen UI took: the press met a graphic of a
+    // screen canvas, or a modal layer was open. Decided when the press is handled, before any
+    // Update, so a dialog closed by that very press still keeps it from the world behind.
+    static bool PressTakenByScreenUI();
     // A whole tap at the point: the button there is clicked when interactable. Returns it.
     static Button* Click(glm::vec2 screenPoint);
     // Finds an active button by object name and taps its centre (scripted players).

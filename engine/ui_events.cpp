@@ -14,10 +14,36 @@ struct PointerState {
     ObjectRef<InputField> focused;
     glm::vec2 pressAt{0.0f};
     bool dragging = false;
+    bool pressTaken = false;  // this frame's press went to the screen UI
 };
 PointerState& P() {
     static PointerState p;
     return p;
+}
+
+// Open modal layers, in the order they opened (the front-most last).
+std::vector<Modal*>& Modals() {
+    static std::vector<Modal*> open;
+    return open;
+}
+
+bool Inside(const Transform* t, const Transform* root) {
+    for (; t; t = t->parent())
+        if (t == root) return true;
+    return false;
+}
+
+// With a modal layer open, only what lies inside it takes the pointer; anything else the
+// point meets is swallowed (as if by a backdrop over the whole screen).
+UIHit ReachableHit(UIHit hit, const Modal* modal) {
+    if (!modal || (hit.graphic && Inside(hit.graphic->transform(), modal->transform()))) return hit;
+    return {};
+}
+
+bool OnScreenCanvas(const UIHit& hit) {
+    if (!hit.graphic || !hit.canvas) return false;
+    const Canvas* root = hit.canvas->rootCanvas();
+    return root && root->renderMode != Canvas::RenderMode::WorldSpace;
 }
 
 // Drags shorter than this are taps.
@@ -139,6 +165,23 @@ UIHit UI::Raycast(glm::vec2 p) {
 
 bool UI::IsPointerOverUI(glm::vec2 p) { return Raycast(p).graphic != nullptr; }
 bool UI::IsPointerOverUI() { return IsPointerOverUI(Input::mousePosition()); }
+bool UI::PressTakenByScreenUI() { return P().pressTaken; }
+
+void Modal::OnEnable() {
+    auto& open = Modals();
+    std::erase(open, this);
+    open.push_back(this);
+}
+
+void Modal::OnDisable() { std::erase(Modals(), this); }
+Modal::~Modal() { std::erase(Modals(), this); }  // however it ends, it is never left listed
+
+Modal* Modal::front() {
+    const auto& open = Modals();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if ((*it)->isActiveAndEnabled() && !(*it)->gameObject()->destroying()) return *it;
+    return nullptr;
+}
 
 InputField* UI::focusedInputField() { return P().focused.get(); }
 
@@ -149,7 +192,7 @@ void UI::SetFocus(InputField* field) {
 }
 
 Button* UI::Click(glm::vec2 p) {
-    UIHit hit = Raycast(p);
+    UIHit hit = ReachableHit(Raycast(p), Modal::front());
     if (InputField* f = focusedInputField(); f && hit.selectable != f) f->DeactivateInputField();
     if (!hit.selectable || !hit.selectable->isActiveAndEnabled() || !hit.selectable->IsInteractable()) return nullptr;
     hit.selectable->OnPointerDown(p);
@@ -168,9 +211,18 @@ Button* UI::ClickButtonNamed(const std::string& name) {
 
 void UI::ProcessInput() {
     PointerState& s = P();
+    s.pressTaken = false;
+    Modal* modal = Modal::front();
+    if (modal) {
+        // The back key closes the front-most layer; no key reaches anything behind it.
+        if (Input::GetKeyDown(KeyCode::Escape)) modal->OnBackKey();
+        Input::SwallowKeys();
+    }
     const glm::vec2 pos = Input::mousePosition();
     if (Input::GetMouseButtonDown(0)) {
-        UIHit hit = Raycast(pos);
+        const UIHit met = Raycast(pos);
+        s.pressTaken = modal || OnScreenCanvas(met);
+        UIHit hit = ReachableHit(met, modal);
         if (InputField* f = focusedInputField(); f && hit.selectable != f) f->DeactivateInputField();
         s.pressed.reset();
         s.scroll = hit.graphic ? ScrollAbove(hit.graphic) : nullptr;
@@ -211,7 +263,7 @@ void UI::ProcessInput() {
         s.dragging = false;
     }
     if (float wheel = Input::mouseScrollDelta(); wheel != 0.0f) {
-        UIHit hit = Raycast(pos);
+        UIHit hit = ReachableHit(Raycast(pos), modal);
         if (hit.graphic)
             if (ScrollRect* sr = ScrollAbove(hit.graphic)) sr->ScrollBy({0, -wheel * sr->scrollSensitivity});
     }
@@ -226,6 +278,7 @@ void UI::UpdateLayout() {
 
 void UI::Reset() {
     P() = PointerState{};
+    Modals().clear();
 }
 
 }  // namespace engine

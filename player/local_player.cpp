@@ -1,6 +1,8 @@
 #include "player/local_player.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "common/settings.h"
 #include "engine/clock.h"
@@ -90,6 +92,133 @@ std::string DefaultGuestName() {
 void WriteInt64(const char* key, int64_t value) { PlayerPrefs::SetString(key, stored::Int64Text(value)); }
 void WriteBool(const char* key, bool value) { PlayerPrefs::SetString(key, stored::BoolText(value)); }
 
+// The moments the date-time defaults count from, taken once per load.
+struct LoadTimes {
+    engine::DateTime dayAgo;
+    engine::DateTime yesterdayMidnight;
+};
+using Since = engine::DateTime LoadTimes::*;
+
+// One stored field of the profile: its key, how it is read (with its default), written and
+// cleared. Load, Save and Reset walk the one table below, so a new field is one line there.
+struct Field {
+    const char* key;
+    std::function<void(const LoadTimes&)> load;
+    std::function<void()> save;
+    std::function<void()> reset;
+};
+
+template <class F>
+Field Int64Field(const char* key, F& field, int64_t fallback, int64_t cleared = 0) {
+    return {key, [key, &field, fallback](const LoadTimes&) { field = ReadInt64(key, fallback); },
+            [key, &field] { WriteInt64(key, static_cast<int64_t>(field)); },
+            [&field, cleared] { field = cleared; }};
+}
+
+Field BoolField(const char* key, bool& field, bool fallback) {
+    return {key, [key, &field, fallback](const LoadTimes&) { field = ReadBool(key, fallback); },
+            [key, &field] { WriteBool(key, field); }, [&field] { field = false; }};
+}
+
+Field Int32Field(const char* key, int32_t& field, int32_t fallback) {
+    return {key, [key, &field, fallback](const LoadTimes&) { field = ReadInt32(key, fallback); },
+            [key, &field] { PlayerPrefs::SetInt(key, field); }, [&field] { field = 0; }};
+}
+
+Field TextField(const char* key, std::string& field) {
+    return {key, [key, &field](const LoadTimes&) { field = ReadText(key); },
+            [key, &field] { PlayerPrefs::SetString(key, field); }, [&field] { field.clear(); }};
+}
+
+Field DateTimeField(const char* key, std::string& field, Since since) {
+    return {key, [key, &field, since](const LoadTimes& t) { field = ReadDateTime(key, t.*since); },
+            [key, &field] { PlayerPrefs::SetString(key, field); }, [&field] { field.clear(); }};
+}
+
+Field JsonTextField(const char* key, std::string& field) {
+    return {key, [key, &field](const LoadTimes&) { field = ReadJsonText(key); },
+            [key, &field] { PlayerPrefs::SetString(key, field); }, [&field] { field.clear(); }};
+}
+
+const std::vector<Field>& ProfileFields() {
+    using P = LocalPlayer;
+    static const std::vector<Field> fields = {
+        TextField("_serverID", P::serverID),
+        TextField("_facebookID", P::facebookID),
+        Int64Field("_level", P::level, 1, /*cleared=*/1),
+        Int64Field("_balance", P::balance, 10000),
+        {"_levelProgres", [](const LoadTimes&) { P::levelProgres = ReadFloatText("_levelProgres", 0.0f); },
+         [] { PlayerPrefs::SetString("_levelProgres", stored::FloatText(P::levelProgres)); },
+         [] { P::levelProgres = 0.0f; }},
+        // Kept as the text the login wrote; read as a flag so any case of "true" counts.
+        {"_fbLoginState",
+         [](const LoadTimes&) { P::fbLoginState = stored::BoolText(ReadBool("_fbLoginState", false)); },
+         [] { PlayerPrefs::SetString("_fbLoginState", P::fbLoginState); }, [] { P::fbLoginState.clear(); }},
+        // A guest name is drawn only when none is stored (an empty stored name stays empty).
+        {"_name",
+         [](const LoadTimes&) { P::name = PlayerPrefs::HasKey("_name") ? ReadText("_name") : DefaultGuestName(); },
+         [] { PlayerPrefs::SetString("_name", P::name); }, [] { P::name.clear(); }},
+        DateTimeField("_lastBouns", P::lastBouns, &LoadTimes::dayAgo),
+        DateTimeField("_mystrytime", P::mystrytime, &LoadTimes::dayAgo),
+        BoolField("_playeronserver", P::fbIDonserve, false),
+        BoolField("mystrycreate", P::mystrygiftcreted, true),
+        BoolField("mystryonsceneload", P::onMystrySceneLoad, true),
+        TextField("_emailid", P::emailid),
+        Int32Field("_language", P::language, 0),
+        Int64Field("_dailybettask1", P::dailybettask1, 0),
+        Int64Field("_dailywintask1", P::dailywintask1, 0),
+        BoolField("_dailyroundtask2", P::dailyroundtask2, false),
+        BoolField("_dailybetspottask3", P::dailybetspottask3, false),
+        BoolField("_dailybetunlocktask4", P::dailybetunlocktask4, false),
+        BoolField("_task1completed", P::task1completed, false),
+        BoolField("_task2completed", P::task2completed, false),
+        BoolField("_task3completed", P::task3completed, false),
+        BoolField("_task4completed", P::task4completed, false),
+        DateTimeField("_dailytasktime", P::dailytasktime, &LoadTimes::yesterdayMidnight),
+        Int32Field("_activetask1", P::activetask1, 0),
+        Int32Field("_activetask2", P::activetask2, 0),
+        Int32Field("_activetask3", P::activetask3, 0),
+        Int32Field("_activetask4", P::activetask4, 0),
+        BoolField("_collectedtask1", P::collectedtask1, false),
+        BoolField("_collectedtask2", P::collectedtask2, false),
+        BoolField("_collectedtask3", P::collectedtask3, false),
+        BoolField("_collectedtask4", P::collectedtask4, false),
+        BoolField("_previoustask4complete", P::previoustask4complete, false),
+        Int32Field("_previoustask4number", P::previoustask4number, 9),
+        Int64Field("_dailytaskreward1", P::dailytaskreward1, 0),
+        Int64Field("_dailytaskreward2", P::dailytaskreward2, 0),
+        Int64Field("_dailytaskreward3", P::dailytaskreward3, 0),
+        Int64Field("_dailytaskreward4", P::dailytaskreward4, 0),
+        BoolField("_sounds", P::sounds, true),
+        // Once a profile has been saved it is no longer a first start.
+        {"_firstTime", [](const LoadTimes&) { P::firstTime = ReadBool("_firstTime", true); },
+         [] { WriteBool("_firstTime", false); }, [] { P::firstTime = false; }},
+        BoolField("_notifications", P::notifications, true),
+        BoolField("firstcouchcase", P::firstcouchcase, false),
+        BoolField("_willnotRate", P::willnotRate, false),
+        Int32Field("_gameplayedonline", P::gameplayedonline, 0),
+        Int32Field("_gameplayedoffline", P::gameplayedoffline, 0),
+        Int64Field("_bettoserver", P::bettoserver, 0),
+        Int64Field("_betfromserver", P::betfromserver, 0),
+        BoolField("_musicenabled", P::musicenabled, true),
+        {"_lastMysteryAddTime",
+         [](const LoadTimes&) { P::lastMysteryAddTime = ReadFloatEntry("_lastMysteryAddTime", 4.0f); },
+         [] { PlayerPrefs::SetFloat("_lastMysteryAddTime", P::lastMysteryAddTime); },
+         [] { P::lastMysteryAddTime = 0.0f; }},
+        DateTimeField("_spinwheeltime", P::spinwheeltime, &LoadTimes::yesterdayMidnight),
+        JsonTextField("_playerstats", P::playerstats),
+        Int64Field("_logincount", P::logincount, 0),
+        BoolField("_haddisplayednamePop", P::haddisplayednamePop, false),
+        Int32Field("_avatarindex", P::avatarindex, -1),
+        Int64Field("_tournmentwin", P::tournmentwin, 0),
+        JsonTextField("_rewarddata", P::rewarddata),
+        JsonTextField("_rewardsatus", P::rewardsatus),
+        JsonTextField("_rewardprevious", P::rewardprevious),
+        Int32Field("_rewardcompletedno", P::rewardcompletedno, 0),
+    };
+    return fields;
+}
+
 }  // namespace
 
 int64_t LevelRule::apply(int64_t requested) {
@@ -111,68 +240,8 @@ void LocalPlayer::LoadLocalPlayer() {
     friends.clear();
 
     const engine::DateTime now = engine::Clock::now();
-    const engine::DateTime dayAgo = now - std::chrono::hours(24);
-    const engine::DateTime yesterdayMidnight = engine::StartOfDay(now) - std::chrono::hours(24);
-
-    serverID = ReadText("_serverID");
-    facebookID = ReadText("_facebookID");
-    level = ReadInt64("_level", 1);
-    balance = ReadInt64("_balance", 10000);
-    levelProgres = ReadFloatText("_levelProgres", 0.0f);
-    fbLoginState = stored::BoolText(ReadBool("_fbLoginState", false));
-    name = PlayerPrefs::HasKey("_name") ? ReadText("_name") : DefaultGuestName();
-    lastBouns = ReadDateTime("_lastBouns", dayAgo);
-    mystrytime = ReadDateTime("_mystrytime", dayAgo);
-    fbIDonserve = ReadBool("_playeronserver", false);
-    mystrygiftcreted = ReadBool("mystrycreate", true);
-    onMystrySceneLoad = ReadBool("mystryonsceneload", true);
-    emailid = ReadText("_emailid");
-    language = ReadInt32("_language", 0);
-    dailybettask1 = ReadInt64("_dailybettask1", 0);
-    dailywintask1 = ReadInt64("_dailywintask1", 0);
-    dailyroundtask2 = ReadBool("_dailyroundtask2", false);
-    dailybetspottask3 = ReadBool("_dailybetspottask3", false);
-    dailybetunlocktask4 = ReadBool("_dailybetunlocktask4", false);
-    task1completed = ReadBool("_task1completed", false);
-    task2completed = ReadBool("_task2completed", false);
-    task3completed = ReadBool("_task3completed", false);
-    task4completed = ReadBool("_task4completed", false);
-    dailytasktime = ReadDateTime("_dailytasktime", yesterdayMidnight);
-    activetask1 = ReadInt32("_activetask1", 0);
-    activetask2 = ReadInt32("_activetask2", 0);
-    activetask3 = ReadInt32("_activetask3", 0);
-    activetask4 = ReadInt32("_activetask4", 0);
-    collectedtask1 = ReadBool("_collectedtask1", false);
-    collectedtask2 = ReadBool("_collectedtask2", false);
-    collectedtask3 = ReadBool("_collectedtask3", false);
-    collectedtask4 = ReadBool("_collectedtask4", false);
-    previoustask4complete = ReadBool("_previoustask4complete", false);
-    previoustask4number = ReadInt32("_previoustask4number", 9);
-    dailytaskreward1 = ReadInt64("_dailytaskreward1", 0);
-    dailytaskreward2 = ReadInt64("_dailytaskreward2", 0);
-    dailytaskreward3 = ReadInt64("_dailytaskreward3", 0);
-    dailytaskreward4 = ReadInt64("_dailytaskreward4", 0);
-    sounds = ReadBool("_sounds", true);
-    firstTime = ReadBool("_firstTime", true);
-    notifications = ReadBool("_notifications", true);
-    firstcouchcase = ReadBool("firstcouchcase", false);
-    willnotRate = ReadBool("_willnotRate", false);
-    gameplayedonline = ReadInt32("_gameplayedonline", 0);
-    gameplayedoffline = ReadInt32("_gameplayedoffline", 0);
-    bettoserver = ReadInt64("_bettoserver", 0);
-    betfromserver = ReadInt64("_betfromserver", 0);
-    musicenabled = ReadBool("_musicenabled", true);
-    lastMysteryAddTime = ReadFloatEntry("_lastMysteryAddTime", 4.0f);
-    spinwheeltime = ReadDateTime("_spinwheeltime", yesterdayMidnight);
-    playerstats = ReadJsonText("_playerstats");
-    logincount = ReadInt64("_logincount", 0);
-    haddisplayednamePop = ReadBool("_haddisplayednamePop", false);
-    avatarindex = ReadInt32("_avatarindex", -1);
-    tournmentwin = ReadInt64("_tournmentwin", 0);
-    rewarddata = ReadJsonText("_rewarddata");
-    rewardsatus = ReadJsonText("_rewardsatus");
-    rewardprevious = ReadJsonText("_rewardprevious");
-    rewardcompletedno = ReadInt32("_rewardcompletedno", 0);
+    const LoadTimes times{now - std::chrono::hours(24), engine::StartOfDay(now) - std::chrono::hours(24)};
+    for (const Field& field : ProfileFields()) field.load(times);
 
     if (!notifications) {
         GameVar::LogString("notification is disabled");
@@ -195,106 +264,14 @@ void LocalPlayer::LoadLocalPlayer() {
 
 void LocalPlayer::SaveLocalPlayer() {
     if (!isInitialized) return;
-    PlayerPrefs::SetString("_name", name);
-    PlayerPrefs::SetString("_emailid", emailid);
-    PlayerPrefs::SetString("_serverID", serverID);
-    PlayerPrefs::SetString("_lastBouns", lastBouns);
-    PlayerPrefs::SetString("_facebookID", facebookID);
-    PlayerPrefs::SetString("_fbLoginState", fbLoginState);
-    WriteInt64("_level", level);
-    WriteInt64("_balance", balance);
-    PlayerPrefs::SetString("_levelProgres", stored::FloatText(levelProgres));
-    PlayerPrefs::SetString("_mystrytime", mystrytime);
-    WriteBool("_playeronserver", fbIDonserve);
-    WriteBool("_sounds", sounds);
-    WriteBool("_firstTime", false);
-    WriteBool("_notifications", notifications);
-    WriteBool("firstcouchcase", firstcouchcase);
-    WriteBool("mystrycreate", mystrygiftcreted);
-    WriteBool("mystryonsceneload", onMystrySceneLoad);
-    PlayerPrefs::SetInt("_language", language);
-    WriteBool("_willnotRate", willnotRate);
-    WriteInt64("_dailybettask1", dailybettask1);
-    WriteInt64("_dailywintask1", dailywintask1);
-    WriteBool("_dailybetspottask3", dailybetspottask3);
-    WriteBool("_dailybetunlocktask4", dailybetunlocktask4);
-    WriteBool("_dailyroundtask2", dailyroundtask2);
-    WriteBool("_task1completed", task1completed);
-    WriteBool("_task2completed", task2completed);
-    WriteBool("_task3completed", task3completed);
-    WriteBool("_task4completed", task4completed);
-    PlayerPrefs::SetString("_dailytasktime", dailytasktime);
-    PlayerPrefs::SetInt("_activetask1", activetask1);
-    PlayerPrefs::SetInt("_activetask2", activetask2);
-    PlayerPrefs::SetInt("_activetask3", activetask3);
-    PlayerPrefs::SetInt("_activetask4", activetask4);
-    WriteBool("_collectedtask1", collectedtask1);
-    WriteBool("_collectedtask2", collectedtask2);
-    WriteBool("_collectedtask3", collectedtask3);
-    WriteBool("_collectedtask4", collectedtask4);
-    WriteBool("_previoustask4complete", previoustask4complete);
-    PlayerPrefs::SetInt("_previoustask4number", previoustask4number);
-    WriteInt64("_dailytaskreward1", dailytaskreward1);
-    WriteInt64("_dailytaskreward2", dailytaskreward2);
-    WriteInt64("_dailytaskreward3", dailytaskreward3);
-    WriteInt64("_dailytaskreward4", dailytaskreward4);
-    WriteBool("_musicenabled", musicenabled);
-    PlayerPrefs::SetString("_spinwheeltime", spinwheeltime);
-    PlayerPrefs::SetString("_playerstats", playerstats);
-    PlayerPrefs::SetString("_rewarddata", rewarddata);
-    PlayerPrefs::SetString("_rewardsatus", rewardsatus);
-    PlayerPrefs::SetString("_rewardprevious", rewardprevious);
-    PlayerPrefs::SetInt("_rewardcompletedno", rewardcompletedno);
-    PlayerPrefs::SetInt("_gameplayedonline", gameplayedonline);
-    PlayerPrefs::SetInt("_gameplayedoffline", gameplayedoffline);
-    WriteInt64("_bettoserver", bettoserver);
-    WriteInt64("_betfromserver", betfromserver);
-    WriteInt64("_logincount", logincount);
-    WriteBool("_haddisplayednamePop", haddisplayednamePop);
-    PlayerPrefs::SetInt("_avatarindex", avatarindex);
-    PlayerPrefs::SetFloat("_lastMysteryAddTime", lastMysteryAddTime);
-    WriteInt64("_tournmentwin", tournmentwin);
+    for (const Field& field : ProfileFields()) field.save();
     PlayerPrefs::Save();
 }
 
 void LocalPlayer::Reset() {
     isInitialized = false;
-    balance = 0;
-    level = 1;  // the lowest level the rule allows
-    levelProgres = 0.0f;
-    name.clear();
-    serverID.clear();
-    facebookID.clear();
-    fbLoginState.clear();
-    emailid.clear();
-    avatarindex = 0;
-    language = 0;
-    sounds = musicenabled = notifications = firstTime = false;
-    firstcouchcase = willnotRate = haddisplayednamePop = fbIDonserve = false;
-    logincount = 0;
-    lastBouns.clear();
-    spinwheeltime.clear();
-    mystrytime.clear();
-    lastMysteryAddTime = 0.0f;
-    mystrygiftcreted = onMystrySceneLoad = false;
-    dailytasktime.clear();
-    dailybettask1 = dailywintask1 = 0;
-    dailyroundtask2 = dailybetspottask3 = dailybetunlocktask4 = false;
-    task1completed = task2completed = task3completed = task4completed = false;
-    collectedtask1 = collectedtask2 = collectedtask3 = collectedtask4 = false;
-    activetask1 = activetask2 = activetask3 = activetask4 = 0;
-    previoustask4complete = false;
-    previoustask4number = 0;
-    dailytaskreward1 = dailytaskreward2 = dailytaskreward3 = dailytaskreward4 = 0;
+    for (const Field& field : ProfileFields()) field.reset();
     dailytaskroomcount = dailytaskCasinocount = 0;
-    gameplayedonline = gameplayedoffline = 0;
-    bettoserver = betfromserver = 0;
-    tournmentwin = 0;
-    playerstats.clear();
-    rewarddata.clear();
-    rewardsatus.clear();
-    rewardprevious.clear();
-    rewardcompletedno = 0;
     speechtxt.clear();
     friends.clear();
 }

@@ -1,11 +1,10 @@
 #pragma once
-// The records the profile keeps as JSON text (statistics and the rewards track), the figure
-// sheet of a computer-controlled seat, and a social friend. Field names are the JSON keys.
+// The records the profile keeps as JSON text (statistics and the rewards track) and a social
+// friend. Field names are the JSON keys.
 #include <cstdint>
 #include <string>
 
 #include "common/json_record.h"
-#include "net/zu_response.h"
 
 namespace sicbo {
 
@@ -72,9 +71,6 @@ struct RewardPreviousTask {
 };
 SICBO_JSON_RECORD(RewardPreviousTask, LevelToset, playGamesnum, Betamount, unlockcount, scorehigh,
                   ranktoset, maxbetround, giftcount, playfrorounds)
-
-// The figure sheet shown for a computer-controlled seat: the game server's "Bot_Stats" reply.
-using BotStatistics = ZuResponse::BotStatistics;
 
 // One of the player's social friends (filled after sign-in, not stored).
 struct PlayerFriend {

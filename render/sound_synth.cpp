@@ -255,119 +255,196 @@ bool IsLoopingClip(const std::string& name) {
     return name == "lobbymusic" || name == "bgmusic" || name == "dice_shake_sound" || name == "MulDiceShake";
 }
 
-std::vector<float> SynthesiseClip(const std::string& name) {
-    Rng rng(0x5eed + static_cast<uint32_t>(name.size()));
-    std::vector<float> out;
-    float peak = 0.8f;
-    if (name == "buttonclick") {
-        Track t(0.07f);
-        Knock(t, 0, 3000, 3, 0.005f, 1.0f, rng);
-        Bell(t, 0, 1800, 0.015f, 0.5f, {{1, 1}});
-        out = t.s;
-    } else if (name == "click_button_sound") {
-        Track t(0.12f);
-        Note(t, 0, 0.04f, 1100, 0.6f, Wave::Sine, 0.002f, 0.03f, 1700);
-        Knock(t, 0, 2500, 3, 0.004f, 0.6f, rng);
-        out = t.s;
-    } else if (name == "close_button_sound") {
-        Track t(0.16f);
-        Note(t, 0, 0.08f, 950, 0.6f, Wave::Sine, 0.002f, 0.05f, 430);
-        out = t.s;
-    } else if (name == "popup") {
-        Track t(0.45f);
-        Bell(t, 0, Midi(88), 0.12f, 0.6f, {{1, 1}, {2, 0.25f}});
-        Bell(t, 0.08f, Midi(95), 0.16f, 0.6f, {{1, 1}, {2, 0.25f}});
-        out = t.s;
-    } else if (name == "level_up_sound") {
-        Track t(1.6f);
-        const int arp[] = {72, 76, 79, 84};
-        for (int i = 0; i < 4; ++i) Note(t, i * 0.11f, 0.1f, Midi(arp[i]), 0.3f, Wave::Square, 0.005f, 0.12f);
-        for (int n : {72, 76, 79, 84}) Note(t, 0.48f, 0.8f, Midi(n), 0.16f, Wave::Square, 0.01f, 0.3f);
-        for (int i = 0; i < 10; ++i) Bell(t, 0.48f + i * 0.07f, rng.Range(2500, 4200), 0.08f, 0.12f, {{1, 1}, {2.76f, 0.3f}});
-        out = t.s;
-    } else if (name == "rewards_popup_sound") {
-        Track t(1.0f);
-        const int arp[] = {79, 83, 86, 91};
-        for (int i = 0; i < 4; ++i) Bell(t, i * 0.06f, Midi(arp[i]), 0.25f, 0.4f, {{1, 1}, {2, 0.2f}, {3, 0.1f}});
-        for (int i = 0; i < 12; ++i) Bell(t, 0.25f + i * 0.04f, rng.Range(3000, 5000), 0.05f, 0.1f, {{1, 1}});
-        out = t.s;
-    } else if (name == "bonus") {
-        Track t(1.8f);
-        // A shower of coins.
-        for (int i = 0; i < 28; ++i)
-            Bell(t, std::pow(rng.Uniform(), 0.8f) * 1.3f, rng.Range(2400, 4600), 0.12f, rng.Range(0.2f, 0.45f),
-                 {{1, 1}, {2.76f, 0.4f}, {5.4f, 0.15f}});
-        out = t.s;
-    } else if (name == "spinwheelfast" || name == "spinwheelmid" || name == "spinwheelslow") {
-        float length = name == "spinwheelslow" ? 1.6f : 1.0f;
-        Track t(length);
-        float at = 0, gap = name == "spinwheelfast" ? 0.05f : name == "spinwheelmid" ? 0.1f : 0.15f;
-        while (at < length - 0.05f) {
-            Tick(t, at, 2200, 0.7f, rng);
-            at += gap;
-            if (name == "spinwheelslow") gap *= 1.12f;  // the wheel coming to rest
-        }
-        out = t.s;
-    } else if (name == "cheatbox") {
-        Track t(1.5f);
-        // The lid's creak, then a magic chime.
-        LowPass lp(1200);
-        long n = t.At(0.45f);
-        float phase = 0;
-        for (long i = 0; i < n; ++i) {
-            float ts = i / kRate;
-            float f = 90 + 60 * (ts / 0.45f) + 8 * std::sin(2 * kPi * 11 * ts);
-            phase += f / kRate;
-            float env = std::sin(kPi * ts / 0.45f);
-            t.Add(i, lp(Osc(Wave::Saw, phase) + rng.Noise() * 0.3f) * env * 0.5f);
-        }
-        const int arp[] = {84, 88, 91, 96};
-        for (int i = 0; i < 4; ++i) Bell(t, 0.45f + i * 0.08f, Midi(arp[i]), 0.3f, 0.35f, {{1, 1}, {2, 0.2f}});
-        out = t.s;
-    } else if (name == "betsound") {
-        Track t(0.12f);
-        ChipClack(t, 0, 1.0f, rng);
-        out = t.s;
-    } else if (name == "nocoin") {
-        Track t(0.45f);
-        Note(t, 0, 0.13f, 330, 0.5f, Wave::Square, 0.005f, 0.05f);
-        Note(t, 0.17f, 0.18f, 220, 0.5f, Wave::Square, 0.005f, 0.08f);
-        LowPass lp(1800);
-        for (float& v : t.s) v = lp(v);
-        out = t.s;
-    } else if (name == "dice_shake_sound") {
-        out = DiceShake(1.0f, 101);
-    } else if (name == "MulDiceShake") {
-        out = DiceShake(1.25f, 202);
-    } else if (name == "dealer chip collect sound") {
-        out = ChipSweep(0.7f, 10, 303);
-    } else if (name == "dealer chip collect") {
-        out = ChipSweep(0.9f, 14, 404);
-    } else if (name == "win_bet_sound") {
-        Track t(1.3f);
-        const int arp[] = {72, 76, 79, 84, 88};
-        for (int i = 0; i < 5; ++i) Bell(t, i * 0.07f, Midi(arp[i]), 0.3f, 0.3f, {{1, 1}, {2, 0.3f}, {3, 0.1f}});
-        for (int n : {72, 76, 79}) Note(t, 0.38f, 0.5f, Midi(n), 0.1f, Wave::Triangle, 0.02f, 0.3f);
-        for (int i = 0; i < 8; ++i) ChipClack(t, 0.3f + i * 0.06f, 0.25f, rng);
-        out = t.s;
-    } else if (name == "timersingle") {
-        Track t(0.09f);
-        Tick(t, 0, 1000, 1.0f, rng);
-        out = t.s;
-    } else if (name == "timerdouble") {
-        Track t(0.26f);
-        Tick(t, 0, 1400, 1.0f, rng);
-        Tick(t, 0.12f, 1400, 1.0f, rng);
-        out = t.s;
-    } else if (name == "lobbymusic" || name == "bgmusic") {
-        out = Music(name == "lobbymusic");
-        peak = 0.55f;
-    } else {
-        return {};
+namespace {
+
+std::vector<float> ButtonClick(Rng& rng, const std::string&) {
+    Track t(0.07f);
+    Knock(t, 0, 3000, 3, 0.005f, 1.0f, rng);
+    Bell(t, 0, 1800, 0.015f, 0.5f, {{1, 1}});
+    return t.s;
+}
+
+std::vector<float> ClickButtonSound(Rng& rng, const std::string&) {
+    Track t(0.12f);
+    Note(t, 0, 0.04f, 1100, 0.6f, Wave::Sine, 0.002f, 0.03f, 1700);
+    Knock(t, 0, 2500, 3, 0.004f, 0.6f, rng);
+    return t.s;
+}
+
+std::vector<float> CloseButtonSound(Rng&, const std::string&) {
+    Track t(0.16f);
+    Note(t, 0, 0.08f, 950, 0.6f, Wave::Sine, 0.002f, 0.05f, 430);
+    return t.s;
+}
+
+std::vector<float> Popup(Rng&, const std::string&) {
+    Track t(0.45f);
+    Bell(t, 0, Midi(88), 0.12f, 0.6f, {{1, 1}, {2, 0.25f}});
+    Bell(t, 0.08f, Midi(95), 0.16f, 0.6f, {{1, 1}, {2, 0.25f}});
+    return t.s;
+}
+
+std::vector<float> LevelUpSound(Rng& rng, const std::string&) {
+    Track t(1.6f);
+    const int arp[] = {72, 76, 79, 84};
+    for (int i = 0; i < 4; ++i) Note(t, i * 0.11f, 0.1f, Midi(arp[i]), 0.3f, Wave::Square, 0.005f, 0.12f);
+    for (int n : {72, 76, 79, 84}) Note(t, 0.48f, 0.8f, Midi(n), 0.16f, Wave::Square, 0.01f, 0.3f);
+    for (int i = 0; i < 10; ++i) Bell(t, 0.48f + i * 0.07f, rng.Range(2500, 4200), 0.08f, 0.12f, {{1, 1}, {2.76f, 0.3f}});
+    return t.s;
+}
+
+std::vector<float> RewardsPopupSound(Rng& rng, const std::string&) {
+    Track t(1.0f);
+    const int arp[] = {79, 83, 86, 91};
+    for (int i = 0; i < 4; ++i) Bell(t, i * 0.06f, Midi(arp[i]), 0.25f, 0.4f, {{1, 1}, {2, 0.2f}, {3, 0.1f}});
+    for (int i = 0; i < 12; ++i) Bell(t, 0.25f + i * 0.04f, rng.Range(3000, 5000), 0.05f, 0.1f, {{1, 1}});
+    return t.s;
+}
+
+std::vector<float> Bonus(Rng& rng, const std::string&) {
+    Track t(1.8f);
+    // A shower of coins.
+    for (int i = 0; i < 28; ++i)
+        Bell(t, std::pow(rng.Uniform(), 0.8f) * 1.3f, rng.Range(2400, 4600), 0.12f, rng.Range(0.2f, 0.45f),
+             {{1, 1}, {2.76f, 0.4f}, {5.4f, 0.15f}});
+    return t.s;
+}
+
+std::vector<float> SpinWheel(Rng& rng, const std::string& name) {
+    float length = name == "spinwheelslow" ? 1.6f : 1.0f;
+    Track t(length);
+    float at = 0, gap = name == "spinwheelfast" ? 0.05f : name == "spinwheelmid" ? 0.1f : 0.15f;
+    while (at < length - 0.05f) {
+        Tick(t, at, 2200, 0.7f, rng);
+        at += gap;
+        if (name == "spinwheelslow") gap *= 1.12f;  // the wheel coming to rest
     }
-    Normalise(out, peak);
-    if (!IsLoopingClip(name)) FadeEnds(out);
-    return out;
+    return t.s;
+}
+
+std::vector<float> CheatBox(Rng& rng, const std::string&) {
+    Track t(1.5f);
+    // The lid's creak, then a magic chime.
+    LowPass lp(1200);
+    long n = t.At(0.45f);
+    float phase = 0;
+    for (long i = 0; i < n; ++i) {
+        float ts = i / kRate;
+        float f = 90 + 60 * (ts / 0.45f) + 8 * std::sin(2 * kPi * 11 * ts);
+        phase += f / kRate;
+        float env = std::sin(kPi * ts / 0.45f);
+        t.Add(i, lp(Osc(Wave::Saw, phase) + rng.Noise() * 0.3f) * env * 0.5f);
+    }
+    const int arp[] = {84, 88, 91, 96};
+    for (int i = 0; i < 4; ++i) Bell(t, 0.45f + i * 0.08f, Midi(arp[i]), 0.3f, 0.35f, {{1, 1}, {2, 0.2f}});
+    return t.s;
+}
+
+std::vector<float> BetSound(Rng& rng, const std::string&) {
+    Track t(0.12f);
+    ChipClack(t, 0, 1.0f, rng);
+    return t.s;
+}
+
+std::vector<float> NoCoin(Rng&, const std::string&) {
+    Track t(0.45f);
+    Note(t, 0, 0.13f, 330, 0.5f, Wave::Square, 0.005f, 0.05f);
+    Note(t, 0.17f, 0.18f, 220, 0.5f, Wave::Square, 0.005f, 0.08f);
+    LowPass lp(1800);
+    for (float& v : t.s) v = lp(v);
+    return t.s;
+}
+
+std::vector<float> DiceShakeSound(Rng&, const std::string&) {
+    return DiceShake(1.0f, 101);
+}
+
+std::vector<float> MultiplayerDiceShake(Rng&, const std::string&) {
+    return DiceShake(1.25f, 202);
+}
+
+std::vector<float> DealerChipCollectSound(Rng&, const std::string&) {
+    return ChipSweep(0.7f, 10, 303);
+}
+
+std::vector<float> DealerChipCollect(Rng&, const std::string&) {
+    return ChipSweep(0.9f, 14, 404);
+}
+
+std::vector<float> WinBetSound(Rng& rng, const std::string&) {
+    Track t(1.3f);
+    const int arp[] = {72, 76, 79, 84, 88};
+    for (int i = 0; i < 5; ++i) Bell(t, i * 0.07f, Midi(arp[i]), 0.3f, 0.3f, {{1, 1}, {2, 0.3f}, {3, 0.1f}});
+    for (int n : {72, 76, 79}) Note(t, 0.38f, 0.5f, Midi(n), 0.1f, Wave::Triangle, 0.02f, 0.3f);
+    for (int i = 0; i < 8; ++i) ChipClack(t, 0.3f + i * 0.06f, 0.25f, rng);
+    return t.s;
+}
+
+std::vector<float> TimerSingle(Rng& rng, const std::string&) {
+    Track t(0.09f);
+    Tick(t, 0, 1000, 1.0f, rng);
+    return t.s;
+}
+
+std::vector<float> TimerDouble(Rng& rng, const std::string&) {
+    Track t(0.26f);
+    Tick(t, 0, 1400, 1.0f, rng);
+    Tick(t, 0.12f, 1400, 1.0f, rng);
+    return t.s;
+}
+
+std::vector<float> BackgroundMusic(Rng&, const std::string& name) {
+    return Music(name == "lobbymusic");
+}
+
+}  // namespace
+
+// Every clip the game names, with the painter that makes it and its loudest sample.
+struct ClipRecipe {
+    const char* name;
+    std::vector<float> (*make)(Rng&, const std::string&);
+    float peak;
+};
+
+const std::vector<ClipRecipe>& ClipRecipes() {
+    static const std::vector<ClipRecipe> recipes = {
+        {"buttonclick", ButtonClick, 0.8f},
+        {"click_button_sound", ClickButtonSound, 0.8f},
+        {"close_button_sound", CloseButtonSound, 0.8f},
+        {"popup", Popup, 0.8f},
+        {"level_up_sound", LevelUpSound, 0.8f},
+        {"rewards_popup_sound", RewardsPopupSound, 0.8f},
+        {"bonus", Bonus, 0.8f},
+        {"spinwheelfast", SpinWheel, 0.8f},
+        {"spinwheelmid", SpinWheel, 0.8f},
+        {"spinwheelslow", SpinWheel, 0.8f},
+        {"cheatbox", CheatBox, 0.8f},
+        {"betsound", BetSound, 0.8f},
+        {"nocoin", NoCoin, 0.8f},
+        {"dice_shake_sound", DiceShakeSound, 0.8f},
+        {"MulDiceShake", MultiplayerDiceShake, 0.8f},
+        {"dealer chip collect sound", DealerChipCollectSound, 0.8f},
+        {"dealer chip collect", DealerChipCollect, 0.8f},
+        {"win_bet_sound", WinBetSound, 0.8f},
+        {"timersingle", TimerSingle, 0.8f},
+        {"timerdouble", TimerDouble, 0.8f},
+        {"lobbymusic", BackgroundMusic, 0.55f},
+        {"bgmusic", BackgroundMusic, 0.55f},
+    };
+    return recipes;
+}
+
+std::vector<float> SynthesiseClip(const std::string& name) {
+    for (const ClipRecipe& recipe : ClipRecipes()) {
+        if (name != recipe.name) continue;
+        // Seeded by the name's length, as the cached clips always were.
+        Rng rng(0x5eed + static_cast<uint32_t>(name.size()));
+        std::vector<float> out = recipe.make(rng, name);
+        Normalise(out, recipe.peak);
+        if (!IsLoopingClip(name)) FadeEnds(out);
+        return out;
+    }
+    return {};
 }
 
 }  // namespace render

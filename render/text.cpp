@@ -207,40 +207,47 @@ const TextRenderer::Glyph* TextRenderer::GetGlyph(Font* font, char32_t cp) {
     return &(glyphs_[key] = g);
 }
 
-TextLayout TextRenderer::BuildLayout(std::string_view text, glm::vec2 box, const TextStyle& style, float size) {
-    TextLayout out;
-    out.fontSize = size;
-    std::vector<StyledChar> chars = ParseRich(text, style, size, style.richText);
-    struct Item {
-        const Glyph* glyph;
-        Font* font;
-        glm::vec4 colour;
-        float x;  // pen position on its line
-        char32_t cp;
-    };
-    struct Line {
-        std::vector<Item> items;
-        float width = 0, height = 0, ascent = 0;
-    };
-    Font* base = fonts_.Get(style.family, style.bold, style.italic, static_cast<int>(std::lround(size)));
-    if (!base) return out;
-    const uint64_t generation = generation_;
-    std::vector<Line> lines(1);
+namespace {
+
+using Glyph = TextRenderer::Glyph;
+
+struct LaidItem {
+    const Glyph* glyph;
+    Font* font;
+    glm::vec4 colour;
+    float x;  // pen position on its line
+    char32_t cp;
+};
+
+struct LaidLine {
+    std::vector<LaidItem> items;
+    float width = 0, height = 0, ascent = 0;
+};
+
+void FinishLine(LaidLine& l, const Font& base) {
+    l.height = std::max(l.height, base.lineHeight());
+    l.ascent = std::max(l.ascent, base.ascent());
+    float w = 0;
+    for (const LaidItem& it : l.items)
+        if (it.cp != ' ') w = std::max(w, it.x + it.glyph->advance);
+    l.width = w;
+}
+
+// Sets the characters on lines: breaks at newlines and, when wrapping, carries the word after
+// the last space to a new line (or breaks inside a word that alone is wider than the box).
+// fontOf and glyphOf may return null (the character is skipped); false when glyphOf reports
+// that the glyph atlas started over, so the caller lays the text out again.
+template <class FontOf, class GlyphOf>
+bool BreakIntoLines(const std::vector<StyledChar>& chars, float boxWidth, bool wrap, const Font& base,
+                    FontOf fontOf, GlyphOf glyphOf, std::vector<LaidLine>& lines) {
+    lines.assign(1, LaidLine{});
     float pen = 0;
     int lastSpace = -1;  // index in the current line's items
-    auto finishLine = [&](Line& l) {
-        l.height = std::max(l.height, base->lineHeight());
-        l.ascent = std::max(l.ascent, base->ascent());
-        float w = 0;
-        for (const Item& it : l.items)
-            if (it.cp != ' ') w = std::max(w, it.x + it.glyph->advance);
-        l.width = w;
-    };
     char32_t prev = 0;
     Font* prevFont = nullptr;
     for (const StyledChar& c : chars) {
         if (c.cp == '\n') {
-            finishLine(lines.back());
+            FinishLine(lines.back(), base);
             lines.emplace_back();
             pen = 0;
             lastSpace = -1;
@@ -248,31 +255,30 @@ TextLayout TextRenderer::BuildLayout(std::string_view text, glm::vec2 box, const
             continue;
         }
         if (c.cp == '\r') continue;
-        Font* f = fonts_.Get(style.family, c.bold, c.italic, static_cast<int>(std::lround(c.size)));
+        Font* f = fontOf(c);
         if (!f) continue;
-        const Glyph* g = GetGlyph(f, c.cp);
-        if (generation_ != generation) return BuildLayout(text, box, style, size);  // atlas started over
+        bool restarted = false;
+        const Glyph* g = glyphOf(f, c.cp, restarted);
+        if (restarted) return false;
         if (!g) continue;
         if (prev && prevFont == f) pen += f->Kerning(prev, c.cp);
-        Line& line = lines.back();
-        if (style.wrap && c.cp != ' ' && pen + g->advance > box.x + 0.5f && !line.items.empty()) {
-            // Carry the word after the last space to a new line (or break inside a word that
-            // alone is wider than the box).
-            Line next;
+        LaidLine& line = lines.back();
+        if (wrap && c.cp != ' ' && pen + g->advance > boxWidth + 0.5f && !line.items.empty()) {
+            LaidLine next;
             size_t cut = lastSpace >= 0 ? static_cast<size_t>(lastSpace) + 1 : line.items.size();
             float shift = cut < line.items.size() ? line.items[cut].x : pen;
             for (size_t k = cut; k < line.items.size(); ++k) {
-                Item it = line.items[k];
+                LaidItem it = line.items[k];
                 it.x -= shift;
                 next.items.push_back(it);
             }
             line.items.resize(lastSpace >= 0 ? static_cast<size_t>(lastSpace) : cut);
-            finishLine(line);
+            FinishLine(line, base);
             pen -= shift;
             lines.push_back(std::move(next));
             lastSpace = -1;
         }
-        Line& cur = lines.back();
+        LaidLine& cur = lines.back();
         if (c.cp == ' ') lastSpace = static_cast<int>(cur.items.size());
         cur.items.push_back({g, f, c.colour, pen, c.cp});
         cur.height = std::max(cur.height, f->lineHeight());
@@ -281,20 +287,24 @@ TextLayout TextRenderer::BuildLayout(std::string_view text, glm::vec2 box, const
         prev = c.cp;
         prevFont = f;
     }
-    finishLine(lines.back());
+    FinishLine(lines.back(), base);
+    return true;
+}
 
+// Places the lines in the box by the style's alignment: glyph quads, line widths and the caret.
+void PlaceLines(const std::vector<LaidLine>& lines, glm::vec2 box, const TextStyle& style, TextLayout& out) {
     float total = 0;
     for (size_t i = 0; i < lines.size(); ++i) total += lines[i].height * (i + 1 < lines.size() ? style.lineSpacing : 1.0f);
     float maxWidth = 0;
-    for (const Line& l : lines) maxWidth = std::max(maxWidth, l.width);
+    for (const LaidLine& l : lines) maxWidth = std::max(maxWidth, l.width);
     out.size = {maxWidth, total};
     float top = style.valign == VAlign::Top ? box.y : style.valign == VAlign::Middle ? (box.y + total) * 0.5f : total;
     float lineTop = top;
     for (size_t li = 0; li < lines.size(); ++li) {
-        const Line& l = lines[li];
+        const LaidLine& l = lines[li];
         float x0 = style.halign == HAlign::Left ? 0.0f : style.halign == HAlign::Centre ? (box.x - l.width) * 0.5f : box.x - l.width;
         out.lineWidths.push_back(l.width);
-        for (const Item& it : l.items) {
+        for (const LaidItem& it : l.items) {
             const Glyph* g = it.glyph;
             if (g->page < 0 || g->w == 0) continue;
             // Glyphs of a smaller size sit on the line's baseline.
@@ -317,6 +327,29 @@ TextLayout TextRenderer::BuildLayout(std::string_view text, glm::vec2 box, const
         }
         lineTop -= l.height * style.lineSpacing;
     }
+}
+
+}  // namespace
+
+TextLayout TextRenderer::BuildLayout(std::string_view text, glm::vec2 box, const TextStyle& style, float size) {
+    TextLayout out;
+    out.fontSize = size;
+    std::vector<StyledChar> chars = ParseRich(text, style, size, style.richText);
+    Font* base = fonts_.Get(style.family, style.bold, style.italic, static_cast<int>(std::lround(size)));
+    if (!base) return out;
+    const uint64_t generation = generation_;
+    auto fontOf = [&](const StyledChar& c) {
+        return fonts_.Get(style.family, c.bold, c.italic, static_cast<int>(std::lround(c.size)));
+    };
+    auto glyphOf = [&](Font* f, char32_t cp, bool& restarted) {
+        const Glyph* g = GetGlyph(f, cp);
+        restarted = generation_ != generation;
+        return g;
+    };
+    std::vector<LaidLine> lines;
+    if (!BreakIntoLines(chars, box.x, style.wrap, *base, fontOf, glyphOf, lines))
+        return BuildLayout(text, box, style, size);  // the atlas started over
+    PlaceLines(lines, box, style, out);
     return out;
 }
 

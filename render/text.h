@@ -71,6 +71,14 @@ public:
     void DrawLayout(Batch2D& batch, const TextLayout& layout, glm::vec2 origin, const ClipRect& clip = {},
                     glm::vec2 xAxis = {1, 0}, glm::vec2 yAxis = {0, 1}, float alpha = 1.0f);
 
+    // A glyph's place in the atlas and its metrics in pixels.
+    struct Glyph {
+        int page = -1;
+        int x = 0, y = 0, w = 0, h = 0;  // in the page, y down
+        int offsetX = 0, offsetY = 0;
+        float advance = 0.0f;
+    };
+
     int pageCount() const { return static_cast<int>(pages_.size()); }
     size_t glyphCount() const { return glyphs_.size(); }
 
@@ -79,12 +87,6 @@ private:
         unsigned texture = 0;
         int size = 1024;
         int shelfX = 0, shelfY = 0, shelfH = 0;
-    };
-    struct Glyph {
-        int page = -1;
-        int x = 0, y = 0, w = 0, h = 0;  // in the page, y down
-        int offsetX = 0, offsetY = 0;
-        float advance = 0.0f;
     };
     const Glyph* GetGlyph(Font* font, char32_t cp);
     bool Place(int w, int h, int& page, int& x, int& y);

@@ -3,9 +3,12 @@
 
 #include <string>
 
+#include "engine/application.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
 #include "engine/graphics.h"
+#include "engine/input.h"
+#include "engine/prefs.h"
 #include "engine/ui.h"
 #include "player/csharp_extensions.h"
 #include "player/game_var.h"
@@ -13,13 +16,19 @@
 #include "scenes/scene_builders.h"
 #include "scenes/single_player_assets.h"
 #include "scenes/ui_kit.h"
+#include "shell/general_fx.h"
 #include "shell/shell_setup.h"
+#include "single/session_upload.h"
 #include "single/single_player_lobby.h"
 #include "single/table_catalogue.h"
 
 namespace sicbo::scenes {
 
 void ProvisionalHomeHeader::Start() {
+    GameVar::Platform = GameVar::kPlatformName;
+    // One session upload on every arrival, so that the account learns what the last visit
+    // (or the last run, closed at a table) left in the profile.
+    UploadUserSession();
     if (GameVar::isBackfromsingleplayer) {
         GameVar::isBackfromsingleplayer = false;
     } else if (GameVar::isBackFromMultiplayer) {
@@ -35,6 +44,26 @@ void ProvisionalHomeHeader::Update() {
     if (nameText) nameText->text = LocalPlayer::name;
     if (levelText) levelText->text = "LEVEL " + std::to_string(LocalPlayer::level.value());
     if (balanceText) balanceText->text = "$" + CSharpExtensions::ToKMBT(LocalPlayer::balance);
+}
+
+void ProvisionalHomeBackKey::Update() {
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) goBack();
+}
+
+void ProvisionalHomeBackKey::goBack() {
+    if (lobby && lobby->isActive) {
+        lobby->OnButtonClick("back");
+        return;
+    }
+    GeneralFX* fx = GeneralFX::instance;
+    if (!fx) return;
+    fx->PlayClip("close_button_sound");
+    fx->ShowStaticDialog(
+        [] {
+            engine::PlayerPrefs::SetString("firststart", "0");
+            engine::Application::Quit();
+        },
+        [] {}, true);  // an empty no-action: two buttons, and "no" only closes it
 }
 
 void BuildProvisionalHomeScene(const SinglePlayerSceneSettings& s) {
@@ -101,6 +130,7 @@ void BuildProvisionalHomeScene(const SinglePlayerSceneSettings& s) {
     panel->SetActive(false);
     offline->onClick.Subscribe([lobbyRef] { if (lobbyRef) lobbyRef->Display(); });
     lobby->toastPanel = ui::Node(canvas, "ToastPanel", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -300.0f}, {0.0f, 0.0f}});
+    header->AddComponent<ProvisionalHomeBackKey>()->lobby = lobby;
 
     canvas->SetActive(true);
 }

@@ -21,6 +21,7 @@ std::string Floor(int index) { return "single/floor" + std::to_string(index); }
 std::string Chip(int model) { return "single/chip" + std::to_string(model); }
 std::string ChipPicture(int64_t value) { return "chips/" + std::to_string(value); }
 std::string DiceFace(int face) { return "single/dice" + std::to_string(face); }
+std::string Avatar(int index) { return "avatars/" + std::to_string(index); }
 std::string Felt(const std::string& layoutFile) {
     std::string stem = layoutFile.substr(0, layoutFile.rfind('.'));
     return "felt/" + stem;
@@ -258,6 +259,16 @@ std::shared_ptr<const engine::AnimatorController> WinStackController(const Singl
     return controller;
 }
 
+std::vector<std::shared_ptr<engine::Sprite>> AvatarSprites() {
+    std::vector<std::shared_ptr<engine::Sprite>> out;
+    for (int i = 0; engine::Assets::Exists(refs::Avatar(i)); ++i) {
+        auto sprite = engine::Assets::Get<engine::Sprite>(refs::Avatar(i));
+        if (!sprite) break;
+        out.push_back(std::move(sprite));
+    }
+    return out;
+}
+
 engine::GameObject* ChipTemplate(int model, int64_t value) {
     const std::string ref = "single/paintedChip" + std::to_string(value);
     if (GameObject* made = engine::Assets::Exists(ref) ? engine::Assets::PrefabTemplate(ref) : nullptr) return made;
@@ -284,9 +295,11 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
     }
 
     const std::array<std::tuple<const char*, Color, bool>, 5> buttons = {{
-        {refs::kButtonPlain, Color(1, 1, 1, 0.15f), false},
+        // The bar's buttons in their own colours (drawn untinted): plain in the bar's blue, lit in
+        // gold, so the clear button's active look stands out and its normal look matches the bar.
+        {refs::kButtonPlain, Color::Bytes(40, 62, 84), false},
         {refs::kButtonLit, Color::Bytes(255, 210, 70), false},
-        {refs::kButtonCrossed, Color(1, 1, 1, 0.15f), true},
+        {refs::kButtonCrossed, Color::Bytes(40, 62, 84), true},
         {refs::kTableOpen, Color::Bytes(40, 150, 80), false},
         {refs::kTableLocked, Color::Bytes(90, 90, 90), true},
     }};

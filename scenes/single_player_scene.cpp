@@ -22,6 +22,7 @@
 #include "single/offline_sicbo_table_3d.h"
 #include "single/single_player_history_3d.h"
 #include "single/table_catalogue.h"
+#include "tablegui/felt_overlays.h"
 #include "tablegui/layout_loader.h"
 #include "tablegui/table_gui.h"
 #include "tablegui/table_views.h"
@@ -99,8 +100,19 @@ void BuildChipBar(GameObject* canvas, OfflineSicBoTable3D& table) {
     for (size_t i = 0; i < actions.size(); ++i)
         ui::Button(bar, actions[i].first, {{0.5f, 0.5f}, {0.5f, 0.5f}, {-20.0f + 118.0f * static_cast<float>(i), 0.0f}, {108.0f, 96.0f}},
                    actions[i].second, kButton, 20);
+    // Over the chips while none is selected (after CLEAR ALL or ROLL in clear mode): a touch
+    // on the felt stakes nothing until a chip is chosen.
+    GameObject* noChip =
+        ui::Panel(bar, "NoChipHint", {{0.5f, 1.0f}, {0.5f, 1.0f}, {-327.0f, 56.0f}, {460.0f, 60.0f}}, kBar)->gameObject();
+    ui::Label(noChip, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 56.0f}}, "CHOOSE A CHIP TO BET", 30,
+              engine::TextAnchor::MiddleCenter, kGold);
+    noChip->SetActive(false);
+    table.noChipHint = noChip;
     table.clearButtonImage = bar->transform()->Find("clear")->gameObject()->GetComponent<engine::Image>();
     table.soundButtonImage = bar->transform()->Find("sound")->gameObject()->GetComponent<engine::Image>();
+    // These two show their state by their pictures, which carry their own colours.
+    table.clearButtonImage->color = Color::white();
+    table.soundButtonImage->color = Color::white();
     table.clearNormalSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
     table.clearActiveSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonLit);
     table.soundOnSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
@@ -114,6 +126,7 @@ void BuildPlayerPanel(GameObject* canvas, OfflineSceneUI3D& ui3d) {
     panel->rectTransform()->pivot = {0.0f, 1.0f};
     ui3d.playerProfileImage = ui::Panel(panel, "Picture", {{0.0f, 1.0f}, {0.0f, 1.0f}, {12.0f, -12.0f}, {90.0f, 90.0f}}, Color::clear());
     ui3d.playerProfileImage->gameObject()->rectTransform()->pivot = {0.0f, 1.0f};
+    ui3d.avatarSprites = AvatarSprites();  // the picture the profile's avatar index names
     ui3d.playerNameText = Value(panel, "Name", {{0.0f, 1.0f}, {0.0f, 1.0f}, {114.0f, -20.0f}, {250.0f, 36.0f}});
     ui3d.playerMoneyText = Value(panel, "Money", {{0.0f, 1.0f}, {0.0f, 1.0f}, {114.0f, -62.0f}, {250.0f, 36.0f}}, 30);
     ui3d.playerMoneyText->color = kGold;
@@ -228,7 +241,7 @@ void AddFeltCloth(GameObject* reference, const Zarnix::Scripts::DatabaseLoad& da
         auto texture = engine::Assets::Get<engine::Texture2D>(ref);
         if (!texture) return;
         GameObject* cloth = GameObject::Create("FeltCloth", reference);
-        cloth->transform()->SetLocalPosition({0.0f, 0.0f, 0.6f});  // reference units, along the felt's normal
+        cloth->transform()->SetLocalPosition({0.0f, 0.0f, Zarnix::Scripts::kFeltClothLift});  // along the felt's normal
         auto* renderer = cloth->AddComponent<engine::MeshRenderer>();
         renderer->mesh = engine::Mesh::Quad(loaded->referenceSize.x, loaded->referenceSize.y);
         renderer->material = std::make_shared<engine::Material>();

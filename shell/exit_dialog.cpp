@@ -76,6 +76,8 @@ void ExitDialog::OnButtonClick(std::string_view btn) {
     engine::Destroy(gameObject());
 }
 
+void ExitDialog::OnBackKey() { OnButtonClick("no"); }
+
 void ExitDialog::OnDestroy() {
     // The "no" button has already run the no-action; it runs once per dialog.
     if (onNoClicked && !noActionDone_) {

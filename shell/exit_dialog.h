@@ -2,16 +2,20 @@
 // The button behaviour of every dialog. Children by position: 0 the message text, 1 "yes",
 // 2 "no", 3 a single confirmation button (shown in single-button mode).
 //
-// Whatever ends the dialog (a button, its timer, a scene change), the no-action runs then:
-// callers use it to release their guard against a second dialog.
+// Whatever ends the dialog (a button, the back key, its timer, a scene change), the no-action
+// runs then: callers use it to release their guard against a second dialog.
+//
+// A dialog is modal (engine::Modal): while it is open nothing behind it takes a tap, a key or a
+// touch on the felt, and the back key closes it as its "no" does (a single-button dialog is
+// closed without its yes-action).
 #include <functional>
 #include <string_view>
 
-#include "engine/object.h"
+#include "engine/ui.h"
 
 namespace sicbo {
 
-class ExitDialog : public engine::Behaviour {
+class ExitDialog : public engine::Modal {
 public:
     std::function<void()> onYesClicked;
     std::function<void()> onNoClicked;
@@ -25,6 +29,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void OnBackKey() override;
 
 private:
     void WireButton(int child, const char* btn);

@@ -16,6 +16,7 @@
 #include "single/offline_sicbo_table_3d.h"
 #include "single/screen_adaptation.h"
 #include "single/session_upload.h"
+#include "single/single_player_history_3d.h"
 #include "single/table_fx.h"
 #include "single/table_messages.h"
 
@@ -63,7 +64,14 @@ void OfflineSceneManager3D::Start() {
 }
 
 void OfflineSceneManager3D::Update() {
-    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) goBack();
+    // The back key closes the front-most panel; with none open it asks to leave. An open
+    // dialog takes the key before this sees it (engine::Modal).
+    if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    if (SinglePlayerHistory3D* history = SinglePlayerHistory3D::Instance; history && history->IsShown()) {
+        history->Back();
+        return;
+    }
+    goBack();
 }
 
 void OfflineSceneManager3D::OnButtonClick(const std::string& btnName) {

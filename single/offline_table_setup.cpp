@@ -24,6 +24,7 @@ const char* OfflineSicBoTable3D::ChipButtonName(int slot) {
 
 void OfflineSicBoTable3D::Awake() {
     instance = this;
+    GeneralManager::AddChipsInPlay(this);
     if (winStack) winStackAnimator = winStack->GetComponent<engine::Animator>();
     winStackHash = engine::Animator::StringToHash("WinStack");
     DiceFreq1 = WeightedDiceFaces();
@@ -34,6 +35,7 @@ void OfflineSicBoTable3D::Awake() {
 
 void OfflineSicBoTable3D::OnDestroy() {
     SettleOnLeave();
+    GeneralManager::RemoveChipsInPlay(this);
     if (tableGUI && clickToken_) tableGUI->OnLinesButtonLayerButtonClickEvent.Unsubscribe(clickToken_);
     clickToken_ = {};
     // Slow motion belongs to this table; leaving it must not leave the game slowed down.
@@ -63,6 +65,8 @@ void OfflineSicBoTable3D::Start() {
     chipValue4 = chips[3];
     showlowcoinpop = true;
     ClearSpriteSet = false;
+    // The clear button starts in the normal look it returns to when clear mode ends.
+    if (clearButtonImage && clearNormalSprite) clearButtonImage->sprite = clearNormalSprite;
 
     if (engine::GameObject* table = engine::GameObject::FindWithTag("table"))
         tableGUI = table->GetComponent<Zarnix::Scripts::TableGUI>();
@@ -132,6 +136,8 @@ void OfflineSicBoTable3D::Update() {
         if (clearHintPopup) clearHintPopup->SetActive(false);
         ClearSpriteSet = false;
     }
+    // With no chip selected a touch on the felt does nothing: the chip bar says so.
+    if (noChipHint && noChipHint->activeSelf() != (selectedChipValue == 0)) noChipHint->SetActive(selectedChipValue == 0);
     // Desktop slow motion for looking at the animations: held space bar, 0.2 of normal speed.
     if (engine::Input::GetKeyDown(engine::KeyCode::Space)) {
         engine::Time::timeScale = 0.2f;
@@ -149,6 +155,7 @@ void OfflineSicBoTable3D::OnButtonClicked(const std::string& btnName) {
     } else if (btnName == "clear") {
         ToggleClearMode();
     } else if (btnName == "clearAll") {
+        if (!canPlaceBets) return;  // a round is being thrown, or the table was left
         Undo(false);
         ClearAllLineBets();
         if (selectedChipValue == -1) selectedChipValue = 0;

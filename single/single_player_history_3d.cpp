@@ -113,6 +113,11 @@ void SinglePlayerHistory3D::Back() {
     if (openArrow) openArrow->SetActive(true);
 }
 
+bool SinglePlayerHistory3D::IsShown() const {
+    const engine::GameObject* p = panel ? panel : gameObject();
+    return p->activeInHierarchy();
+}
+
 std::vector<engine::GameObject*> SinglePlayerHistory3D::entries() const {
     std::vector<engine::GameObject*> out;
     if (!Scrollcontainer) return out;

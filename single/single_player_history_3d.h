@@ -42,6 +42,8 @@ public:
     void addtoscroll();
     void Display();
     void Back();
+    // Whether the panel is showing (the back key closes it before anything else).
+    bool IsShown() const;
 
     // Entries in the list now, newest first.
     std::vector<engine::GameObject*> entries() const;

@@ -50,7 +50,7 @@ void ShowToast(const std::string& message, float seconds, engine::GameObject* pa
 void ShowQuestionDialog(const std::string& message, std::function<void()> onYes, std::function<void()> onNo) {
     GameVar::LogString("Dialog: " + message);
     if (GeneralFX* fx = Fx("a dialog")) {
-        fx->ShowDialog(message, std::move(onYes), std::move(onNo), false, false);
+        fx->ShowNonDestroyDialog(message, std::move(onYes), std::move(onNo));
     } else if (onNo) {
         onNo();  // nobody can answer: the question is as good as declined
     }

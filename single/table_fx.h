@@ -17,8 +17,8 @@ void PlayLoopSound(const std::string& clipName);
 
 // A toast inside panel for the given seconds.
 void ShowToast(const std::string& message, float seconds, engine::GameObject* panel);
-// Two answers; the dialog closes itself after its usual time. onNo also runs whenever the
-// dialog goes away (after yes, or on its timer).
+// Two answers; the question stays until it is answered (a button or the back key). onNo also
+// runs whenever the dialog goes away (after yes, or with the scene).
 void ShowQuestionDialog(const std::string& message, std::function<void()> onYes,
                         std::function<void()> onNo);
 // One button that only closes it; the dialog closes itself after its usual time.

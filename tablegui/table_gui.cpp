@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/graphics.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -25,15 +26,6 @@ VirtualButtonObjectPtr FirstNamed(const std::vector<VirtualButtonObjectPtr>& lis
     for (const auto& b : list)
         if (b && b->virtualRectTransform.name == name) return b;
     return nullptr;
-}
-
-// A press that lands on a screen control (chip bar, buttons, panels) belongs to that control,
-// not to the felt under it. World-space canvases (the felt's own overlays) do not count.
-bool PressTakenByScreenUI(glm::vec2 point) {
-    const engine::UIHit hit = engine::UI::Raycast(point);
-    if (!hit.graphic || !hit.canvas) return false;
-    engine::Canvas* root = hit.canvas->rootCanvas();
-    return root && root->renderMode != engine::Canvas::RenderMode::WorldSpace;
 }
 
 }  // namespace
@@ -107,7 +99,15 @@ void TableGUI::Unsubscribe() {
     clickToken_ = {};
 }
 
-void TableGUI::OnDestroy() { Unsubscribe(); }
+void TableGUI::OnDestroy() {
+    Unsubscribe();
+    // A felt that outlives its table shows nothing of the table's state any more.
+    if (engine::GameObject* reference = canvasRefParentRectTransform.get())
+        if (engine::Transform* layer = reference->transform()->Find(kFeltOverlayLayerName))
+            if (auto* renderer = layer->gameObject()->GetComponent<engine::MeshRenderer>();
+                renderer && renderer->mesh == overlayMesh_)
+                renderer->SetEnabled(false);
+}
 
 FeltPose TableGUI::ReferencePose() const {
     if (engine::GameObject* reference = canvasRefParentRectTransform.get())
@@ -125,12 +125,49 @@ void TableGUI::Update() {
     }
 }
 
+void TableGUI::LateUpdate() { DrawFeltOverlays(); }
+
+void TableGUI::DrawFeltOverlays() {
+    engine::GameObject* reference = canvasRefParentRectTransform.get();
+    if (!reference) return;
+    std::vector<FeltOverlayQuad> quads = ComposeFeltOverlays(tableGUIScriptableObject.get(), reference);
+
+    engine::Transform* found = reference->transform()->Find(kFeltOverlayLayerName);
+    engine::GameObject* layer = found ? found->gameObject() : nullptr;
+    if (!layer) {
+        if (quads.empty()) return;
+        layer = engine::GameObject::Create(kFeltOverlayLayerName, reference->transform());
+        layer->transform()->SetLocalPosition({0.0f, 0.0f, kFeltOverlayLift});
+    }
+    auto* renderer = layer->GetComponent<engine::MeshRenderer>();
+    if (!renderer) renderer = layer->AddComponent<engine::MeshRenderer>();
+    if (!overlayMesh_) overlayMesh_ = std::make_shared<engine::Mesh>();
+    if (renderer->mesh != overlayMesh_ || !renderer->material) {
+        // A copied table brings its original's layer along: it gets a mesh of its own.
+        renderer->mesh = overlayMesh_;
+        renderer->material = std::make_shared<engine::Material>();
+        renderer->material->shader = "transparent";  // lit like the cloth it lies on
+        renderer->material->smoothness = 0.0f;
+        renderer->castShadows = false;
+        shownOverlays_.clear();
+        FillFeltOverlayMesh(*overlayMesh_, shownOverlays_);
+    }
+    if (quads != shownOverlays_) {
+        FillFeltOverlayMesh(*overlayMesh_, quads);
+        shownOverlays_ = std::move(quads);
+    }
+    renderer->SetEnabled(!shownOverlays_.empty());
+}
+
 void TableGUI::MouseRaycast() {
     if (!engine::Input::GetMouseButtonDown(0)) return;
     engine::Camera* cam = camera.get();
     if (!cam || !tableGUIScriptableObject) return;
     const glm::vec2 point = engine::Input::mousePosition();
-    if (PressTakenByScreenUI(point)) return;
+    // A press on a screen control (chip bar, buttons, panels) or made while a dialog is open
+    // belongs to the screen, not to the felt under it; the felt's own world-space overlays do
+    // not count. Decided when the press came, so a dialog that press closed still covers it.
+    if (engine::UI::PressTakenByScreenUI()) return;
 
     // One ray for the whole layer; the spots are then tested in layout order.
     const auto local = ReferencePose().RayToLocal(cam->ScreenPointToRay(point));

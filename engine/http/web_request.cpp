@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "common/settings.h"
+#include "common/url.h"
 #include "engine/http/network_thread.h"
 #include "engine/main_thread.h"
 
@@ -33,41 +34,6 @@ std::atomic<size_t> inFlight{0};
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
-}
-
-struct Target {
-    bool tls = false;
-    std::string host, port, path;
-};
-
-std::optional<Target> ParseUrl(const std::string& url) {
-    Target t;
-    std::string rest;
-    if (url.rfind("http://", 0) == 0) {
-        rest = url.substr(7);
-    } else if (url.rfind("https://", 0) == 0) {
-        t.tls = true;
-        rest = url.substr(8);
-    } else {
-        return std::nullopt;
-    }
-    auto slash = rest.find_first_of("/?");
-    std::string authority = rest.substr(0, slash);
-    t.path = slash == std::string::npos ? "/" : rest.substr(slash);
-    if (!t.path.empty() && t.path[0] == '?') t.path = "/" + t.path;
-    if (authority.find('@') != std::string::npos) return std::nullopt;  // no credentials in URLs
-    auto colon = authority.rfind(':');
-    bool bracketed = !authority.empty() && authority[0] == '[';
-    if (colon != std::string::npos && (!bracketed || authority.find(']') < colon)) {
-        t.host = authority.substr(0, colon);
-        t.port = authority.substr(colon + 1);
-    } else {
-        t.host = authority;
-        t.port = t.tls ? "443" : "80";
-    }
-    if (bracketed && t.host.size() > 2) t.host = t.host.substr(1, t.host.size() - 2);
-    if (t.host.empty() || t.port.empty() || !std::all_of(t.port.begin(), t.port.end(), ::isdigit)) return std::nullopt;
-    return t;
 }
 
 ssl::context& TlsContext() {
@@ -91,7 +57,7 @@ struct Outcome {
 // One request's conversation with its server, on the network thread.
 class Exchange : public std::enable_shared_from_this<Exchange> {
 public:
-    Exchange(Target target, http::request<http::string_body> req, double timeoutSeconds,
+    Exchange(sicbo::HttpUrl target, http::request<http::string_body> req, double timeoutSeconds,
              std::function<void(Outcome)> done)
         : target_(std::move(target)),
           req_(std::move(req)),
@@ -177,7 +143,7 @@ private:
         done_(std::move(o));
     }
 
-    Target target_;
+    sicbo::HttpUrl target_;
     http::request<http::string_body> req_;
     double timeout_;
     std::function<void(Outcome)> done_;
@@ -268,7 +234,7 @@ const AsyncOperation& WebRequest::SendWebRequest() {
         });
     };
     ++inFlight;
-    auto target = ParseUrl(state->url);
+    auto target = sicbo::ParseHttpUrl(state->url);
     if (!target) {
         Outcome o;
         o.error = "not an http(s) URL: " + state->url;
@@ -277,10 +243,9 @@ const AsyncOperation& WebRequest::SendWebRequest() {
     }
     http::request<http::string_body> req;
     req.method_string(state->method);
-    req.target(target->path);
+    req.target(target->target);
     req.version(11);
-    bool defaultPort = target->port == (target->tls ? "443" : "80");
-    req.set(http::field::host, defaultPort ? target->host : target->host + ":" + target->port);
+    req.set(http::field::host, target->HostHeader());
     req.set(http::field::user_agent, "sicbo");
     req.set(http::field::connection, "close");
     for (const auto& [name, value] : state->headers) req.set(name, value);

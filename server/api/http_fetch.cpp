@@ -8,7 +8,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <cctype>
 #include <optional>
+
+#include "common/url.h"
 
 namespace sicbo::server {
 namespace {
@@ -18,37 +21,6 @@ namespace http = beast::http;
 namespace net = boost::asio;
 namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
-
-struct UrlParts {
-    bool tls = false;
-    std::string host, port, target;
-};
-
-std::optional<UrlParts> SplitUrl(const std::string& url) {
-    UrlParts u;
-    std::string rest;
-    if (url.rfind("http://", 0) == 0) {
-        rest = url.substr(7);
-    } else if (url.rfind("https://", 0) == 0) {
-        u.tls = true;
-        rest = url.substr(8);
-    } else {
-        return std::nullopt;
-    }
-    auto slash = rest.find('/');
-    std::string authority = rest.substr(0, slash);
-    u.target = slash == std::string::npos ? "/" : rest.substr(slash);
-    auto colon = authority.rfind(':');
-    if (colon != std::string::npos && authority.find(']') == std::string::npos) {
-        u.host = authority.substr(0, colon);
-        u.port = authority.substr(colon + 1);
-    } else {
-        u.host = authority;
-        u.port = u.tls ? "443" : "80";
-    }
-    if (u.host.empty() || u.port.empty()) return std::nullopt;
-    return u;
-}
 
 http::request<http::string_body> MakeRequest(const std::string& method, const std::string& host,
                                              const std::string& target, const std::string& body,
@@ -85,6 +57,11 @@ FetchResult Exchange(Stream& stream, http::request<http::string_body>& req) {
     out.ok = true;
     out.status = static_cast<int>(parser.get().result_int());
     out.body = std::move(parser.get().body());
+    for (const auto& field : parser.get()) {
+        std::string name(field.name_string());
+        for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        out.headers[name] = std::string(field.value());
+    }
     return out;
 }
 
@@ -93,7 +70,7 @@ FetchResult Exchange(Stream& stream, http::request<http::string_body>& req) {
 FetchResult Fetch(const std::string& method, const std::string& url, const std::string& body,
                   const HeaderList& headers, int timeoutMs) {
     FetchResult out;
-    auto u = SplitUrl(url);
+    auto u = ParseHttpUrl(url);
     if (!u) {
         out.error = "not an http(s) URL";
         return out;
@@ -107,7 +84,7 @@ FetchResult Fetch(const std::string& method, const std::string& url, const std::
             out.error = "resolve: " + ec.message();
             return out;
         }
-        auto req = MakeRequest(method, u->host, u->target, body, headers);
+        auto req = MakeRequest(method, u->HostHeader(), u->target, body, headers);
         req.set(http::field::connection, "close");
         auto deadline = std::chrono::milliseconds(timeoutMs);
         if (!u->tls) {

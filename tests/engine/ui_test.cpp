@@ -324,3 +324,57 @@ TEST_F(UiFixture, InstantiatedPopupGetsItsOwnWiring) {
     h.RunFor(2.1);
     EXPECT_FALSE(UI::IsPointerOverUI(Px(960, 540)));
 }
+
+namespace {
+// A modal layer that counts its back-key presses, and a behaviour behind it that reads keys.
+struct CountingModal : Modal {
+    int backs = 0;
+    void OnBackKey() override { ++backs; }
+};
+struct KeyReader : Behaviour {
+    int escapes = 0;
+    void Update() override {
+        if (Input::GetKeyDown(KeyCode::Escape)) ++escapes;
+    }
+};
+}  // namespace
+
+// While a modal layer is open only its own controls take presses (a tap beside it is
+// swallowed, not handed to what lies below), the back key goes to it alone, and a press the
+// layer took counts as taken by the screen even when that press closed the layer.
+TEST_F(UiFixture, AModalLayerTakesEveryPressAndKeyUntilItCloses) {
+    MakeButton("behind", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-600, 0}, {300, 300});
+    RectTransform* dialog = Panel("dialog", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 0}, {600, 400});
+    auto* modal = dialog->gameObject()->AddComponent<CountingModal>();
+    Button* close = MakeButton("close", dialog->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+    close->onClick.Subscribe([dialog] { dialog->gameObject()->SetActive(false); });
+    auto* reader = GameObject::Create("reader")->AddComponent<KeyReader>();
+    const glm::vec2 behind = Px(960 - 600, 540), empty = Px(960, 1000), onClose = Px(960 + 200, 540);
+    h.Frame();
+    ASSERT_EQ(Modal::front(), modal);
+
+    h.Tap(behind);
+    EXPECT_TRUE(clicks.empty()) << "the button behind the dialog took the tap";
+    EXPECT_TRUE(UI::PressTakenByScreenUI());
+    EXPECT_EQ(UI::Click(behind), nullptr);
+    h.Tap(empty);
+    EXPECT_TRUE(UI::PressTakenByScreenUI()) << "a press on nothing while the dialog is open reached the world";
+
+    h.PressKey(KeyCode::Escape);
+    EXPECT_EQ(modal->backs, 1);
+    EXPECT_EQ(reader->escapes, 0) << "the back key reached what lies behind the dialog";
+
+    h.Tap(onClose);  // closes the layer within the press's own frame
+    EXPECT_EQ(clicks, std::vector<std::string>{"close"});
+    EXPECT_TRUE(UI::PressTakenByScreenUI()) << "the press that closed the dialog went on to the world";
+    EXPECT_EQ(Modal::front(), nullptr);
+
+    clicks.clear();
+    h.Tap(behind);
+    EXPECT_EQ(clicks, std::vector<std::string>{"behind"});
+    h.Tap(empty);
+    EXPECT_FALSE(UI::PressTakenByScreenUI());
+    h.PressKey(KeyCode::Escape);
+    EXPECT_EQ(reader->escapes, 1);
+    EXPECT_EQ(modal->backs, 1);
+}

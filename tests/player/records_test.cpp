@@ -13,9 +13,6 @@ TEST(PlayerRecordsTest, NewRecordsHoldTheirStartValues) {
     EXPECT_EQ(json::ToJson(PlayerStatistics{}),
               R"({"TRoundNo":0,"TBetAmt":0,"TwinAmt":0,"UTournment":0,"uMultiplayer":0,"Winrate":"0",)"
               R"("MaxBetNo":0,"MaxWinNo":0,"RewardNo":0,"BadgesNo":0,"TourPlayNo":0,"MpPlayedNo":0})");
-    BotStatistics bot;
-    EXPECT_EQ(bot.rank, "--");
-    EXPECT_EQ(bot.botLevel, "Unable to load");
 }
 
 TEST(PlayerRecordsTest, RewardStatusTravelsAsNumbers) {

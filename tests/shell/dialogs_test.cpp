@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "player/local_player.h"
@@ -103,6 +104,25 @@ TEST_F(DialogsTest, NoRunsTheNoActionOnce) {
     EXPECT_EQ(calls, std::vector<std::string>{"no"});
     EXPECT_EQ(audio().PlayCount("close_button_sound"), 1);
     EXPECT_EQ(DialogCount(), 0);
+}
+
+// The back key closes the front-most dialog only, as its "no" does (a one-button dialog goes
+// without its yes-action); a press beside the dialog closes nothing.
+TEST_F(DialogsTest, TheBackKeyClosesTheFrontDialogAsNoDoes) {
+    fx->ShowDialog("Low balance", Yes(), nullptr, true);
+    fx->ShowDialog("Leave the table?", Yes(), No(), true);
+    harness_->Tap({5.0f, 5.0f});
+    EXPECT_EQ(DialogCount(), 2);
+    harness_->PressKey(engine::KeyCode::Escape);
+    harness_->Frame();
+    EXPECT_EQ(calls, std::vector<std::string>{"no"});
+    EXPECT_EQ(audio().PlayCount("close_button_sound"), 1);
+    ASSERT_EQ(DialogCount(), 1);
+    EXPECT_EQ(Child(TopDialog(), 0)->GetComponentInChildren<engine::Text>(true)->text, "Low balance");
+    harness_->PressKey(engine::KeyCode::Escape);
+    harness_->Frame();
+    EXPECT_EQ(DialogCount(), 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"no"}) << "the back key ran a one-button dialog's yes-action";
 }
 
 TEST_F(DialogsTest, OtherButtonTextsDoNothing) {
