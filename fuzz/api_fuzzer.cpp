@@ -37,7 +37,7 @@ struct Api {
         options.operatorKey = "operator-key";
         options.now = [] { return int64_t{1736337600}; };
         service = std::make_unique<server::ApiService>(*store, *social, options);
-        server::HttpRequest create{"POST", "/usercreate", R"({"username":"Guest","appid":")" + std::string(webapi::kAppId) + "\"}", {}};
+        server::HttpRequest create{"POST", "/usercreate", R"({"username":"Guest","appid":")" + std::string(webapi::kAppId) + "\"}", {}, {}};
         auto answer = service->Handle(create);
         auto j = json::Parse(answer.body);
         if (answer.status != 200 || !j) std::abort();

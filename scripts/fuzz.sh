@@ -11,6 +11,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${SICBO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 
+# The game's own build needs (Debian packages only; no Node.js), then clang and libFuzzer.
+SICBO_NO_BUILD=1 SICBO_NO_NODE=1 "$here/scripts/setup.sh" >&2
 need=()
 command -v clang++ >/dev/null || need+=(clang)
 # -fsanitize=fuzzer links clang's runtime (libclang-rt-dev); libfuzzer-dev is the library itself.
