@@ -31,7 +31,7 @@ build_targets() {
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DSICBO_FUZZ=ON -DSICBO_TESTS=OFF -DSICBO_BENCH=OFF >&2
   fi
-  cmake --build "$build" -j "${SICBO_FUZZ_JOBS:-4}" --target "$@" >&2
+  cmake --build "$build" -j "${SICBO_FUZZ_JOBS:-$(nproc)}" --target "$@" >&2
 }
 
 if [ "${1:-}" = "--build" ]; then
