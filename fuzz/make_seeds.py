@@ -121,6 +121,12 @@ write("game_message", "bad-input", lines(
     "0{not json<EOF>", "0[1,2,3]<EOF>", "0" + j({"type": "no_such_request"}),
     "0" + j({"type": "SICBO_BET", "bet_name": "big"}), "0" + j({"type": "set_player_info", "server_id": 42}),
     "0" + j({"no_type": True})))
+# Bet values past the 64-bit range, seated: refused, never read with a wrapped sign.
+write("game_message", "bets-out-of-range", lines(
+    "0" + j(ANNOUNCE) + "<EOF>",
+    "0" + j({"type": "join_static_room", "player_id": "1001", "room_name": "Table 2"}) + "<EOF>",
+    *["9" + j({"type": "SICBO_BET", "bet_name": "big", "bet_value": v}) + "<EOF>"
+      for v in (18446744073709551615, 9223372036854775808, 10**30)]))
 for i, m in enumerate([j(ANNOUNCE), bet("big", 100), j({"type": "join_static_room", "player_id": "1", "room_name": "Table 2"})]):
     write("json_record", "request-%02d" % i, m)
 
