@@ -17,6 +17,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -81,7 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         engine::ClientWebSocket ws;
         auto connect = ws.ConnectAsync("ws://127.0.0.1:" + std::to_string(server->port()) + "/");
-        if (!connect.Wait(10) || !connect.succeeded()) std::abort();  // loopback never fails
+        if (!connect.Wait(10) || !connect.succeeded()) {
+            // Loopback never fails where it is up (a fresh network namespace has it down).
+            std::fprintf(stderr, "client_receive: cannot connect to 127.0.0.1 (is the loopback interface up?)\n");
+            std::abort();
+        }
         for (int messages = 0; messages < 100000; ++messages) {
             net::ReceivedMessage m = net::ReceiveOneMessage(ws, kWarnAbove, kDropAbove);
             if (m.status == net::ReceiveStatus::Failed) break;
