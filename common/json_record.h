@@ -7,20 +7,68 @@
 // record already holds, so it can overwrite an existing record or fill a fresh one.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace sicbo::json {
 
 using Json = nlohmann::ordered_json;
 
+// True when the number v (or every number of the list v) can be held by T: a whole number in
+// T's range, or for a floating T a value within its range. Out-of-range numbers would wrap
+// or convert with undefined behaviour, so they are refused instead.
+template <class T>
+bool NumberFits(const Json& v) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return true;
+    } else if constexpr (std::is_integral_v<T>) {
+        using L = std::numeric_limits<T>;
+        if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(L::max());
+        if (v.is_number_integer()) {
+            const int64_t x = v.get<int64_t>();
+            return x < 0 ? (L::is_signed && x >= static_cast<int64_t>(L::min()))
+                         : static_cast<uint64_t>(x) <= static_cast<uint64_t>(L::max());
+        }
+        if (v.is_number_float()) {
+            // [min, 2^digits): both ends are exact in a double, unlike max().
+            const double d = v.get<double>();
+            return std::isfinite(d) && d >= static_cast<double>(L::min()) && d < std::ldexp(1.0, L::digits);
+        }
+        return true;  // not a number: the conversion itself refuses it
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!v.is_number_float()) return true;
+        const double d = v.get<double>();
+        return !std::isfinite(d) || std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max());
+    } else {
+        return true;
+    }
+}
+template <class T>
+bool ListFits(const Json& v, const std::vector<T>*) {
+    if (!v.is_array()) return true;
+    for (const auto& e : v)
+        if (!NumberFits<T>(e)) return false;
+    return true;
+}
+template <class T>
+bool ListFits(const Json&, const T*) {
+    return true;
+}
+
 // Reads j[key] into field when present and convertible; otherwise leaves field alone.
-// Returns false when the key was present but unusable (so callers may log it).
+// Returns false when the key was present but unusable (so callers may log it), a number out
+// of the field's range included.
 template <class T>
 bool ReadField(const Json& j, const char* key, T& field) {
     auto it = j.find(key);
     if (it == j.end() || it->is_null()) return true;
+    if (!NumberFits<T>(*it) || !ListFits(*it, static_cast<const T*>(nullptr))) return false;
     try {
         T value = it->template get<T>();
         field = std::move(value);

@@ -67,7 +67,13 @@ std::string Settings::GetString(std::string_view path, std::string_view fallback
 }
 int64_t Settings::GetInt(std::string_view path, int64_t fallback) const {
     const auto& v = Get(path);
-    return v.is_number_integer() ? v.get<int64_t>() : fallback;
+    if (!v.is_number_integer()) return fallback;
+    if (!json::NumberFits<int64_t>(v)) {
+        // Past 2^63 - 1 the value would read as a negative number.
+        std::cerr << "settings: " << path << " is out of range; using the default\n";
+        return fallback;
+    }
+    return v.get<int64_t>();
 }
 double Settings::GetDouble(std::string_view path, double fallback) const {
     const auto& v = Get(path);

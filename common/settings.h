@@ -19,6 +19,7 @@ public:
     static std::string DefaultPath();
 
     std::string GetString(std::string_view path, std::string_view fallback) const;
+    // A whole number beyond the 64-bit range gives the fallback (with a log line).
     int64_t GetInt(std::string_view path, int64_t fallback) const;
     double GetDouble(std::string_view path, double fallback) const;
     bool GetBool(std::string_view path, bool fallback) const;

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
+#include "common/json_record.h"
 #include "common/settings.h"
 #include "engine/log.h"
 
@@ -25,7 +25,7 @@ namespace engine {
 namespace {
 namespace fs = std::filesystem;
 using Value = std::variant<std::string, int, float>;
-using Json = nlohmann::ordered_json;
+using Json = sicbo::json::Json;
 
 constexpr const char* kFormat = "sicbo-prefs";
 
@@ -55,7 +55,13 @@ Json FloatJson(float f) {
     return static_cast<double>(f);
 }
 std::optional<float> FloatFrom(const Json& j) {
-    if (j.is_number()) return static_cast<float>(j.get<double>());
+    if (j.is_number()) {
+        // Past the float range the conversion is undefined: such an entry is malformed
+        // (infinities are written as text).
+        const double d = j.get<double>();
+        if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+        return static_cast<float>(d);
+    }
     if (j.is_string()) {
         const auto& s = j.get_ref<const std::string&>();
         if (s == "nan") return std::nanf("");
@@ -103,8 +109,10 @@ void LoadLocked(Store& s) {
     if (!in) return;  // no profile yet
     std::stringstream ss;
     ss << in.rdbuf();
-    Json root = Json::parse(ss.str(), nullptr, false);
-    if (root.is_discarded() || !root.is_object() || !root.contains("entries") || !root["entries"].is_object()) {
+    // The bounded parse: a file nested deeper than any profile is refused like broken text.
+    std::optional<Json> parsed = sicbo::json::Parse(ss.str());
+    Json root = parsed ? std::move(*parsed) : Json();
+    if (!root.is_object() || !root.contains("entries") || !root["entries"].is_object()) {
         Log("prefs: " + s.path + " does not parse; starting from an empty profile (kept as .corrupt)");
         std::error_code ec;
         fs::copy_file(s.path, s.path + ".corrupt", fs::copy_options::overwrite_existing, ec);

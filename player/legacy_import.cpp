@@ -1,6 +1,7 @@
 // The first-run import of the balance and level an earlier edition kept in the platform's
 // shared-preferences XML file.
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include <pugixml.hpp>
@@ -76,6 +77,12 @@ bool LocalPlayer::ReadAndroidSharedPreferences(std::string_view packageName,
         if (key == "BALANCE") {
             balance = *number;
         } else {
+            // The earlier edition kept the level as a 32-bit <int>; a larger one is not its
+            // file, and would overflow the level-progress arithmetic later.
+            if (*number > std::numeric_limits<int32_t>::max() || *number < std::numeric_limits<int32_t>::min()) {
+                GameVar::LogString("legacy preferences: currentlevel is out of range, skipped");
+                continue;
+            }
             level = *number;
         }
         GameVar::LogString(key + " is " + value);

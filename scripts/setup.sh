@@ -3,6 +3,8 @@
 # Idempotent: packages already present are not installed again, and the build is incremental.
 #   scripts/setup.sh            install + build (Release)
 #   SICBO_NO_BUILD=1 scripts/setup.sh   install only
+#   SICBO_NO_NODE=1                     without Node.js and its npm packages (the fuzz build
+#                                       needs only Debian packages)
 # SICBO_BUILD_DIR (default build/), SICBO_BUILD_TYPE (Release), SICBO_CMAKE_ARGS, SICBO_JOBS,
 # and SICBO_BUILD_TARGETS (space-separated; default: everything) shape the build.
 set -euo pipefail
@@ -27,8 +29,11 @@ for p in "${packages[@]}"; do
   fi
 done
 # Node.js runs the wire-format checks and the baseline relay of the benchmarks.
-command -v node >/dev/null 2>&1 || missing+=(nodejs)
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+node="${SICBO_NO_NODE:-0}"
+if [ "$node" != "1" ]; then
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
@@ -40,7 +45,7 @@ else
   echo "setup: all packages present"
 fi
 
-if [ -f "$here/tools/package.json" ] && [ ! -d "$here/tools/node_modules" ]; then
+if [ "$node" != "1" ] && [ -f "$here/tools/package.json" ] && [ ! -d "$here/tools/node_modules" ]; then
   (cd "$here/tools" && npm install --no-audit --no-fund --silent)
 fi
 

@@ -33,6 +33,9 @@ float Number(const Json& obj, const char* key, const std::string& where, bool re
     if (!it->is_number()) Fail(where + ": \"" + key + "\" is not a number");
     const double v = it->get<double>();
     if (!std::isfinite(v)) Fail(where + ": \"" + key + "\" is not finite");
+    // Reference units stay well below a million; far larger numbers would not even convert
+    // to a float (past 3.4e38).
+    if (std::fabs(v) >= 1e6) Fail(where + ": \"" + key + "\" is out of range");
     return static_cast<float>(v);
 }
 

@@ -1,5 +1,7 @@
 #include "server/game/requests.h"
 
+#include <cstdint>
+
 #include "net/server_message.h"
 #include "net/zu_request.h"
 #include "server/game/game_log.h"
@@ -31,9 +33,12 @@ bool StringField(const json::Json& j, const char* key, std::string& out) {
     return true;
 }
 
+// A whole number that fits a signed 64-bit field; one beyond it (2^63 and up) is refused
+// rather than read with its sign wrapped.
 bool IntField(const json::Json& j, const char* key, int64_t& out) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_number_integer()) return false;
+    if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return false;
     out = it->get<int64_t>();
     return true;
 }

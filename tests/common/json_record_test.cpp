@@ -57,3 +57,83 @@ TEST(JsonRecord, NestingIsBoundedBeforeParsing) {
     EXPECT_FALSE(sicbo::json::FromJsonOverwrite(deep + "]", s));
     EXPECT_EQ(s.name, "keep");
 }
+
+TEST(JsonRecord, ParseKeepsKeyOrderAndTheLastOfRepeatedKeys) {
+    struct Case {
+        const char* text;
+        const char* dumped;
+    };
+    const Case cases[] = {
+        {R"({"b":1,"a":2,"c":3})", R"({"b":1,"a":2,"c":3})"},
+        {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},  // first place, last value
+        {R"({"a":{"x":1,"x":[2]},"a":{"y":1}})", R"({"a":{"y":1}})"},
+        {R"([{"k":1,"k":2},{"k":3}])", R"([{"k":2},{"k":3}])"},
+        {R"({"":0,"":1})", R"({"":1})"},
+        {R"("plain")", R"("plain")"},
+        {R"([1,-2,18446744073709551615,0.5,true,null,"s"])", R"([1,-2,18446744073709551615,0.5,true,null,"s"])"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = sicbo::json::Parse(c.text);
+        ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_EQ(parsed->dump(), c.dumped) << c.text;
+        // The same as the library's own builder.
+        EXPECT_EQ(*parsed, sicbo::json::Json::parse(c.text)) << c.text;
+    }
+    for (const char* bad : {"{\"a\":1,}", "[1] x", "{\"a\" 1}", "", "1e999", "{\"a\":1"})
+        EXPECT_FALSE(sicbo::json::Parse(bad).has_value()) << bad;
+}
+
+TEST(JsonRecord, AnObjectOfManyKeysParsesWhole) {
+    // 200,000 keys: the library's ordered builder needs 2 * 10^10 key comparisons for this
+    // (minutes); the game's parse takes one pass.
+    std::string text = "{";
+    for (int i = 0; i < 200000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    text += ",\"k7\":-1}";
+    auto parsed = sicbo::json::Parse(text);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->size(), 200000u);
+    EXPECT_EQ((*parsed)["k7"], -1);
+    EXPECT_EQ(parsed->begin().key(), "k0");
+    EXPECT_EQ((*parsed)["k199999"], 199999);
+}
+
+namespace demo {
+struct Numbers {
+    int64_t wide = 5;
+    int32_t narrow = 6;
+    uint32_t count = 7;
+    float ratio = 0.5f;
+    std::vector<int32_t> list{1};
+};
+SICBO_JSON_RECORD(Numbers, wide, narrow, count, ratio, list)
+}  // namespace demo
+
+TEST(JsonRecord, NumbersOutOfTheFieldsRangeAreRefused) {
+    struct Case {
+        const char* text;
+        const char* after;  // the record written after reading text over the defaults
+    };
+    const std::string defaults = R"({"wide":5,"narrow":6,"count":7,"ratio":0.5,"list":[1]})";
+    const Case cases[] = {
+        {R"({"wide":-9.2e25})", nullptr},                       // a double far below int64
+        {R"({"wide":9223372036854775808})", nullptr},           // 2^63, one past the top
+        {R"({"wide":9.3e18})", nullptr},
+        {R"({"narrow":4294967301})", nullptr},                  // would wrap to 5
+        {R"({"narrow":-2147483649})", nullptr},
+        {R"({"count":-1})", nullptr},
+        {R"({"count":1e10})", nullptr},
+        {R"({"ratio":1e300})", nullptr},                        // beyond float
+        {R"({"list":[1,2,1e30]})", nullptr},
+        {R"({"list":[5000000000]})", nullptr},
+        {R"({"wide":-9223372036854775808})", R"({"wide":-9223372036854775808,"narrow":6,"count":7,"ratio":0.5,"list":[1]})"},
+        {R"({"wide":9223372036854775807})", R"({"wide":9223372036854775807,"narrow":6,"count":7,"ratio":0.5,"list":[1]})"},
+        {R"({"narrow":-2147483648,"count":4294967295})", R"({"wide":5,"narrow":-2147483648,"count":4294967295,"ratio":0.5,"list":[1]})"},
+        {R"({"wide":12.75,"ratio":3e38})", R"({"wide":12,"narrow":6,"count":7,"ratio":3.0000000054977558e+38,"list":[1]})"},
+        {R"({"list":[2,-3]})", R"({"wide":5,"narrow":6,"count":7,"ratio":0.5,"list":[2,-3]})"},
+    };
+    for (const auto& c : cases) {
+        auto r = sicbo::json::FromJson<demo::Numbers>(c.text);
+        ASSERT_TRUE(r.has_value()) << c.text;
+        EXPECT_EQ(sicbo::json::ToJson(*r), c.after ? std::string(c.after) : defaults) << c.text;
+    }
+}

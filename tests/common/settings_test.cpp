@@ -21,6 +21,20 @@ TEST(Settings, DottedPathsWithFallbacks) {
     std::filesystem::remove(path);
 }
 
+TEST(Settings, NumbersBeyondTheirRangeGiveTheFallback) {
+    auto path = std::filesystem::temp_directory_path() / "sicbo_settings_range.json";
+    std::ofstream(path) << R"({"a":18446744073709551615,"b":9223372036854775808,"c":9223372036854775807,"d":-9223372036854775808,"e":1e300})";
+    sicbo::Settings s;
+    ASSERT_TRUE(s.Load(path.string()));
+    EXPECT_EQ(s.GetInt("a", 7), 7);  // would read as -1
+    EXPECT_EQ(s.GetInt("b", 7), 7);
+    EXPECT_EQ(s.GetInt("c", 7), INT64_MAX);
+    EXPECT_EQ(s.GetInt("d", 7), INT64_MIN);
+    EXPECT_EQ(s.GetInt("e", 7), 7);
+    EXPECT_DOUBLE_EQ(s.GetDouble("e", 7), 1e300);
+    std::filesystem::remove(path);
+}
+
 TEST(Settings, MalformedFileKeepsDefaults) {
     auto path = std::filesystem::temp_directory_path() / "sicbo_settings_bad.json";
     std::ofstream(path) << "{ not json";

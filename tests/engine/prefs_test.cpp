@@ -107,6 +107,38 @@ TEST_F(Prefs, CorruptFileLoadsEmptyLogsAndIsKeptAside) {
     EXPECT_TRUE(logs.Contains("bad"));
 }
 
+TEST_F(Prefs, DeepHugeAndOutOfRangeFilesAreRefusedOrSkipped) {
+    fs::create_directories(fs::path(file).parent_path());
+    // Nested far deeper than any profile: refused as a whole, like broken text.
+    const std::string deep = R"({"format":"sicbo-prefs","version":1,"entries":{"a":{"s":"x"},"b":{"s":)" +
+                             std::string(100000, '[') + std::string(100000, ']') + "}}}";
+    {
+        std::ofstream(file, std::ios::binary) << deep;
+        LogCapture logs;
+        PlayerPrefs::Reload();
+        EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+        EXPECT_TRUE(logs.Contains("does not parse"));
+        EXPECT_TRUE(fs::exists(file + ".corrupt"));
+    }
+    // Floats beyond the float range are malformed entries; the others load.
+    {
+        std::ofstream(file) << R"({"format":"sicbo-prefs","version":1,"entries":{"ok":{"f":2.5},"huge":{"f":1e300},"low":{"f":-4e38}}})";
+        LogCapture logs;
+        PlayerPrefs::Reload();
+        EXPECT_EQ(PlayerPrefs::GetFloat("ok"), 2.5f);
+        EXPECT_FALSE(PlayerPrefs::HasKey("huge"));
+        EXPECT_FALSE(PlayerPrefs::HasKey("low"));
+        EXPECT_TRUE(logs.Contains("malformed entry \"huge\""));
+    }
+    // A file of 100,000 entries (4 MB) loads whole.
+    std::string many = R"({"format":"sicbo-prefs","version":1,"entries":{)";
+    for (int i = 0; i < 100000; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + R"(":{"i":)" + std::to_string(i) + "}";
+    std::ofstream(file) << many << "}}";
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("k99999"), 99999);
+    EXPECT_EQ(PlayerPrefs::GetInt("k0", -1), 0);
+}
+
 TEST_F(Prefs, FailedSaveReportsAndLeavesThePreviousFile) {
     PlayerPrefs::SetString("k", "old");
     ASSERT_TRUE(PlayerPrefs::Save());

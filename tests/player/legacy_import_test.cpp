@@ -77,6 +77,10 @@ TEST_F(LegacyImportTest, BrokenFilesAndValuesImportNothingAndDoNotStopTheLoad) {
         {"<map><long name=\"BALANCE\" value=\"300\"", 10000, 1},        // cut-off XML
         {"not xml at all", 10000, 1},
         {"", 10000, 1},
+        // The earlier edition's level was a 32-bit <int>: larger ones are not imported.
+        {"<map><int name=\"currentlevel\" value=\"9223372036854775807\" /></map>", 10000, 1},
+        {"<map><int name=\"currentlevel\" value=\"2147483648\" /><long name=\"BALANCE\" value=\"7\" /></map>", 7, 1},
+        {"<map><int name=\"currentlevel\" value=\"2147483647\" /></map>", 10000, 2147483647},
     };
     for (const auto& c : cases) {
         engine::PlayerPrefs::DeleteAll();

@@ -47,6 +47,26 @@ TEST(FeltLayoutFile, UnusableFilesGiveNothing) {
     EXPECT_TRUE(log.Contains("/nonexistent/layout.json"));
 }
 
+TEST(FeltLayoutFile, NumbersFarOutOfRangeAndDeepNestingAreRefused) {
+    engine::LogCapture log;
+    // Beyond a float (1e39, 1e300) or far beyond any felt: such a line is skipped.
+    auto layout = ParseFeltLayout(R"({"reference": {"width": 100, "height": 50},
+        "lines": [{"name": "small", "x": 0, "y": 0, "w": 10, "h": 10},
+                  {"name": "big", "x": 1e300, "y": 0, "w": 10, "h": 10},
+                  {"name": "odd", "x": 0, "y": 0, "w": 1e39, "h": 10},
+                  {"name": "even", "x": 0, "y": -2e6, "w": 10, "h": 10}]})",
+                                  "test");
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(layout->spots.size(), 1u);
+    EXPECT_EQ(layout->spots[0].name, "small");
+    EXPECT_FALSE(ParseFeltLayout(R"({"reference": {"width": 1e300, "height": 50}, "lines": []})", "huge"));
+
+    const std::string deep = R"({"reference": {"width": 100, "height": 50}, "lines": )" + std::string(5000, '[') +
+                             std::string(5000, ']') + "}";
+    EXPECT_FALSE(ParseFeltLayout(deep, "deep"));
+    EXPECT_TRUE(log.Contains("deep is not a layout"));
+}
+
 TEST(FeltLayoutFile, TheGamesLayoutsNameEveryBetSpot) {
     for (const char* file : {"singleplayer.json", "multiplayer.json"}) {
         auto layout = LoadFeltLayout(std::string(SICBO_SOURCE_DIR) + "/assets/layouts/" + file);

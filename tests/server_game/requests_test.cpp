@@ -103,5 +103,26 @@ TEST(Requests, NestingAsDeepAsTheLargestMessageIsRefusedOnASmallStack) {
     EXPECT_EQ(conn->info.name, std::string(64, '['));
 }
 
+// A seated player's bet in the general form: a bet value beyond the 64-bit range, or not a
+// whole number, is refused with a log line; it never turns into some other amount.
+TEST(Requests, BetValuesOutOfRangeAreRefusedAsSuch) {
+    GameServerSettings settings = DefaultGameServerSettings();
+    Directory directory(settings, [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
+    Metrics metrics;
+    GameService service(settings, directory, metrics);
+    auto conn = std::make_shared<RecordingConnection>();
+    conn->address = "127.0.0.1";
+    service.OnText(*conn, conn,
+                   R"({"type":"set_player_info","server_id":"79","name":"Guest79","balance":1000000,"level":2})");
+    service.OnText(*conn, conn, R"({"type":"join_static_room","player_id":"79","room_name":"Table 2"})");
+    ASSERT_TRUE(conn->room);
+    for (const char* value : {"18446744073709551615", "9223372036854775808", "99999999999999999999", "1e30", "100.5"}) {
+        SCOPED_TRACE(value);
+        int64_t ignoredBefore = metrics.messagesIgnored;
+        service.OnText(*conn, conn, std::string(R"({"type":"SICBO_BET","bet_name":"big","bet_value":)") + value + "}");
+        EXPECT_EQ(metrics.messagesIgnored, ignoredBefore + 1);
+    }
+}
+
 }  // namespace
 }  // namespace sicbo::server::game

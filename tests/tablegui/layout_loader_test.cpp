@@ -217,6 +217,33 @@ TEST(LayoutValidation, MalformedTextGivesAnErrorNotACrash) {
     EXPECT_FALSE(LoadLayout("/nonexistent/dir/layout.json").ok());
 }
 
+TEST(LayoutValidation, NumbersFarOutOfRangeAreRefusedByName) {
+    struct Case {
+        const char* line;  // "lines[0]" replaced by this text
+        const char* error;
+    };
+    const Case cases[] = {
+        {"reference", "reference: \"width\" is out of range"},
+        {"x", "\"x\" is out of range"},
+        {"w", "\"w\" is out of range"},
+        {"chip", "\"y\" is out of range"},
+        {"seats", "seats: \"seats\" is out of range"},
+    };
+    const std::string text = ReadText(LayoutPath("singleplayer.json"));
+    for (const auto& c : cases) {
+        Json j = *sicbo::json::Parse(text);
+        const std::string what = c.line;
+        if (what == "reference") j["reference"]["width"] = 1e300;  // would be an infinite felt
+        if (what == "x") j["lines"][0]["x"] = -1e39;
+        if (what == "w") j["lines"][0]["w"] = 5e6;
+        if (what == "chip") j["chips"][0]["y"] = 1e308;
+        if (what == "seats") j["seats"] = 1e300;
+        LayoutLoad load = LoadLayoutText(j.dump(), DefaultFeltPose(), "range.json");
+        EXPECT_FALSE(load.ok()) << what;
+        EXPECT_NE(load.error.find(c.error), std::string::npos) << what << ": " << load.error;
+    }
+}
+
 TEST(LayoutValidation, MultiplayerSeatPlaceMissing) {
     Json j = *sicbo::json::Parse(ReadText(LayoutPath("multiplayer.json")));
     Remove(j["chips"], "small3");
