@@ -115,7 +115,7 @@ TEST(Requests, BetValuesOutOfRangeAreRefusedAsSuch) {
     service.OnText(*conn, conn,
                    R"({"type":"set_player_info","server_id":"79","name":"Guest79","balance":1000000,"level":2})");
     service.OnText(*conn, conn, R"({"type":"join_static_room","player_id":"79","room_name":"Table 2"})");
-    ASSERT_TRUE(conn->room);
+    ASSERT_TRUE(conn->room.lock());
     for (const char* value : {"18446744073709551615", "9223372036854775808", "99999999999999999999", "1e30", "100.5"}) {
         SCOPED_TRACE(value);
         int64_t ignoredBefore = metrics.messagesIgnored;
