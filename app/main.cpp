@@ -17,6 +17,7 @@
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "scenes/autoplay.h"
+#include "scenes/online_autoplay.h"
 
 namespace {
 
@@ -76,6 +77,11 @@ int main(int argc, char** argv) {
     std::string demoDocs;
     int demoRounds = 3;
     int width = 1280, height = 720;
+    int onlineAutoplay = 0;
+    std::string server;
+    int room = 0;
+    float gameSpeed = 1.0f;
+    double dropChance = 0.0;
     app.add_flag("--headless", headless, "run without a window (the log tells what happens)");
     app.add_flag("--offscreen", offscreen, "the real game loop into an offscreen framebuffer (no window)");
     auto* secondsOption = app.add_option("--seconds", seconds, "headless or offscreen: how long to run, in real seconds")
@@ -89,6 +95,14 @@ int main(int argc, char** argv) {
     app.add_option("--demo-rounds", demoRounds, "demo: rounds to play")->check(CLI::Range(1, 50));
     app.add_option("--demo-docs", demoDocs, "demo: also small copies of the first round's screenshots into DIR");
     app.add_option("--autoplay", autoplay, "headless: a scripted player plays N single-player rounds")->check(CLI::NonNegativeNumber);
+    app.add_option("--online-autoplay", onlineAutoplay,
+                   "headless: a scripted player joins a room of the game server (--server) and plays N rounds")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--server", server, "online autoplay: the game server, ws://HOST:PORT");
+    app.add_option("--room", room, "online autoplay: the room's place in the server's lobby (default 0)")->check(CLI::NonNegativeNumber);
+    app.add_option("--game-speed", gameSpeed, "online autoplay: game time runs this much faster (tests)")->check(CLI::Range(0.25, 16.0));
+    app.add_option("--drop-chance", dropChance, "online autoplay: chance per round of dropping the connection (tests)")
+        ->check(CLI::Range(0.0, 1.0));
     app.add_option("--table", table, "autoplay and demo: the single-player table, 0..10")->check(CLI::Range(0, 10));
     app.add_option("--seed", seed, "autoplay and demo: seed of the player's choices and the dice");
     app.add_option("--data", dataDir, "the folder of the player's profile (default: the user's data folder)");
@@ -113,6 +127,17 @@ int main(int argc, char** argv) {
         options.seed = seed;
         options.dataDir = dataDir;
         return sicbo::scenes::RunAutoplay(options, std::cout);
+    }
+    if (onlineAutoplay > 0) {
+        sicbo::scenes::OnlineAutoplayOptions options;
+        options.rounds = onlineAutoplay;
+        options.server = server;
+        options.room = room;
+        options.seed = seed;
+        options.dataDir = dataDir;
+        options.gameSpeed = gameSpeed;
+        options.dropChance = dropChance;
+        return sicbo::scenes::RunOnlineAutoplay(options, std::cout, std::cerr);
     }
     if (headless) return RunHeadless(seconds);
 

@@ -13,6 +13,7 @@
 #include "player/game_var.h"
 #include "scenes/scene_builders.h"
 #include "scenes/single_player_assets.h"
+#include "scenes/table_scene_parts.h"
 #include "scenes/ui_kit.h"
 #include "shell/shell_setup.h"
 #include "single/offline_scene_dealer_3d.h"
@@ -226,28 +227,6 @@ void BuildHistoryPanel(GameObject* canvas, SinglePlayerHistory3D& history) {
     panel->SetActive(false);
     close->gameObject()->SetActive(false);
     (void)canvas;
-}
-
-// The painted felt of the layout the hit test uses, laid on the reference rectangle itself
-// (so the picture and the touch areas share one pose), a hair above the table's cloth.
-void AddFeltCloth(GameObject* reference, const Zarnix::Scripts::DatabaseLoad& database, const char* sceneName) {
-    const auto chosen = database.value->ChooseFor(sceneName);
-    for (const auto& loaded : database.layouts) {
-        if (!loaded || loaded->layout != chosen) continue;
-        const std::string ref = refs::Felt(loaded->source);
-        if (!engine::Assets::Exists(ref)) return;
-        auto texture = engine::Assets::Get<engine::Texture2D>(ref);
-        if (!texture) return;
-        GameObject* cloth = GameObject::Create("FeltCloth", reference);
-        cloth->transform()->SetLocalPosition({0.0f, 0.0f, 0.6f});  // reference units, along the felt's normal
-        auto* renderer = cloth->AddComponent<engine::MeshRenderer>();
-        renderer->mesh = engine::Mesh::Quad(loaded->referenceSize.x, loaded->referenceSize.y);
-        renderer->material = std::make_shared<engine::Material>();
-        renderer->material->mainTexture = texture;
-        renderer->material->smoothness = 0.05f;
-        renderer->castShadows = false;
-        return;
-    }
 }
 
 }  // namespace
