@@ -1,17 +1,21 @@
 // The demo: the scripted player plays a few rounds offscreen while every stage is kept as a
 // screenshot, with a JSON line per screenshot telling what it shows (the dice on the felt and
 // where their top faces are, the balance in the header and where it is drawn).
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <thread>
 
 #include "app/desktop.h"
 #include "app/desktop_internal.h"
 #include "app/first_scene.h"
+#include "app/quit_signals.h"
 #include "common/json_record.h"
 #include "engine/animator.h"
+#include "engine/application.h"
 #include "engine/camera.h"
 #include "engine/engine_loop.h"
 #include "engine/graphics.h"
@@ -28,6 +32,7 @@
 #include "single/offline_scene_dealer_3d.h"
 #include "single/offline_scene_manager_3d.h"
 #include "single/offline_scene_ui_3d.h"
+#include "single/offline_sicbo_table_3d.h"
 
 namespace sicbo::app {
 namespace {
@@ -131,7 +136,9 @@ public:
         Shot("splash");
         player.onStage = [&](const std::string& stage) {
             player.Frames(stage == "chips_down" ? 2 : 6);  // let the screen settle
-            Shot(stage == "chips_down" ? "betting" : stage);
+            const std::string shot = stage == "chips_down" ? "betting" : stage;
+            Shot(shot);
+            if (shot == options_.holdAt && round_ <= 1) Hold(harness);
         };
 
         int played = 0;
@@ -139,7 +146,7 @@ public:
         if (!player.EnterTable(options_.table)) {
             stopped = player.lastError();
         } else {
-            for (int i = 1; i <= options_.rounds; ++i) {
+            for (int i = 1; i <= options_.rounds && !engine::Application::quitRequested(); ++i) {
                 round_ = i;
                 diceShot_ = payoutShot_ = false;
                 settle_ = 0;
@@ -152,8 +159,10 @@ public:
                 out_ << scenes::RoundJson(*record) << '\n';
                 out_.flush();
             }
-            if (!player.Leave() && stopped.empty()) stopped = player.lastError();
+            // A game closed at the table has settled it already; nobody is left to leave it.
+            if (!engine::Application::quitRequested() && !player.Leave() && stopped.empty()) stopped = player.lastError();
         }
+        if (engine::Application::quitRequested() && stopped.empty()) stopped = "the game was closed";
         json::Json summary = json::Json::object();
         summary["rounds"] = played;
         summary["rounds_asked"] = options_.rounds;
@@ -172,8 +181,21 @@ public:
     }
 
 private:
-    // After every drawn frame: the round's dice once they rest, the payout once it shows.
+    // The player stops; the game runs on in real time until it is closed.
+    void Hold(engine::Harness& harness) {
+        using Clock = std::chrono::steady_clock;
+        while (!engine::Application::quitRequested()) {
+            const auto start = Clock::now();
+            harness.Frame(1.0 / kFps);
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(1.0 / kFps)));
+        }
+    }
+
+    // After every frame: a quit signal asks the game to end; the round's dice once they rest,
+    // the payout once it shows.
     void Watch() {
+        HonourQuitSignal();
         if (round_ == 0) return;
         if (!diceShot_ && DiceLanded()) {
             if (++settle_ >= 4) {
@@ -206,6 +228,7 @@ private:
         j["width"] = picture.width();
         j["height"] = picture.height();
         j["balance"] = static_cast<int64_t>(LocalPlayer::balance);
+        if (const OfflineSicBoTable3D* table = OfflineSicBoTable3D::instance) j["table_stakes"] = table->totalbetvalue;
         if (const OfflineSceneUI3D* ui = OfflineSceneUI3D::instance) {
             j["view"] = ui->currentView;
             if (ui->playerMoneyText) j["header"] = TextPlace(*ui->playerMoneyText);

@@ -8,6 +8,8 @@
 
 #include "app/desktop_internal.h"
 #include "app/first_scene.h"
+#include "app/quit_signals.h"
+#include "app/services.h"
 #include "engine/application.h"
 #include "engine/engine_loop.h"
 #include "engine/prefs.h"
@@ -79,8 +81,17 @@ bool SaveScreenshot(const render::Image& image, const std::string& path, std::os
     return true;
 }
 
+// How long the game's end waits for its session upload.
+constexpr double kQuitUploadSeconds = 2.0;
+
+bool KeepRunning(render::FrontEnd& fe) {
+    const bool windowOpen = fe.PumpEvents();
+    HonourQuitSignal();
+    return windowOpen && !engine::Application::quitRequested();
+}
+
 bool DesktopFrame(render::FrontEnd& fe, double dt, bool wantShot, render::Image* shot) {
-    if (!fe.PumpEvents() || engine::Application::quitRequested()) return false;
+    if (!KeepRunning(fe)) return false;
     const bool f12 = fe.input().TakeScreenshotRequest();
     fe.BeginFrame();
     engine::Engine::Tick(dt);
@@ -140,6 +151,10 @@ int RunDesktop(const DesktopOptions& options, std::ostream& log) {
         std::this_thread::sleep_until(deadline);
     }
     if (options.offscreen && options.seconds > 0.0) SaveScreenshot(fe->Screenshot(), (shotDir / "final.png").string(), log);
+    // A loop ended by --seconds has not quit yet: the quit handlers run now, and the account
+    // gets its last upload.
+    engine::Application::Quit();
+    FinishSessionUploads(kQuitUploadSeconds);
     engine::Engine::Shutdown();
     fe.reset();
     return 0;

@@ -41,6 +41,9 @@ struct DemoOptions {
     uint64_t seed = 1;
     int width = 1280;
     int height = 720;
+    // A stage ("home", "lobby" or "betting", the first round's) where the scripted player stops
+    // while the game runs on in real time until it is closed (SIGTERM, SIGINT); empty: none.
+    std::string holdAt;
 };
 
 // The demo: offscreen, the scripted player goes from the splash through home and the lobby to

@@ -29,5 +29,9 @@ int TargetFps();
 bool DesktopFrame(render::FrontEnd& fe, double dt, bool wantShot = false, render::Image* shot = nullptr);
 // Writes a PNG (making its folder) and says where; false when it cannot be written.
 bool SaveScreenshot(const render::Image& image, const std::string& path, std::ostream& log);
+// The desktop loop's turn before each frame: the window's events (its close button or a quit
+// event asks the game to end), then a quit signal (app/quit_signals.h). False once the game is
+// ending; the loop then stops and ends the engine (engine::Engine::Shutdown).
+bool KeepRunning(render::FrontEnd& fe);
 
 }  // namespace sicbo::app

@@ -8,6 +8,8 @@
 
 #include "app/desktop.h"
 #include "app/first_scene.h"
+#include "app/quit_signals.h"
+#include "app/services.h"
 #include "common/settings.h"
 #include "engine/application.h"
 #include "engine/engine_loop.h"
@@ -32,7 +34,7 @@ int RunHeadless(double seconds) {
     auto last = start;
     std::string lastScene;
     int lastSplash = -1;
-    while (!engine::Application::quitRequested()) {
+    while (!sicbo::app::HonourQuitSignal() && !engine::Application::quitRequested()) {
         const auto now = Clock::now();
         const double elapsed = std::chrono::duration<double>(now - start).count();
         if (elapsed >= seconds) break;
@@ -51,12 +53,13 @@ int RunHeadless(double seconds) {
         std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
     }
     engine::Application::Quit();
+    sicbo::app::FinishSessionUploads(2.0);
     engine::Engine::Tick(0.0);
     std::cout << "profile: " << sicbo::LocalPlayer::name << ", balance " << sicbo::LocalPlayer::balance.value()
               << ", level " << sicbo::LocalPlayer::level.value() << ", start-ups " << sicbo::LocalPlayer::logincount
               << "\nsaved to " << engine::PlayerPrefs::StoragePath() << std::endl;
     engine::Engine::Shutdown();
-    return 0;
+    return sicbo::app::ExitCodeAfterQuit(0);
 }
 
 }  // namespace
@@ -76,12 +79,14 @@ int main(int argc, char** argv) {
     std::string demoDir;
     std::string demoDocs;
     int demoRounds = 3;
+    std::string demoHold;
     int width = 1280, height = 720;
     int onlineAutoplay = 0;
     std::string server;
     int room = 0;
     float gameSpeed = 1.0f;
     double dropChance = 0.0;
+    double clearChance = 0.3;
     app.add_flag("--headless", headless, "run without a window (the log tells what happens)");
     app.add_flag("--offscreen", offscreen, "the real game loop into an offscreen framebuffer (no window)");
     auto* secondsOption = app.add_option("--seconds", seconds, "headless or offscreen: how long to run, in real seconds")
@@ -93,6 +98,8 @@ int main(int argc, char** argv) {
     app.add_option("--height", height, "window or framebuffer height in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--demo", demoDir, "offscreen: a scripted player plays a few rounds; a screenshot of every stage into DIR");
     app.add_option("--demo-rounds", demoRounds, "demo: rounds to play")->check(CLI::Range(1, 50));
+    app.add_option("--demo-hold", demoHold, "demo: the player stops at this stage of the first round and the game runs on until closed")
+        ->check(CLI::IsMember({"home", "lobby", "betting"}));
     app.add_option("--demo-docs", demoDocs, "demo: also small copies of the first round's screenshots into DIR");
     app.add_option("--autoplay", autoplay, "headless: a scripted player plays N single-player rounds")->check(CLI::NonNegativeNumber);
     app.add_option("--online-autoplay", onlineAutoplay,
@@ -102,6 +109,8 @@ int main(int argc, char** argv) {
     app.add_option("--room", room, "online autoplay: the room's place in the server's lobby (default 0)")->check(CLI::NonNegativeNumber);
     app.add_option("--game-speed", gameSpeed, "online autoplay: game time runs this much faster (tests)")->check(CLI::Range(0.25, 16.0));
     app.add_option("--drop-chance", dropChance, "online autoplay: chance per round of dropping the connection (tests)")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--clear-chance", clearChance, "online autoplay: chance per round of taking a spot back (tests)")
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--table", table, "autoplay and demo: the single-player table, 0..10")->check(CLI::Range(0, 10));
     app.add_option("--seed", seed, "autoplay and demo: seed of the player's choices and the dice");
@@ -137,8 +146,12 @@ int main(int argc, char** argv) {
         options.dataDir = dataDir;
         options.gameSpeed = gameSpeed;
         options.dropChance = dropChance;
+        options.clearChance = clearChance;
         return sicbo::scenes::RunOnlineAutoplay(options, std::cout, std::cerr);
     }
+    // From here on the game runs with its profile: SIGTERM and SIGINT end it cleanly, as the
+    // window's close does (the autoplay above plays on a throw-away profile of its own).
+    sicbo::app::InstallQuitSignals();
     if (headless) return RunHeadless(seconds);
 
     auto runDemo = [&](const std::string& dir) {
@@ -146,13 +159,14 @@ int main(int argc, char** argv) {
         options.dir = dir;
         options.docsDir = demoDocs;
         options.rounds = demoRounds;
+        options.holdAt = demoHold;
         options.table = table;
         options.seed = seed;
         options.width = width;
         options.height = height;
         const int result = sicbo::app::RunDemo(options, std::cout);
         std::cerr << "sicbo: demo screenshots are in " << dir << "\n";
-        return result;
+        return sicbo::app::ExitCodeAfterQuit(result);
     };
     if (!demoDir.empty()) return runDemo(demoDir);
 
@@ -173,5 +187,5 @@ int main(int argc, char** argv) {
         return demoInstead("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     const int result = sicbo::app::RunDesktop(options, std::cout);
     if (result == sicbo::app::kNoDisplay) return demoInstead("no window could be opened on this display");
-    return result;
+    return sicbo::app::ExitCodeAfterQuit(result);
 }

@@ -1,9 +1,15 @@
 #include "app/services.h"
 
+#include <chrono>
+#include <thread>
+
+#include "engine/engine_loop.h"
 #include "engine/object.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
 #include "player/game_var.h"
+#include "player/local_player.h"
+#include "shell/general_manager.h"
 #include "shell/platform_services.h"
 #include "single/session_upload.h"
 #include "webapi/core_web_api.h"
@@ -17,10 +23,21 @@ public:
     void Awake() override {
         PlatformServices::SetGuestRegistration(this);
         SetUserSessionUploader(this);
+        // The rewards track's save before every upload writes its records into the profile and
+        // saves the profile; with no rewards track yet, the profile's save is what remains.
+        CoreWebAPI::hooks.SaveRewardData = [] { LocalPlayer::SaveLocalPlayer(); };
     }
     void OnDestroy() override {
         PlatformServices::SetGuestRegistration(nullptr);
         SetUserSessionUploader(nullptr);
+        CoreWebAPI::hooks.SaveRewardData = nullptr;
+    }
+    // The game ends: the account gets the figures the profile is saved with. This object's quit
+    // handler may run before the general manager's, so the chips in play are settled first
+    // (settling twice does nothing).
+    void OnApplicationQuit() override {
+        GeneralManager::SettleChipsInPlay();
+        UpdateUserSession();
     }
     void RigsterUser() override {
         if (auto* api = CoreWebAPI::instance) api->StartCoroutine(api->RigsterUser());
@@ -62,6 +79,20 @@ private:
 };
 
 }  // namespace
+
+void FinishSessionUploads(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    engine::Engine::SetRenderCallback(nullptr);
+    const auto start = Clock::now();
+    auto last = start;
+    while (CoreWebAPI::instance && CoreWebAPI::instance->uploadsInFlight() > 0 &&
+           std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto now = Clock::now();
+        engine::Engine::Tick(std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+}
 
 void CreatePersistentServices() {
     engine::GameObject* root = engine::GameObject::Create("CoreWebAPI");

@@ -5,7 +5,13 @@ namespace sicbo::app {
 
 // Creates the web API client and the game-server link on objects kept across scene loads and
 // registers them for the guest registration and the connection at start-up, the session
-// upload when a table is left and the player's announcement to the game server.
+// upload when a table is left or the game ends (every upload also saves the profile) and the
+// player's announcement to the game server.
 void CreatePersistentServices();
+
+// The loops' end, after the quit handlers and before the engine ends: frames run (nothing is
+// drawn) until the session upload of the game's end has its answer or `seconds` of real time
+// have passed, so the account gets the last figures without the game hanging on a slow server.
+void FinishSessionUploads(double seconds);
 
 }  // namespace sicbo::app

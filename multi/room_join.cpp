@@ -21,6 +21,7 @@ void MultiplayerRoomJoin::Start() {
     ServerResponseHandler::SubscribeResponse("valid_info", OnServerResponse::Bind(this, &H::OnValidInfo));
     ServerResponseHandler::SubscribeResponse("static_lobby_info", OnServerResponse::Bind(this, &H::OnLobbyInfo));
     ServerResponseHandler::SubscribeResponse("join_static_room", OnServerResponse::Bind(this, &H::OnJoinReply));
+    ServerResponseHandler::SubscribeResponse("join_private_room", OnServerResponse::Bind(this, &H::OnJoinReply));
     StartCoroutine(Run());
 }
 
@@ -35,6 +36,14 @@ engine::Routine MultiplayerRoomJoin::Run() {
         if (socket->IsConnectionOpen()) {
             if (!announced_) {
                 socket->SendPlayerInfo();
+            } else if (!lobbyAsked_ && !privateRoom.empty()) {
+                lobbyAsked_ = true;
+                chosenIndex_ = 0;
+                chosenLimit_ = privateLimit;
+                ZuRequest::JoinPrivateRoom join;
+                join.player_id = LocalPlayer::serverID;
+                join.room_name = "room" + privateRoom;
+                CoreWebSocket::Send(join);
             } else if (!lobbyAsked_) {
                 lobbyAsked_ = true;
                 ZuRequest::DynamicRequest lobby;
@@ -79,7 +88,7 @@ void MultiplayerRoomJoin::OnJoinReply(const std::string& rawJson) {
     GameVar::joinedRoomIndex = chosenIndex_;
     GameVar::joinedUpperLimit = chosenLimit_;
     GameVar::PlayerBalance = LocalPlayer::balance;
-    GameVar::isBackFromMultiplayer = true;
+    GameVar::isBackFromMultiplayer = privateRoom.empty();
     GameVar::isBackfromTournment = false;
     engine::SceneManager::LoadScene(splashScene);
 }

@@ -20,7 +20,10 @@ struct GameVar {
     static inline bool isBackFromMultiplayer = false;
     static inline bool isBackfromTournment = false;
     static inline bool isBackefromPrivateRoom = false;
+    // The platform name sent to the web API in every session; the home scene sets it to
+    // kPlatformName when it starts.
     static inline std::string Platform;
+    static constexpr const char* kPlatformName = "ANDROID";
     static inline bool PlayerInfoSet = false;
     static inline bool isConneccted = true;
     // Another player's record as the web API sent it (null until one is fetched); readers

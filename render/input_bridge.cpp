@@ -164,6 +164,9 @@ bool InputBridge::Pump(RenderContext& context) {
                     case SDL_WINDOWEVENT_RESTORED: e.kind = K::Foreground; break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: e.kind = K::FocusGained; break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: e.kind = K::FocusLost; break;
+                    // The window's close button: the game ends, as on SDL_QUIT (which SDL
+                    // also sends when its last window closes; the game quits once).
+                    case SDL_WINDOWEVENT_CLOSE: e.kind = K::Quit; break;
                     default: continue;
                 }
                 break;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/json_record.h"
+#include "engine/application.h"
 #include "engine/camera.h"
 #include "engine/engine_loop.h"
 #include "engine/input.h"
@@ -66,12 +67,18 @@ int64_t AutoplayRound::credited() const { return Sum(credits); }
 ScriptedPlayer::ScriptedPlayer(engine::Harness& harness, uint64_t seed, double fps)
     : harness_(harness), rng_(seed * 0x9E3779B97F4A7C15ULL + 0x51ED), fps_(fps > 0.0 ? fps : 40.0) {}
 
+// Once the game is ending (its window closed, a quit signal) the player does nothing more.
 void ScriptedPlayer::Frames(int count) {
-    for (int i = 0; i < count; ++i) harness_.Frame(1.0 / fps_);
+    for (int i = 0; i < count && !engine::Application::quitRequested(); ++i) harness_.Frame(1.0 / fps_);
 }
 
 bool ScriptedPlayer::WaitUntil(const std::function<bool()>& pred, double maxSeconds) {
-    return harness_.RunUntil(pred, maxSeconds, fps_);
+    const bool held = harness_.RunUntil([&] { return engine::Application::quitRequested() || pred(); }, maxSeconds, fps_);
+    if (engine::Application::quitRequested()) {
+        error_ = "the game was closed";
+        return false;
+    }
+    return held;
 }
 
 bool ScriptedPlayer::Click(const std::string& buttonName) {

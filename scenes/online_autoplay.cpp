@@ -83,181 +83,282 @@ private:
     SteadyClock::time_point last_ = SteadyClock::now();
 };
 
-class OnlinePlayer {
-public:
-    OnlinePlayer(RealTimeFrames& frames, uint64_t seed, double dropChance)
-        : frames_(frames), rng_(seed * 0x9E3779B97F4A7C15ULL + 0x3C0), dropChance_(dropChance) {}
+}  // namespace
 
+struct OnlineClient::Impl {
+    Impl(engine::Harness& harness, const OnlineAutoplayOptions& o)
+        : options(o), frames(harness, o.fps, o.gameSpeed), rng(o.seed * 0x9E3779B97F4A7C15ULL + 0x3C0) {}
+
+    OnlineAutoplayOptions options;
+    RealTimeFrames frames;
+    engine::Rng rng;
     std::string error;
+    std::filesystem::path folder;
+    bool ownFolder = false;
+    engine::LogSink previousSink;
+    bool wasLogging = false;
+    engine::GameObject* link = nullptr;
+};
 
-    bool Click(const std::string& name) {
-        engine::Button* b = engine::UI::ClickButtonNamed(name);
-        frames_.Frame();
-        if (!b) error = "button \"" + name + "\" is not there to tap";
-        return b != nullptr;
-    }
+OnlineClient::OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions& options)
+    : impl_(std::make_unique<Impl>(harness, options)) {
+    Impl& m = *impl_;
+    if (options.quiet)
+        m.previousSink = engine::SetLogSink([](engine::LogLevel level, std::string_view line) {
+            if (level != engine::LogLevel::Info) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        });
+    m.wasLogging = GameVar::IsLogActive;
+    m.folder = options.dataDir.empty() ? std::filesystem::path() : std::filesystem::path(options.dataDir) / "online-autoplay";
+    m.ownFolder = m.folder.empty();
+    if (m.ownFolder)
+        m.folder = std::filesystem::temp_directory_path() /
+                   ("sicbo-online-" + std::to_string(::getpid()) + "-" + std::to_string(options.seed));
+    std::error_code ec;
+    std::filesystem::remove_all(m.folder, ec);
+    std::filesystem::create_directories(m.folder, ec);
 
-    void DismissDialogs() {
-        for (int guard = 0; guard < 8; ++guard) {
-            bool answered = false;
-            for (ExitDialog* dialog : engine::FindObjectsOfType<ExitDialog>()) {
-                engine::Transform* ok = dialog->transform()->Find("Ok");
-                if (!ok || !ok->gameObject()->activeInHierarchy() || !ok->gameObject()->rectTransform()) continue;
-                if (engine::UI::Click(ok->gameObject()->rectTransform()->ScreenCenter())) answered = true;
-            }
-            frames_.Frame();
-            if (!answered) return;
+    std::string host;
+    int port = 0;
+    ParseWsUrl(options.server, host, port);
+    engine::Screen::SetResolution(1920, 1080);
+    Settings::Global().Set("gameserver.host", host);
+    Settings::Global().Set("gameserver.port", port);
+    Settings::Global().Set("gameserver.useLocalhost", false);
+    engine::PlayerPrefs::SetStoragePath((m.folder / "prefs.json").string());
+    engine::PlayerPrefs::DeleteAll();
+    GameVar::Reset();
+    LocalPlayer::Reset();
+    ServerResponseHandler::Reset();
+    engine::Random::InitState(options.seed);
+    LocalPlayer::LoadLocalPlayer();
+    LocalPlayer::serverID = options.serverId.empty() ? "auto-" + std::to_string(options.seed) + "-" + std::to_string(::getpid())
+                                                     : options.serverId;
+    LocalPlayer::name = "Auto " + std::to_string(options.seed);
+    LocalPlayer::balance = options.balance;
+    LocalPlayer::SaveLocalPlayer();
+    if (options.quiet) GameVar::IsLogActive = false;
+
+    m.link = engine::GameObject::Create("CoreWebSocket");
+    m.link->AddComponent<CoreWebSocket>();
+    RegisterProvisionalHomeScene(options.scene);
+    RegisterMultiplayerScenes(options.scene);
+}
+
+OnlineClient::~OnlineClient() {
+    Impl& m = *impl_;
+    if (m.link) engine::Destroy(m.link);
+    Frame();
+    engine::Time::timeScale = 1.0f;
+    std::error_code ec;
+    if (m.ownFolder) std::filesystem::remove_all(m.folder, ec);
+    GameVar::IsLogActive = m.wasLogging;
+    if (m.options.quiet) engine::SetLogSink(m.previousSink);
+}
+
+const std::string& OnlineClient::error() const { return impl_->error; }
+void OnlineClient::Frame() { impl_->frames.Frame(); }
+bool OnlineClient::Until(const std::function<bool()>& pred, double realSeconds) { return impl_->frames.Until(pred, realSeconds); }
+
+bool OnlineClient::Join() {
+    Impl& m = *impl_;
+    engine::SceneManager::LoadScene(kHomeScene);
+    Until([] { return engine::SceneManager::GetActiveScene().name == kHomeScene; }, 10.0);
+    // What the lobby's room button does: join room `room` of the server's lobby.
+    engine::GameObject* joinObject = engine::GameObject::Create("RoomJoin");
+    auto* join = joinObject->AddComponent<MultiplayerRoomJoin>();
+    join->roomIndex = m.options.room;
+    join->privateRoom = m.options.privateRoom;
+    engine::ObjectRef<MultiplayerRoomJoin> joinRef = join;
+    std::string failure;
+    const bool seated = Until(
+        [&] {
+            if (joinRef && !joinRef->failure.empty()) failure = joinRef->failure;
+            return !failure.empty() || (Room() && LocalSeat() && LocalSeat()->occupied() && !Room()->LoadingScreenUp());
+        },
+        MultiplayerRoomJoin::kTimeoutSeconds + 70.0);
+    if (seated && failure.empty()) return true;
+    m.error = failure.empty() ? "the table did not open" : failure;
+    return false;
+}
+
+bool OnlineClient::Click(const std::string& name) {
+    engine::Button* b = engine::UI::ClickButtonNamed(name);
+    Frame();
+    if (!b) impl_->error = "button \"" + name + "\" is not there to tap";
+    return b != nullptr;
+}
+
+void OnlineClient::DismissDialogs() {
+    for (int guard = 0; guard < 8; ++guard) {
+        bool answered = false;
+        for (ExitDialog* dialog : engine::FindObjectsOfType<ExitDialog>()) {
+            engine::Transform* ok = dialog->transform()->Find("Ok");
+            if (!ok || !ok->gameObject()->activeInHierarchy() || !ok->gameObject()->rectTransform()) continue;
+            if (engine::UI::Click(ok->gameObject()->rectTransform()->ScreenCenter())) answered = true;
         }
+        Frame();
+        if (!answered) return;
     }
+}
 
-    bool CameraOnFelt() const {
-        const MultiplayerSceneUIHandler3D* ui = SceneUI();
-        const engine::Camera* cam = ui ? ui->camera() : nullptr;
-        return ui && cam && ui->currentView == "betting" && glm::distance(cam->transform()->position(), ui->bettingViewPos) < 1e-3f;
+namespace {
+
+bool CameraOnFelt() {
+    const MultiplayerSceneUIHandler3D* ui = SceneUI();
+    const engine::Camera* cam = ui ? ui->camera() : nullptr;
+    return ui && cam && ui->currentView == "betting" && glm::distance(cam->transform()->position(), ui->bettingViewPos) < 1e-3f;
+}
+
+}  // namespace
+
+bool OnlineClient::TouchSpot(const std::string& key) {
+    MultiplayerSceneTable3D* table = Table();
+    const engine::Camera* cam = engine::Camera::main();
+    if (!table || !table->tableGUI || !cam) return false;
+    const auto point = table->tableGUI->ScreenPointOfSpot(key, *cam);
+    if (!point) {
+        impl_->error = "spot \"" + key + "\" is not on the screen";
+        return false;
     }
-
-    bool TouchSpot(const std::string& key) {
-        MultiplayerSceneTable3D* table = Table();
-        const engine::Camera* cam = engine::Camera::main();
-        if (!table || !table->tableGUI || !cam) return false;
-        const auto point = table->tableGUI->ScreenPointOfSpot(key, *cam);
-        if (!point) {
-            error = "spot \"" + key + "\" is not on the screen";
-            return false;
-        }
-        if (!frames_.Until([&] { return !engine::UI::IsPointerOverUI(*point); }, 5.0)) {
-            error = "spot \"" + key + "\" stays covered";
-            return false;
-        }
-        engine::Input::InjectPointerDown(*point);
-        engine::Input::InjectPointerUp(*point);
-        frames_.Frame();
-        return true;
+    if (!Until([&] { return !engine::UI::IsPointerOverUI(*point); }, 5.0)) {
+        impl_->error = "spot \"" + key + "\" stays covered";
+        return false;
     }
+    engine::Input::InjectPointerDown(*point);
+    engine::Input::InjectPointerUp(*point);
+    Frame();
+    return true;
+}
 
-    bool WindowOpen() const {
-        const MultiplayerSceneTable3D* table = Table();
-        const MultiplayerSceneUIHandler3D* ui = SceneUI();
-        const MultiplayerSceneManager3D* room = Room();
-        return table && ui && room && table->canPlaceBets && ui->clock >= 2.0f && !room->LoadingScreenUp() &&
-               !room->ReconnectionPanelUp() && !engine::Modal::front();
+bool OnlineClient::WindowOpen() const {
+    const MultiplayerSceneTable3D* table = Table();
+    const MultiplayerSceneUIHandler3D* ui = SceneUI();
+    const MultiplayerSceneManager3D* room = Room();
+    return table && ui && room && table->canPlaceBets && ui->clock >= 2.0f && !room->LoadingScreenUp() &&
+           !room->ReconnectionPanelUp() && !engine::Modal::front();
+}
+
+bool OnlineClient::PlaceChip() {
+    Impl& m = *impl_;
+    MultiplayerSceneTable3D* table = Table();
+    MultiplayerScenePlayer3D* seat = LocalSeat();
+    if (!table || !seat) return false;
+    std::vector<int> slots;
+    for (int slot = 0; slot < 4; ++slot) {
+        const int64_t v = table->ChipValueOfSlot(slot);
+        if (v > 0 && v <= LocalPlayer::balance && v <= seat->playerBalance && table->totalbetvalue + v <= GameVar::joinedUpperLimit)
+            slots.push_back(slot);
     }
-
-    // One chip on a random spot the balance and the limit allow; false when none fits.
-    bool PlaceChip() {
-        MultiplayerSceneTable3D* table = Table();
-        MultiplayerScenePlayer3D* seat = LocalSeat();
-        std::vector<int> slots;
-        for (int slot = 0; slot < 4; ++slot) {
-            const int64_t v = table->ChipValueOfSlot(slot);
-            if (v > 0 && v <= LocalPlayer::balance && v <= seat->playerBalance && table->totalbetvalue + v <= GameVar::joinedUpperLimit)
-                slots.push_back(slot);
-        }
-        if (slots.empty()) return false;
-        const int slot = slots[static_cast<size_t>(rng_.Range(0, static_cast<int>(slots.size())))];
-        if (table->selectedChipValue != table->ChipValueOfSlot(slot) && !Click(MultiplayerSceneTable3D::ChipButtonName(slot))) return false;
-        const std::string key(rules::kBetKeys[static_cast<size_t>(rng_.Range(0, static_cast<int>(rules::kBetCount)))]);
-        const int64_t before = seat->BetValue(key + "1");
-        if (!WindowOpen() || !TouchSpot(key)) return false;
-        if (seat->BetValue(key + "1") != before + table->ChipValueOfSlot(slot)) {
-            if (!table->canPlaceBets) return false;  // the window closed under the finger
-            error = "the touch on \"" + key + "\" did not stake it";
-            return false;
-        }
-        return true;
+    if (slots.empty()) return false;
+    const int slot = slots[static_cast<size_t>(m.rng.Range(0, static_cast<int>(slots.size())))];
+    if (table->selectedChipValue != table->ChipValueOfSlot(slot) && !Click(MultiplayerSceneTable3D::ChipButtonName(slot))) return false;
+    const std::string key(rules::kBetKeys[static_cast<size_t>(m.rng.Range(0, static_cast<int>(rules::kBetCount)))]);
+    const int64_t before = seat->BetValue(key + "1");
+    if (!WindowOpen() || !TouchSpot(key)) return false;
+    if (seat->BetValue(key + "1") != before + table->ChipValueOfSlot(slot)) {
+        if (!table->canPlaceBets) return false;  // the window closed under the finger
+        m.error = "the touch on \"" + key + "\" did not stake it";
+        return false;
     }
+    return true;
+}
 
-    std::optional<OnlineRound> PlayRound(int index) {
-        MultiplayerSceneManager3D* room = Room();
-        DismissDialogs();
-        // From the start of a round of our own, so the balance before is before any chip.
-        const int starts = room->roundStarts;
-        if (!frames_.Until([&] { return Room() && Room()->roundStarts > starts; }, 90.0)) {
-            error = "no round started";
-            return std::nullopt;
+std::optional<OnlineRound> OnlineClient::PlayRound(int index) {
+    Impl& m = *impl_;
+    MultiplayerSceneManager3D* room = Room();
+    if (!room) {
+        m.error = "not at a table";
+        return std::nullopt;
+    }
+    DismissDialogs();
+    // From the start of a round of our own, so the balance before is before any chip.
+    const int starts = room->roundStarts;
+    if (!Until([&] { return Room() && Room()->roundStarts > starts; }, 90.0)) {
+        m.error = "no round started";
+        return std::nullopt;
+    }
+    room = Room();
+    MultiplayerScenePlayer3D* seat = room->LocalSeat();
+    MultiplayerSceneTable3D* table = Table();
+    OnlineRound r;
+    r.round = index;
+    r.balance_before = seat->playerBalance;
+    const int balanceUpdates = seat->serverBalanceUpdates;
+    Until([&] { return WindowOpen() && CameraOnFelt(); }, 10.0);
+    DismissDialogs();
+
+    if (!table->betHistory.empty() && m.rng.value() < 0.25f && WindowOpen()) Click("rebet");
+    const int chips = m.rng.Range(1, 5);
+    for (int i = 0; i < chips && WindowOpen(); ++i)
+        if (!PlaceChip()) {
+            if (!m.error.empty()) return std::nullopt;
+            break;
         }
-        room = Room();
-        MultiplayerScenePlayer3D* seat = room->LocalSeat();
-        MultiplayerSceneTable3D* table = Table();
-        OnlineRound r;
-        r.round = index;
-        r.balance_before = seat->playerBalance;
-        const int balanceUpdates = seat->serverBalanceUpdates;
-        frames_.Until([&] { return WindowOpen() && CameraOnFelt(); }, 10.0);
-        DismissDialogs();
-
-        if (!table->betHistory.empty() && rng_.value() < 0.25f && WindowOpen()) Click("rebet");
-        const int chips = rng_.Range(1, 5);
-        for (int i = 0; i < chips && WindowOpen(); ++i)
-            if (!PlaceChip()) {
-                if (!error.empty()) return std::nullopt;
-                break;
-            }
-        // Sometimes one spot back in clear mode, now and then everything back.
-        std::vector<std::string> staked;
-        for (const auto& [place, amount] : seat->betValue)
-            if (amount > 0) staked.push_back(KeyOfPlace(place));
-        if (staked.size() >= 2 && rng_.value() < 0.3f && WindowOpen()) {
-            const std::string& key = staked[static_cast<size_t>(rng_.Range(0, static_cast<int>(staked.size())))];
-            if (Click("clear") && TouchSpot(key) && seat->BetValue(key + "1") != 0 && table->canPlaceBets) {
-                error = "clear mode did not take back \"" + key + "\"";
+    // Sometimes one spot back in clear mode, now and then everything back.
+    std::vector<std::string> staked;
+    for (const auto& [place, amount] : seat->betValue)
+        if (amount > 0) staked.push_back(KeyOfPlace(place));
+    if (staked.size() >= 2 && m.rng.value() < m.options.clearChance && WindowOpen()) {
+        const std::string& key = staked[static_cast<size_t>(m.rng.Range(0, static_cast<int>(staked.size())))];
+        if (Click("clear") && TouchSpot(key)) {
+            if (seat->BetValue(key + "1") != 0 && table->canPlaceBets) {
+                m.error = "clear mode did not take back \"" + key + "\"";
                 return std::nullopt;
             }
-            Click("clear");
+            ++r.cleared;
         }
-        if (rng_.value() < 0.1f && WindowOpen()) {
-            Click("clearall");
-            frames_.Until([&] { return seat->SumOfBets() == 0 || !table->canPlaceBets; }, 3.0);
-            if (WindowOpen()) PlaceChip();
-        }
-        if (dropChance_ > 0.0 && rng_.value() < dropChance_ && WindowOpen() && seat->SumOfBets() > 0) {
-            r.dropped = true;
-            if (CoreWebSocket* socket = CoreWebSocket::instance) socket->DisconnectSocket();
-        }
-
-        // Betting closes with the server's clock; what lies on the table then is the round's.
-        if (!frames_.Until([&] { return !Table() || !Table()->canPlaceBets; }, 60.0)) {
-            error = "betting never closed";
-            return std::nullopt;
-        }
-        for (const auto& [key, amount] : ShownBets(*seat)) r.stakes[key] = amount;
-        for (MultiplayerScenePlayer3D* s : room->roomPlayers)
-            if (s && s->occupied()) r.seats.push_back({s->playerToken, s->playerName, 0, ShownBets(*s)});
-        const int settlements = seat->settlements;
-        // The round ends with the server's figure for the seat (or, when the connection lost
-        // it, with the next round's start).
-        const int startsNow = room->roundStarts;
-        if (!frames_.Until([&] { return seat->serverBalanceUpdates > balanceUpdates || room->roundStarts > startsNow; }, 90.0)) {
-            error = "the round was never settled";
-            return std::nullopt;
-        }
-        frames_.Until([&] { return !seat->settling(); }, 30.0);
-        if (seat->settlements > settlements) r.credits = seat->lastCredits;
-        r.dice = room->lastDice;
-        for (int64_t b : seat->roundLevelBonuses) r.level_bonus += b;
-        r.balance_after = seat->playerBalance;
-        r.server_balance = seat->lastServerBalance.value_or(-1);
-        r.credit_backs = room->creditBacks;
-        for (auto& view : r.seats)
-            if (MultiplayerScenePlayer3D* s = room->SeatOfToken(view.token)) view.balance = s->playerBalance;
-        return r;
+        Click("clear");
+    }
+    if (m.rng.value() < m.options.clearChance / 3.0 && WindowOpen() && seat->SumOfBets() > 0) {
+        Click("clearall");
+        Until([&] { return seat->SumOfBets() == 0 || !table->canPlaceBets; }, 3.0);
+        if (seat->SumOfBets() == 0) ++r.cleared_all;
+        if (WindowOpen()) PlaceChip();
+    }
+    if (m.options.dropChance > 0.0 && m.rng.value() < m.options.dropChance && WindowOpen() && seat->SumOfBets() > 0) {
+        r.dropped = true;
+        if (CoreWebSocket* socket = CoreWebSocket::instance) socket->DisconnectSocket();
     }
 
-    bool Leave() {
-        DismissDialogs();
-        if (!Click("BackButton") || !Click("Yes")) return false;
-        if (!frames_.Until([] { return engine::SceneManager::GetActiveScene().name == kHomeScene; }, 10.0)) {
-            error = "leaving did not reach the home scene";
-            return false;
-        }
-        return true;
+    // Betting closes with the server's clock; what lies on the table then is the round's.
+    if (!Until([&] { return !Table() || !Table()->canPlaceBets; }, 60.0)) {
+        m.error = "betting never closed";
+        return std::nullopt;
     }
+    for (const auto& [key, amount] : ShownBets(*seat)) r.stakes[key] = amount;
+    for (MultiplayerScenePlayer3D* s : room->roomPlayers)
+        if (s && s->occupied()) r.seats.push_back({s->playerToken, s->playerName, 0, ShownBets(*s)});
+    const int settlements = seat->settlements;
+    // The round ends with the server's figure for the seat (or, when the connection lost
+    // it, with the next round's start).
+    const int startsNow = room->roundStarts;
+    if (!Until([&] { return seat->serverBalanceUpdates > balanceUpdates || room->roundStarts > startsNow; }, 90.0)) {
+        m.error = "the round was never settled";
+        return std::nullopt;
+    }
+    Until([&] { return !seat->settling(); }, 30.0);
+    if (seat->settlements > settlements) r.credits = seat->lastCredits;
+    r.dice = room->lastDice;
+    for (int64_t b : seat->roundLevelBonuses) r.level_bonus += b;
+    r.balance_after = seat->playerBalance;
+    r.server_balance = seat->lastServerBalance.value_or(-1);
+    r.credit_backs = room->creditBacks;
+    for (auto& view : r.seats)
+        if (MultiplayerScenePlayer3D* s = room->SeatOfToken(view.token)) view.balance = s->playerBalance;
+    return r;
+}
 
-private:
-    RealTimeFrames& frames_;
-    engine::Rng rng_;
-    double dropChance_;
-};
+bool OnlineClient::Leave() {
+    DismissDialogs();
+    if (!Click("BackButton") || !Click("Yes")) return false;
+    if (!Until([] { return engine::SceneManager::GetActiveScene().name == kHomeScene; }, 10.0)) {
+        impl_->error = "leaving did not reach the home scene";
+        return false;
+    }
+    // The leave request is on its way before the link closes.
+    Until([] { return false; }, 0.3);
+    return true;
+}
 
 bool ParseWsUrl(const std::string& url, std::string& host, int& port) {
     constexpr std::string_view scheme = "ws://";
@@ -271,8 +372,6 @@ bool ParseWsUrl(const std::string& url, std::string& host, int& port) {
     port = std::stoi(digits);
     return port > 0 && port <= 65535 && host.find_first_of("/?# ") == std::string::npos;
 }
-
-}  // namespace
 
 std::string OnlineRoundJson(const OnlineRound& r) {
     json::Json j = json::Json::object();
@@ -288,6 +387,8 @@ std::string OnlineRoundJson(const OnlineRound& r) {
     j["server_balance"] = r.server_balance;
     j["dropped"] = r.dropped;
     j["credit_backs"] = r.credit_backs;
+    j["cleared"] = r.cleared;
+    j["cleared_all"] = r.cleared_all;
     j["seats"] = json::Json::array();
     for (const auto& s : r.seats) {
         json::Json seat = json::Json::object();
@@ -308,92 +409,28 @@ int RunOnlineAutoplay(const OnlineAutoplayOptions& options, std::ostream& out, s
         err << "sicbo: --server must be ws://HOST:PORT (got \"" << options.server << "\")\n";
         return 2;
     }
-    engine::LogSink previous;
-    if (options.quiet)
-        previous = engine::SetLogSink([](engine::LogLevel level, std::string_view line) {
-            if (level != engine::LogLevel::Info) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-        });
-    const bool wasLogging = GameVar::IsLogActive;
-
-    std::filesystem::path folder = options.dataDir.empty() ? std::filesystem::path()
-                                                           : std::filesystem::path(options.dataDir) / "online-autoplay";
-    const bool ownFolder = folder.empty();
-    if (ownFolder)
-        folder = std::filesystem::temp_directory_path() /
-                 ("sicbo-online-" + std::to_string(::getpid()) + "-" + std::to_string(options.seed));
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    std::filesystem::create_directories(folder, ec);
-
     int result = 0;
-    {
-        engine::Harness harness;
-        engine::Screen::SetResolution(1920, 1080);
-        Settings::Global().Set("gameserver.host", host);
-        Settings::Global().Set("gameserver.port", port);
-        Settings::Global().Set("gameserver.useLocalhost", false);
-        engine::PlayerPrefs::SetStoragePath((folder / "prefs.json").string());
-        engine::PlayerPrefs::DeleteAll();
-        GameVar::Reset();
-        LocalPlayer::Reset();
-        ServerResponseHandler::Reset();
-        engine::Random::InitState(options.seed);
-        LocalPlayer::LoadLocalPlayer();
-        LocalPlayer::serverID = options.serverId.empty()
-                                    ? "auto-" + std::to_string(options.seed) + "-" + std::to_string(::getpid())
-                                    : options.serverId;
-        LocalPlayer::name = "Auto " + std::to_string(options.seed);
-        LocalPlayer::balance = options.balance;
-        LocalPlayer::SaveLocalPlayer();
-        if (options.quiet) GameVar::IsLogActive = false;
-
-        engine::GameObject* link = engine::GameObject::Create("CoreWebSocket");
-        link->AddComponent<CoreWebSocket>();
-        RegisterProvisionalHomeScene(options.scene);
-        RegisterMultiplayerScenes(options.scene);
-        engine::SceneManager::LoadScene(kHomeScene);
-        RealTimeFrames frames(harness, options.fps, options.gameSpeed);
-        frames.Until([] { return engine::SceneManager::GetActiveScene().name == kHomeScene; }, 10.0);
-        // What the lobby's room button does: join room `room` of the server's lobby.
-        engine::GameObject* joinObject = engine::GameObject::Create("RoomJoin");
-        auto* join = joinObject->AddComponent<MultiplayerRoomJoin>();
-        join->roomIndex = options.room;
-        engine::ObjectRef<MultiplayerRoomJoin> joinRef = join;
-        std::string failure;
-        const bool seated = frames.Until(
-            [&] {
-                if (joinRef && !joinRef->failure.empty()) failure = joinRef->failure;
-                return !failure.empty() || (Room() && LocalSeat() && LocalSeat()->occupied() && !Room()->LoadingScreenUp());
-            },
-            MultiplayerRoomJoin::kTimeoutSeconds + 70.0);
-        if (!seated || !failure.empty()) {
-            err << "sicbo: cannot join room " << options.room << " of " << options.server << ": "
-                << (failure.empty() ? "the table did not open" : failure) << "\n";
-            result = 1;
-        } else {
-            OnlinePlayer player(frames, options.seed, options.dropChance);
-            for (int i = 1; i <= options.rounds; ++i) {
-                auto round = player.PlayRound(i);
-                if (!round) {
-                    err << "sicbo: round " << i << ": " << player.error << "\n";
-                    result = 1;
-                    break;
-                }
-                out << OnlineRoundJson(*round) << '\n';
-                out.flush();
-            }
-            if (result == 0 && !player.Leave()) {
-                err << "sicbo: " << player.error << "\n";
-                result = 1;
-            }
-            // The leave request is on its way before the link closes.
-            frames.Until([] { return false; }, 0.3);
-        }
-        engine::Time::timeScale = 1.0f;
+    engine::Harness harness;
+    OnlineClient client(harness, options);
+    if (!client.Join()) {
+        err << "sicbo: cannot join " << (options.privateRoom.empty() ? "room " + std::to_string(options.room) : "private room " + options.privateRoom)
+            << " of " << options.server << ": " << client.error() << "\n";
+        return 1;
     }
-    if (ownFolder) std::filesystem::remove_all(folder, ec);
-    GameVar::IsLogActive = wasLogging;
-    if (options.quiet) engine::SetLogSink(previous);
+    for (int i = 1; i <= options.rounds; ++i) {
+        auto round = client.PlayRound(i);
+        if (!round) {
+            err << "sicbo: round " << i << ": " << client.error() << "\n";
+            result = 1;
+            break;
+        }
+        out << OnlineRoundJson(*round) << '\n';
+        out.flush();
+    }
+    if (result == 0 && !client.Leave()) {
+        err << "sicbo: " << client.error() << "\n";
+        result = 1;
+    }
     return result;
 }
 

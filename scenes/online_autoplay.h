@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ struct OnlineAutoplayOptions {
     // Chance per round that the player leaves the room's socket for a while mid-round
     // (tests of the reconnection path); 0 never.
     double dropChance = 0.0;
+    // Chance per round of taking one spot back in clear mode (a clear-all comes with a third
+    // of it).
+    double clearChance = 0.3;
+    // Join this private room (its code) instead of a public room of the lobby.
+    std::string privateRoom;
     SinglePlayerSceneSettings scene = DefaultSinglePlayerSceneSettings();
 };
 
@@ -54,9 +60,50 @@ struct OnlineRound {
     int64_t balance_after = 0;
     int64_t server_balance = 0;
     bool dropped = false;        // the connection was dropped in this round
+    int cleared = 0;             // spots taken back in clear mode this round
+    int cleared_all = 0;         // clear-alls this round
     int credit_backs = 0;        // open bets credited back on a lost connection (scene total)
     std::vector<OnlineSeatView> seats;
 };
+
+// The scripted player's client in this process: a fresh profile, the game-server link, the
+// provisional home and the multiplayer scenes, frames at the pace of real time. What it taps
+// and touches are the scene's own buttons and spots. Tests drive it directly.
+class OnlineClient {
+public:
+    OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions& options);
+    ~OnlineClient();
+    OnlineClient(const OnlineClient&) = delete;
+    OnlineClient& operator=(const OnlineClient&) = delete;
+
+    // Opens the home scene and joins the room; true once seated with the table loaded.
+    bool Join();
+    // Plays the next round that starts, from its start to the server's figure for the seat.
+    std::optional<OnlineRound> PlayRound(int index);
+    // Leaves through "BackButton" and "Yes" to the home scene.
+    bool Leave();
+    // One chip on a random spot the balance and the limit allow (false when none fits or
+    // the touch did not stake it; error() tells which).
+    bool PlaceChip();
+    // Taps a button by name (one frame).
+    bool Click(const std::string& name);
+    // A touch where the camera shows the spot of key.
+    bool TouchSpot(const std::string& key);
+    // Answers the open one-button dialogs.
+    void DismissDialogs();
+    // The betting window is open, the table shown and nothing in front of it.
+    bool WindowOpen() const;
+    void Frame();
+    bool Until(const std::function<bool()>& pred, double realSeconds);
+    const std::string& error() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// ws://HOST:PORT read into host and port; false for anything else.
+bool ParseWsUrl(const std::string& url, std::string& host, int& port);
 
 // The JSON line of a round.
 std::string OnlineRoundJson(const OnlineRound& round);

@@ -18,12 +18,17 @@
 #include "scenes/ui_kit.h"
 #include "shell/general_fx.h"
 #include "shell/shell_setup.h"
+#include "single/session_upload.h"
 #include "single/single_player_lobby.h"
 #include "single/table_catalogue.h"
 
 namespace sicbo::scenes {
 
 void ProvisionalHomeHeader::Start() {
+    GameVar::Platform = GameVar::kPlatformName;
+    // One session upload on every arrival, so that the account learns what the last visit
+    // (or the last run, closed at a table) left in the profile.
+    UploadUserSession();
     if (GameVar::isBackfromsingleplayer) {
         GameVar::isBackfromsingleplayer = false;
     } else if (GameVar::isBackFromMultiplayer) {

@@ -19,7 +19,8 @@ public:
     engine::Text* levelText = nullptr;
     engine::Text* balanceText = nullptr;
 
-    // Coming back from a table clears the flag that says so (as the home scene does).
+    // As the home scene does on every start: the platform name for the web API, one session
+    // upload, and coming back from a table clears the flag that says so.
     void Start() override;
     void Update() override;
 };

@@ -21,6 +21,7 @@ std::string Floor(int index) { return "single/floor" + std::to_string(index); }
 std::string Chip(int model) { return "single/chip" + std::to_string(model); }
 std::string ChipPicture(int64_t value) { return "chips/" + std::to_string(value); }
 std::string DiceFace(int face) { return "single/dice" + std::to_string(face); }
+std::string Avatar(int index) { return "avatars/" + std::to_string(index); }
 std::string Felt(const std::string& layoutFile) {
     std::string stem = layoutFile.substr(0, layoutFile.rfind('.'));
     return "felt/" + stem;
@@ -256,6 +257,16 @@ std::shared_ptr<const engine::AnimatorController> WinStackController(const Singl
         controller->AddTransition({name, "Idle", {{name, engine::AnimatorCondition::Mode::IfNot}}});
     }
     return controller;
+}
+
+std::vector<std::shared_ptr<engine::Sprite>> AvatarSprites() {
+    std::vector<std::shared_ptr<engine::Sprite>> out;
+    for (int i = 0; engine::Assets::Exists(refs::Avatar(i)); ++i) {
+        auto sprite = engine::Assets::Get<engine::Sprite>(refs::Avatar(i));
+        if (!sprite) break;
+        out.push_back(std::move(sprite));
+    }
+    return out;
 }
 
 engine::GameObject* ChipTemplate(int model, int64_t value) {

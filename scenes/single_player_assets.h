@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scenes/single_player_scene_settings.h"
 
@@ -25,6 +26,9 @@ std::string Chip(int model);    // "single/chip<1..4>": a prefab, the plain chip
 std::string ChipPicture(int64_t value);
 inline constexpr const char* kChipMesh = "mesh/chip";
 std::string DiceFace(int face); // "single/dice<1..6>": a sprite
+// "avatars/<index>": the built-in avatar of that avatar index, a sprite (painted and
+// registered by the desktop front end from 0 up; absent headless).
+std::string Avatar(int index);
 // "felt/<stem>": the felt painted from the layout file <stem>.json (a texture the desktop
 // front end registers; absent headless, where the felt stays a plain cloth).
 std::string Felt(const std::string& layoutFile);
@@ -51,6 +55,10 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings);
 // value, which shows it on its top and round its rim, where the front end has registered the
 // painted art; the plain chip of the model otherwise. Made once per value and kept.
 engine::GameObject* ChipTemplate(int model, int64_t value);
+
+// The built-in avatars by avatar index: every "avatars/<i>" registered, from 0 up to the
+// first missing one (none headless).
+std::vector<std::shared_ptr<engine::Sprite>> AvatarSprites();
 
 // Animator controllers of the dice and of the win pile.
 std::shared_ptr<const engine::AnimatorController> DiceController(const SinglePlayerSceneSettings& settings);

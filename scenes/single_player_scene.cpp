@@ -23,6 +23,7 @@
 #include "single/offline_sicbo_table_3d.h"
 #include "single/single_player_history_3d.h"
 #include "single/table_catalogue.h"
+#include "tablegui/felt_overlays.h"
 #include "tablegui/layout_loader.h"
 #include "tablegui/table_gui.h"
 #include "tablegui/table_views.h"
@@ -126,6 +127,7 @@ void BuildPlayerPanel(GameObject* canvas, OfflineSceneUI3D& ui3d) {
     panel->rectTransform()->pivot = {0.0f, 1.0f};
     ui3d.playerProfileImage = ui::Panel(panel, "Picture", {{0.0f, 1.0f}, {0.0f, 1.0f}, {12.0f, -12.0f}, {90.0f, 90.0f}}, Color::clear());
     ui3d.playerProfileImage->gameObject()->rectTransform()->pivot = {0.0f, 1.0f};
+    ui3d.avatarSprites = AvatarSprites();  // the picture the profile's avatar index names
     ui3d.playerNameText = Value(panel, "Name", {{0.0f, 1.0f}, {0.0f, 1.0f}, {114.0f, -20.0f}, {250.0f, 36.0f}});
     ui3d.playerMoneyText = Value(panel, "Money", {{0.0f, 1.0f}, {0.0f, 1.0f}, {114.0f, -62.0f}, {250.0f, 36.0f}}, 30);
     ui3d.playerMoneyText->color = kGold;

@@ -8,6 +8,7 @@
 #include "engine/graphics.h"
 #include "engine/object.h"
 #include "scenes/single_player_assets.h"
+#include "tablegui/felt_overlays.h"
 
 namespace sicbo::scenes {
 
@@ -22,7 +23,7 @@ void AddFeltCloth(GameObject* reference, const Zarnix::Scripts::DatabaseLoad& da
         auto texture = engine::Assets::Get<engine::Texture2D>(ref);
         if (!texture) return;
         GameObject* cloth = GameObject::Create("FeltCloth", reference);
-        cloth->transform()->SetLocalPosition({0.0f, 0.0f, 0.6f});  // reference units, along the felt's normal
+        cloth->transform()->SetLocalPosition({0.0f, 0.0f, Zarnix::Scripts::kFeltClothLift});  // along the felt's normal
         auto* renderer = cloth->AddComponent<engine::MeshRenderer>();
         renderer->mesh = engine::Mesh::Quad(loaded->referenceSize.x, loaded->referenceSize.y);
         renderer->material = std::make_shared<engine::Material>();

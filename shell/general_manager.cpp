@@ -1,5 +1,6 @@
 #include "shell/general_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/settings.h"
@@ -43,7 +44,29 @@ engine::Routine GeneralManager::LoadHomeAfterDelay() {
     engine::SceneManager::LoadSceneAsync("HomeScene");
 }
 
+std::vector<ChipsInPlay*>& GeneralManager::Holders() {
+    static std::vector<ChipsInPlay*> holders;
+    return holders;
+}
+
+void GeneralManager::AddChipsInPlay(ChipsInPlay* holder) {
+    auto& holders = Holders();
+    if (holder && std::find(holders.begin(), holders.end(), holder) == holders.end()) holders.push_back(holder);
+}
+
+void GeneralManager::RemoveChipsInPlay(ChipsInPlay* holder) { std::erase(Holders(), holder); }
+
+void GeneralManager::SettleChipsInPlay() {
+    // A copy: settling may end a holder, which then removes itself.
+    const std::vector<ChipsInPlay*> holders = Holders();
+    for (ChipsInPlay* holder : holders)
+        if (std::find(Holders().begin(), Holders().end(), holder) != Holders().end()) holder->SettleOnLeave();
+}
+
 void GeneralManager::OnApplicationQuit() {
+    // The quit handlers run in the order their objects were made, and this one was made first:
+    // the stakes on a table, and a round thrown but not paid, are settled here before the save.
+    SettleChipsInPlay();
     LocalPlayer::SaveLocalPlayer();
     GameVar::LogString("Game ending after " +
                        std::to_string(static_cast<long long>(engine::Time::realtimeSinceStartup)) +

@@ -1,12 +1,26 @@
 #pragma once
 // The one object of the first scene that lives across every scene: it loads the profile,
 // counts the start-up, starts the services and, after loadingTime seconds of real time,
-// opens "HomeScene". It saves the profile when the application quits.
+// opens "HomeScene". It saves the profile when the application quits, once everything that
+// holds the player's chips away from the balance has settled.
+#include <vector>
+
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "shell/platform_services.h"
 
 namespace sicbo {
+
+// Holds chips of the player that are neither back in the balance nor lost yet: the stakes on
+// a table, a round thrown but not yet paid. Holders register while they exist; when the game
+// ends, the manager has each one settle before it saves the profile, whatever the order of
+// the quit handlers.
+class ChipsInPlay {
+public:
+    virtual ~ChipsInPlay() = default;
+    // Gives the profile what it is owed; once done, later calls do nothing.
+    virtual void SettleOnLeave() = 0;
+};
 
 class GeneralManager : public engine::Behaviour {
 public:
@@ -21,6 +35,13 @@ public:
 
     GeneralManager();
 
+    // The holders of chips in play, in the order they registered (the caller keeps the holder
+    // alive and removes it before it goes).
+    static void AddChipsInPlay(ChipsInPlay* holder);
+    static void RemoveChipsInPlay(ChipsInPlay* holder);
+    // Every registered holder settles, in registration order.
+    static void SettleChipsInPlay();
+
     void Awake() override;
     void Start() override;
     void OnApplicationQuit() override;
@@ -28,6 +49,7 @@ public:
 
 private:
     engine::Routine LoadHomeAfterDelay();
+    static std::vector<ChipsInPlay*>& Holders();
 };
 
 }  // namespace sicbo

@@ -89,7 +89,8 @@ engine::Routine OfflineSceneDealer3D::CalculateRollResult(int32_t dice1, int32_t
     }
     co_await engine::WaitForSeconds{1.0};
 
-    // 4. The winnings go to the player.
+    // 4. The winnings go to the player, unless the table was left and has paid them already.
+    if (table != OfflineSicBoTable3D::instance || table->settledOnLeave()) co_return;
     for (size_t i = 0; i < winningBets.size(); ++i) {
         table->StartCoroutine(table->MoveWinLineChips(winningBets[i], win));
         if (ui) ui->totalWins += winningBetsValue[i];

@@ -16,6 +16,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "shell/general_manager.h"
 #include "single/offline_bet_record.h"
 
 namespace engine {
@@ -35,7 +36,7 @@ struct OnButtonClickEventArg;
 
 namespace sicbo {
 
-class OfflineSicBoTable3D : public engine::Behaviour {
+class OfflineSicBoTable3D : public engine::Behaviour, public ChipsInPlay {
 public:
     static inline OfflineSicBoTable3D* instance = nullptr;
 
@@ -143,9 +144,12 @@ public:
     void OnLevelUpOffline();
     // The dealer has credited this round's winnings.
     void MarkRoundPaid() { roundPaid_ = true; }
-    // Leaving the table: stakes that were never rolled go back to the balance, and a round
-    // left before its payout is paid at once. Runs once; later calls do nothing.
-    void SettleOnLeave();
+    // Leaving the table (a scene change, the exit dialog, the game's end through the general
+    // manager): stakes that were never rolled go back to the balance, and a round left before
+    // its payout is paid at once. Runs once; later calls do nothing, and the table takes no
+    // stake and pays nothing more.
+    void SettleOnLeave() override;
+    bool settledOnLeave() const { return settledOnLeave_; }
 
     // The chip button for a value slot 1..4 ("chipLow" .. "chip777").
     static const char* ChipButtonName(int slot);

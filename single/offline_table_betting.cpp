@@ -89,12 +89,14 @@ engine::Routine OfflineSicBoTable3D::PlaceChipAtLine(std::string lineName, int64
     } else {
         engine::Destroy(chip.get());
     }
-    if (--chipFlights_ == 0) canRollDice = true;
+    if (--chipFlights_ == 0) canRollDice = !settledOnLeave_;
 }
 
 void OfflineSicBoTable3D::ClearLineBet(const std::string& lineName) {
     OfflineSicbo3DBetStruct* record = Record(lineName);
-    if (!record) return;
+    // Stakes come back only while bets are open: not once the dice are thrown (they show
+    // before the round is settled), nor after the table was left (they came back then).
+    if (!record || !canPlaceBets) return;
     const int64_t v = record->betValue;
     totalbetvalue -= v;
     LocalPlayer::balance += v;

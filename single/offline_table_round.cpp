@@ -104,6 +104,8 @@ engine::Routine OfflineSicBoTable3D::DiceRollRoutine() {
 
     // 7. Back to the felt.
     if (ui) co_await ui->SwitchViewTo("betting", 0.5f);
+    // A table left during the round has settled it; it opens for no further round.
+    if (settledOnLeave_) co_return;
 
     // 8. An empty table again.
     if (OfflineSceneManager3D* manager = OfflineSceneManager3D::instance) manager->ResetDice();
@@ -121,6 +123,9 @@ engine::Routine OfflineSicBoTable3D::DiceRollRoutine() {
 void OfflineSicBoTable3D::SettleOnLeave() {
     if (settledOnLeave_) return;
     settledOnLeave_ = true;
+    // A table that has been left takes nothing more: a stake placed now would never come back.
+    canPlaceBets = false;
+    canRollDice = false;
     if (roundRunning_) {
         if (roundPaid_) return;
         rules::Stakes stakes{};

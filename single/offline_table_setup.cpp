@@ -24,6 +24,7 @@ const char* OfflineSicBoTable3D::ChipButtonName(int slot) {
 
 void OfflineSicBoTable3D::Awake() {
     instance = this;
+    GeneralManager::AddChipsInPlay(this);
     if (winStack) winStackAnimator = winStack->GetComponent<engine::Animator>();
     winStackHash = engine::Animator::StringToHash("WinStack");
     DiceFreq1 = WeightedDiceFaces();
@@ -34,6 +35,7 @@ void OfflineSicBoTable3D::Awake() {
 
 void OfflineSicBoTable3D::OnDestroy() {
     SettleOnLeave();
+    GeneralManager::RemoveChipsInPlay(this);
     if (tableGUI && clickToken_) tableGUI->OnLinesButtonLayerButtonClickEvent.Unsubscribe(clickToken_);
     clickToken_ = {};
     // Slow motion belongs to this table; leaving it must not leave the game slowed down.
@@ -153,6 +155,7 @@ void OfflineSicBoTable3D::OnButtonClicked(const std::string& btnName) {
     } else if (btnName == "clear") {
         ToggleClearMode();
     } else if (btnName == "clearAll") {
+        if (!canPlaceBets) return;  // a round is being thrown, or the table was left
         Undo(false);
         ClearAllLineBets();
         if (selectedChipValue == -1) selectedChipValue = 0;

@@ -60,6 +60,9 @@ engine::GameObject* CreateFeltReference(const char* name, engine::Transform* par
     engine::GameObject* go = engine::GameObject::CreateUI(name, parent);
     auto* canvas = go->AddComponent<engine::Canvas>();
     canvas->renderMode = engine::Canvas::RenderMode::WorldSpace;
+    // What lies on the felt is drawn with the felt, in the 3D pass (felt_overlays.h), where
+    // the chips and dice in front of it hide it; the screen pass, over everything, leaves it.
+    go->AddComponent<engine::CanvasGroup>()->alpha = 0.0f;
     engine::RectTransform* rect = go->rectTransform();
     rect->pivot = {0.5f, 0.5f};
     rect->sizeDelta = referenceSize;

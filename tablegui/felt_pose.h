@@ -50,6 +50,7 @@ glm::vec2 LocalToFile(glm::vec2 local, glm::vec2 referenceSize);
 // The reference rectangle as a scene object: a world-space canvas whose transform is the
 // felt's pose (scale = world units per reference unit) and whose rectangle is the reference
 // size, pivot at the centre. Both table scenes create it through this; overlays go under it.
+// Its images are not drawn by the screen pass: TableGUI lays them on the felt in the 3D pass.
 engine::GameObject* CreateFeltReference(const char* name, engine::Transform* parent,
                                         const FeltPose& pose, glm::vec2 referenceSize);
 // Puts an object's transform at the felt's pose (world position, rotation, uniform scale).

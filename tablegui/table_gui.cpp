@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/graphics.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -98,7 +99,15 @@ void TableGUI::Unsubscribe() {
     clickToken_ = {};
 }
 
-void TableGUI::OnDestroy() { Unsubscribe(); }
+void TableGUI::OnDestroy() {
+    Unsubscribe();
+    // A felt that outlives its table shows nothing of the table's state any more.
+    if (engine::GameObject* reference = canvasRefParentRectTransform.get())
+        if (engine::Transform* layer = reference->transform()->Find(kFeltOverlayLayerName))
+            if (auto* renderer = layer->gameObject()->GetComponent<engine::MeshRenderer>();
+                renderer && renderer->mesh == overlayMesh_)
+                renderer->SetEnabled(false);
+}
 
 FeltPose TableGUI::ReferencePose() const {
     if (engine::GameObject* reference = canvasRefParentRectTransform.get())
@@ -114,6 +123,40 @@ void TableGUI::Update() {
     if (engine::Input::GetKeyDown(engine::KeyCode::K)) {
         if (auto panel = GetBetPosHighlightPanelsByIndex(0)) panel->Interactable(false);
     }
+}
+
+void TableGUI::LateUpdate() { DrawFeltOverlays(); }
+
+void TableGUI::DrawFeltOverlays() {
+    engine::GameObject* reference = canvasRefParentRectTransform.get();
+    if (!reference) return;
+    std::vector<FeltOverlayQuad> quads = ComposeFeltOverlays(tableGUIScriptableObject.get(), reference);
+
+    engine::Transform* found = reference->transform()->Find(kFeltOverlayLayerName);
+    engine::GameObject* layer = found ? found->gameObject() : nullptr;
+    if (!layer) {
+        if (quads.empty()) return;
+        layer = engine::GameObject::Create(kFeltOverlayLayerName, reference->transform());
+        layer->transform()->SetLocalPosition({0.0f, 0.0f, kFeltOverlayLift});
+    }
+    auto* renderer = layer->GetComponent<engine::MeshRenderer>();
+    if (!renderer) renderer = layer->AddComponent<engine::MeshRenderer>();
+    if (!overlayMesh_) overlayMesh_ = std::make_shared<engine::Mesh>();
+    if (renderer->mesh != overlayMesh_ || !renderer->material) {
+        // A copied table brings its original's layer along: it gets a mesh of its own.
+        renderer->mesh = overlayMesh_;
+        renderer->material = std::make_shared<engine::Material>();
+        renderer->material->shader = "transparent";  // lit like the cloth it lies on
+        renderer->material->smoothness = 0.0f;
+        renderer->castShadows = false;
+        shownOverlays_.clear();
+        FillFeltOverlayMesh(*overlayMesh_, shownOverlays_);
+    }
+    if (quads != shownOverlays_) {
+        FillFeltOverlayMesh(*overlayMesh_, quads);
+        shownOverlays_ = std::move(quads);
+    }
+    renderer->SetEnabled(!shownOverlays_.empty());
 }
 
 void TableGUI::MouseRaycast() {

@@ -18,8 +18,13 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "tablegui/felt_overlays.h"
 #include "tablegui/felt_pose.h"
 #include "tablegui/table_gui_layout.h"
+
+namespace engine {
+class Mesh;
+}
 
 namespace Zarnix::Scripts {
 
@@ -80,7 +85,14 @@ public:
     // The hit test of one frame: only a press that starts this frame is tested.
     void MouseRaycast();
 
+    // Lays what shows over the spots now (felt_overlays.h) on the felt: one mesh under the
+    // reference rectangle, drawn by the 3D pass; switched off while nothing shows.
+    void DrawFeltOverlays();
+    // The quads of the latest DrawFeltOverlays, bottom first.
+    const std::vector<FeltOverlayQuad>& shownFeltOverlays() const { return shownOverlays_; }
+
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
     void OnCloned(const engine::CloneMap& map) override;
 
@@ -92,6 +104,8 @@ private:
 
     engine::EventToken interactableToken_{};
     engine::EventToken clickToken_{};
+    std::shared_ptr<engine::Mesh> overlayMesh_;  // this table's own, never a copy's
+    std::vector<FeltOverlayQuad> shownOverlays_;
 };
 
 // Where a spot's centre appears on screen (for scripted players and tests).

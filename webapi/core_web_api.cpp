@@ -137,7 +137,9 @@ engine::Routine CoreWebAPI::UpdateUserSession() {
         WebRequest::Patch(urlUpdateSession + PercentEncode(LocalPlayer::serverID), json::ToJson(webapi::SessionFromProfile()));
     JsonHeader(request);
     WithAccountKey(request);
+    ++uploadsInFlight_;
     co_await request.SendWebRequest();
+    --uploadsInFlight_;
     if (request.isNetworkError() || request.isHttpError()) GameVar::LogString("session upload failed: " + Failure(request));
 }
 

@@ -64,6 +64,8 @@ public:
 
     engine::Routine RigsterUser();
     engine::Routine UpdateUserSession();
+    // Session uploads sent and not yet answered (the game's end waits a moment for them).
+    int uploadsInFlight() const { return uploadsInFlight_; }
     engine::Routine Update_Player_Info();
     engine::Routine CheckServerHasFBID();
     engine::Routine CheckServerHasAppleId();
@@ -88,6 +90,7 @@ public:
     static std::string AccountKey();
 
 private:
+    int uploadsInFlight_ = 0;
     engine::Routine ProbeLoop();
     engine::Routine CheckServerAccount(std::string url, std::string dialogText);
     engine::Routine GlobalBoard(std::string url, std::function<void(const webapi::DashboardHeader&)> callBack);

@@ -1,6 +1,7 @@
 // Frame time of the real single-player scene at 1280 x 720, offscreen: the betting view with
 // chips down on many spots, and the dice view with the dice in the air, against an empty
-// frame (clear and finish) measured in the same run and the same context. A measured frame
+// frame (clear and finish) measured in the same run and the same context; the betting view
+// also with the felt's overlays on 20 spots. A measured frame
 // is a whole engine frame (every behaviour's update, the UI layout) with its drawing,
 // waited for to the end (glFinish), the game held still so each view stays what it is.
 //
@@ -30,6 +31,7 @@
 #include "single/offline_scene_manager_3d.h"
 #include "single/offline_scene_ui_3d.h"
 #include "single/offline_sicbo_table_3d.h"
+#include "tablegui/table_gui.h"
 
 namespace {
 
@@ -127,6 +129,25 @@ int main(int argc, char** argv) {
     });
     const Stats betting = Measure(frames, frame);
     save("bench-betting.png");
+    // The same with the felt's overlays on 20 spots: 10 lit in the win blink's colour, 10
+    // switched off under their Disabled colour.
+    const engine::Color blink(1.0f, 0.85f, 0.2f, 0.6f);
+    std::vector<std::pair<std::string, engine::Color>> lit;
+    for (size_t i = 0; i < 20; ++i) {
+        const std::string key(sicbo::rules::kBetKeys[(i * 3) % sicbo::rules::kBetCount]);
+        if (i % 2 == 0) {
+            lit.emplace_back(key, table->GetLineColor(key));
+            table->SetLineColor(key, blink);
+        } else if (auto spot = table->tableGUI->GetLinesButtonLayerByName(key)) {
+            spot->Interactable(false);
+        }
+    }
+    const Stats overlays = Measure(frames, frame);
+    save("bench-overlays.png");
+    for (const auto& [key, colour] : lit) table->SetLineColor(key, colour);
+    for (size_t i = 1; i < 20; i += 2)
+        if (auto spot = table->tableGUI->GetLinesButtonLayerByName(std::string(sicbo::rules::kBetKeys[(i * 3) % sicbo::rules::kBetCount])))
+            spot->Interactable(true);
 
     // The roll: to the dice view, until the dice are in the air over the felt.
     draw = false;
@@ -163,6 +184,7 @@ int main(int argc, char** argv) {
 
     Print("empty frame", empty, empty);
     Print("betting view (chips)", betting, empty);
+    Print("  with 20 overlays", overlays, empty);
     Print("dice view (rolling)", dice, empty);
     Print("  of it: 3D pass", worldOnly, empty);
     Print("  of it: screen UI", canvasOnly, empty);

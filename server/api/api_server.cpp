@@ -25,6 +25,20 @@ ApiServerConfig ApiConfigFromSettings(const Settings& s) {
     auto boardSize = s.GetInt("server.api.boardSize", 100);
     c.api.boardSize = boardSize > 0 ? static_cast<size_t>(boardSize) : 100;
     c.api.operatorKey = s.GetString("server.api.operatorKey", "");
+    auto pageSize = [&](const char* key, size_t fallback) {
+        auto v = s.GetInt(key, static_cast<int64_t>(fallback));
+        return v > 0 ? static_cast<size_t>(v) : fallback;
+    };
+    c.api.giftPageSize = pageSize("server.api.giftPageSize", c.api.giftPageSize);
+    c.api.feedbackPageSize = pageSize("server.api.feedbackPageSize", c.api.feedbackPageSize);
+    auto limit = [&](const char* burst, const char* perMinute, RateLimit fallback) {
+        return RateLimit{s.GetInt(burst, fallback.burst), s.GetDouble(perMinute, fallback.perMinute)};
+    };
+    c.api.registrations = limit("server.api.registrationBurst", "server.api.registrationsPerMinute", c.api.registrations);
+    c.api.posts = limit("server.api.postBurst", "server.api.postsPerMinute", c.api.posts);
+    for (const auto& proxy : s.Get("server.api.trustedProxies")) {
+        if (proxy.is_string()) c.api.trustedProxies.push_back(proxy.get<std::string>());
+    }
     c.boardRefreshSeconds = static_cast<int>(s.GetInt("server.api.boardRefreshSeconds", 30));
     return c;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <ctime>
 #include <iostream>
 #include <mutex>
@@ -21,6 +22,82 @@ namespace sicbo::server {
 namespace {
 
 using webapi::kAppId;
+
+// ---- what the game writes in each field (a text never set is "", and passes) ----
+constexpr int64_t kInt32Max = INT32_MAX;
+constexpr int64_t kInt64Max = INT64_MAX;
+constexpr int64_t kNameBytes = 64;     // "Guest" + the server id, a chosen name (12), a social first name
+constexpr int64_t kRecordBytes = 1024;  // each JSON record of the profile; the largest is near 400 bytes
+constexpr int64_t kFeedbackChars = 54;  // the feedback screen sends 11 to 54 characters
+constexpr int64_t kAnswerChars = 1000;  // an operator's answer
+constexpr size_t kMaxFriendIds = 5001;  // a friend list of the social network (5000) and the player
+constexpr int64_t kMaxPage = 100000;
+
+const FieldBound kRegistrationBounds[] = {{"username", Form::Bytes, 1, kNameBytes}};
+
+const FieldBound kSessionBounds[] = {
+    {"username", Form::Bytes, 0, kNameBytes},
+    {"email", Form::Bytes, 0, 254},
+    {"wincount", Form::Whole, 0, kInt64Max},
+    {"losecount", Form::Whole, 0, kInt64Max},
+    {"balance", Form::Whole, 0, kInt64Max, false},
+    {"platform", Form::Bytes, 0, 32},
+    {"gameplayedOffline", Form::Whole, 0, kInt32Max},
+    {"gameplayedonline", Form::Whole, 0, kInt32Max},
+    {"gameplayedpractice", Form::Whole, 0, kInt32Max},
+    {"level", Form::Whole, 1, kInt64Max},
+    {"deviceid", Form::Bytes, 0, 64},
+    {"levelprogress", Form::Real, 0, 100},
+    {"login_count", Form::Whole, 0, kInt64Max},
+    {"userid", Form::Whole, 0, kInt64Max},  // the social id as a number, 0 without one
+    {"avatar_id", Form::Whole, -2, 99},     // -2 the social picture, -1 none, else a built-in one
+    {"multibalance", Form::Whole, 0, kInt64Max},
+    {"_rewardprevious", Form::Record, 0, kRecordBytes},
+    {"_rewardsatus", Form::Record, 0, kRecordBytes},
+    {"_rewarddata", Form::Record, 0, kRecordBytes},
+    {"userstats", Form::Record, 0, kRecordBytes},
+    {"_dailybettask1", Form::Whole, 0, kInt64Max},
+    {"_dailywintask1", Form::Whole, 0, kInt64Max},
+    {"_dailyroundtask2", Form::Flag},
+    {"_dailybetspottask3", Form::Flag},
+    {"_dailybetunlocktask4", Form::Flag},
+    {"_task1completed", Form::Flag},
+    {"_task2completed", Form::Flag},
+    {"_task3completed", Form::Flag},
+    {"_task4completed", Form::Flag},
+    {"_collectedtask1", Form::Flag},
+    {"_collectedtask2", Form::Flag},
+    {"_collectedtask3", Form::Flag},
+    {"_collectedtask4", Form::Flag},
+    {"_language", Form::Whole, 0, kInt32Max},
+    {"_activetask1", Form::Whole, 0, kInt32Max},
+    {"_activetask2", Form::Whole, 0, kInt32Max},
+    {"_activetask3", Form::Whole, 0, kInt32Max},
+    {"_activetask4", Form::Whole, 0, kInt32Max},
+    {"_previoustask4number", Form::Whole, 0, kInt32Max},
+    {"_dailytaskreward1", Form::Whole, 0, kInt64Max},
+    {"_dailytaskreward2", Form::Whole, 0, kInt64Max},
+    {"_dailytaskreward3", Form::Whole, 0, kInt64Max},
+    {"_dailytaskreward4", Form::Whole, 0, kInt64Max},
+    {"_previoustask4complete", Form::Flag},
+};
+
+// A gift is an amount from the gift buttons (a positive 32-bit number) of type 0, or a
+// request: "0" of type 3.
+const FieldBound kGiftBounds[] = {
+    {"giftname", Form::Whole, 0, kInt32Max, false},
+    {"from_username", Form::Bytes, 0, kNameBytes},
+    {"gifttype", Form::Whole, 0, 3},
+};
+
+const FieldBound kFeedbackBounds[] = {
+    {"name", Form::Bytes, 0, kNameBytes},
+    {"message", Form::Chars, 1, kFeedbackChars},
+    {"location", Form::Bytes, 0, 64},
+    {"language", Form::Bytes, 0, 32},
+};
+
+const FieldBound kAnswerBounds[] = {{"message", Form::Chars, 1, kAnswerChars}};
 
 // ---- requests the server reads that the client builds by hand ----
 struct RegistrationRequest {
@@ -55,6 +132,7 @@ HttpResponse Reply(const T& record, int status = 200) {
     return HttpResponse{status, json::ToJson(record)};
 }
 HttpResponse Unauthorized() { return Error(401, "missing or wrong account key"); }
+HttpResponse BadPage() { return Error(400, "page must be a whole number from 0 to " + std::to_string(kMaxPage)); }
 
 // ---- path parameters ----
 std::optional<int64_t> ServerId(const std::string& s) {
@@ -84,12 +162,27 @@ bool ValidEmail(const std::string& s) {
     return std::none_of(s.begin(), s.end(), [](unsigned char c) { return c <= ' ' || c == '/' || c == 127; });
 }
 
-// Chips carried as texts: whole numbers, not negative ("" counts as 0 for the tournament figure).
-std::optional<int64_t> Chips(const std::string& text, bool emptyIsZero) {
-    if (text.empty()) return emptyIsZero ? std::optional<int64_t>(0) : std::nullopt;
-    auto v = webapi::ParseInt64(text);
-    if (!v || *v < 0) return std::nullopt;
-    return v;
+// Chips carried as texts already within their bounds ("" counts as 0).
+int64_t Chips(const std::string& text) { return text.empty() ? 0 : webapi::ParseInt64(text).value_or(0); }
+
+// The window "?page=N" asks for, `size` entries a page (the first page when absent);
+// nullopt when malformed.
+std::optional<store::Page> PageOf(const std::string& target, size_t size) {
+    auto q = target.find('?');
+    if (q == std::string::npos) return store::Page{size, 0};
+    std::string_view query(target);
+    query.remove_prefix(q + 1);
+    size_t page = 0;
+    while (!query.empty()) {
+        auto amp = query.find('&');
+        auto part = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        if (part.substr(0, 5) != "page=") continue;
+        auto v = ServerId(std::string(part.substr(5)));
+        if (!v || *v > kMaxPage) return std::nullopt;
+        page = static_cast<size_t>(*v);
+    }
+    return store::Page{size, page * size};
 }
 
 std::string Json(const std::string& text) { return json::Json(text).dump(); }
@@ -154,6 +247,9 @@ struct ApiService::Impl {
     // Session writes of one account are applied to the ranking in the order they were stored.
     std::array<std::mutex, 64> accountLocks;
 
+    RateLimiter registrations{options.registrations};
+    RateLimiter posts{options.posts};
+
     // The current week, looked up again at most once a second.
     struct WeekInfo {
         int64_t checkedAt = -1;
@@ -195,13 +291,12 @@ struct ApiService::Impl {
         return s;
     }
 
-    static webapi::DashboardPayload PublicRow(const store::Account& a) {
-        auto s = Profile(a);
-        webapi::DashboardPayload p;
+    // What every account record shows, public row or the owner's own.
+    template <class Payload>
+    static void FillAccountFields(const store::Account& a, const webapi::UserSession& s, Payload& p) {
         p.appid = kAppId;
         p.balance = std::to_string(a.balance);
         p.current_login_at = LocalDateTimeText(a.updatedAt);
-        p.email = "";  // never shown to other players
         p.gameplayedOffline = s.gameplayedOffline;
         p.gameplayedonline = s.gameplayedonline;
         p.gameplayedpractice = s.gameplayedpractice;
@@ -214,8 +309,15 @@ struct ApiService::Impl {
         p.username = a.username;
         p.wins = s.wincount;
         p.userstats = s.userstats;
-        p.avatar_id = s.avatar_id;
         p.multibalance = std::to_string(a.multibalance);
+    }
+
+    static webapi::DashboardPayload PublicRow(const store::Account& a) {
+        auto s = Profile(a);
+        webapi::DashboardPayload p;
+        FillAccountFields(a, s, p);
+        p.email = "";  // never shown to other players
+        p.avatar_id = s.avatar_id;
         return p;
     }
 
@@ -223,28 +325,13 @@ struct ApiService::Impl {
         auto s = Profile(a);
         webapi::RegisterUserPayload p;
         static_cast<webapi::DailyTaskTexts&>(p) = static_cast<const webapi::DailyTaskTexts&>(s);
-        p.appid = kAppId;
-        p.balance = std::to_string(a.balance);
-        p.current_login_at = LocalDateTimeText(a.updatedAt);
+        FillAccountFields(a, s, p);
         p.email = s.email;
-        p.gameplayedOffline = s.gameplayedOffline;
-        p.gameplayedonline = s.gameplayedonline;
-        p.gameplayedpractice = s.gameplayedpractice;
-        p.id = a.id;
-        p.last_login_at = LocalDateTimeText(a.updatedAt);
-        p.level = s.level.empty() ? "1" : s.level;
-        p.login_count = s.login_count;
         p.wincount = s.wincount;
         p.losecount = s.losecount;
-        p.userid = a.socialId;
-        p.username = a.username;
-        p.wins = s.wincount;
-        p.platform = s.platform;
         p._rewardprevious = s._rewardprevious;
         p._rewardsatus = s._rewardsatus;
         p._rewarddata = s._rewarddata;
-        p.userstats = s.userstats;
-        p.multibalance = std::to_string(a.multibalance);
         p.apikey = key;
         return p;
     }
@@ -267,12 +354,23 @@ struct ApiService::Impl {
         return owner && owner->id == *caller;
     }
 
+    // A 429 answer when the caller's address is over its limit.
+    std::optional<HttpResponse> OverLimit(RateLimiter& limiter, const HttpRequest& req, const char* what) {
+        int64_t wait = 0;
+        auto address = ClientAddress(req.peer, req.Header("x-forwarded-for"), options.trustedProxies);
+        if (limiter.Take(address, static_cast<double>(Now()), &wait)) return std::nullopt;
+        auto r = Error(429, std::string("too many ") + what + " from this address, try again in " +
+                                std::to_string(wait) + " s");
+        r.headers["Retry-After"] = std::to_string(wait);
+        return r;
+    }
+
     // ---- handlers ----
     HttpResponse Register(const HttpRequest& req) {
+        if (auto limited = OverLimit(registrations, req, "new accounts")) return *limited;
         RegistrationRequest r;
-        if (auto err = ReadStrict(req.body, r)) return Error(400, *err);
+        if (auto err = ReadStrict(req.body, r, kRegistrationBounds)) return Error(400, *err);
         if (r.appid != kAppId) return Error(400, "unknown appid");
-        if (r.username.empty() || r.username.size() > 64) return Error(400, "username must hold 1 to 64 bytes");
         std::string key = NewAccountKey();
         int64_t now = Now();
         int64_t id = store.CreateAccount(r.username, KeyHash(key), now);
@@ -291,14 +389,9 @@ struct ApiService::Impl {
         if (!id) return Error(400, "server id must be decimal digits");
         if (!CallerIs(req, *id)) return Unauthorized();
         webapi::UserSession s;
-        if (auto err = ReadStrict(req.body, s)) return Error(400, *err);
+        if (auto err = ReadStrict(req.body, s, kSessionBounds)) return Error(400, *err);
         if (s.appid != kAppId) return Error(400, "unknown appid");
-        auto balance = Chips(s.balance, false);
-        auto multibalance = Chips(s.multibalance, true);
-        if (!balance) return Error(400, "balance must be a whole number of chips, not negative");
-        if (!multibalance) return Error(400, "multibalance must be a whole number of chips, not negative");
-        if (!s.level.empty() && !webapi::ParseInt64(s.level)) return Error(400, "level must be a whole number");
-        store::SessionWrite w{s.username, *balance, *multibalance, json::ToJson(s), Now()};
+        store::SessionWrite w{s.username, Chips(s.balance), Chips(s.multibalance), json::ToJson(s), Now()};
         std::lock_guard lock(accountLocks[static_cast<size_t>(*id) % accountLocks.size()]);
         if (!store.PutSession(*id, w)) return Error(404, "no such account");
         boards.Update(store::BoardEntry{*id, w.balance, w.multibalance, w.at});
@@ -348,6 +441,9 @@ struct ApiService::Impl {
         SocialBoardRequest r;
         if (auto err = ReadStrict(req.body, r)) return Error(400, *err);
         if (r.appid != kAppId) return Error(400, "unknown appid");
+        if (r.list.size() > kMaxFriendIds) {
+            return Error(400, "list holds more than " + std::to_string(kMaxFriendIds) + " social ids");
+        }
         std::vector<std::string> ids;
         for (auto& s : r.list) {
             if (ValidSocialId(s)) ids.push_back(std::move(s));
@@ -357,6 +453,7 @@ struct ApiService::Impl {
         std::sort(accounts.begin(), accounts.end(), [&](const store::Account& a, const store::Account& b) {
             return value(a) != value(b) ? value(a) > value(b) : a.id < b.id;
         });
+        if (accounts.size() > options.boardSize) accounts.resize(options.boardSize);
         webapi::DashboardHeader out;
         out.success = true;
         out.timeleft = Week()->text;
@@ -389,13 +486,17 @@ struct ApiService::Impl {
     }
 
     HttpResponse CreateGift(const HttpRequest& req) {
+        if (auto limited = OverLimit(posts, req, "posts")) return *limited;
         auto caller = Caller(req);
         if (!caller) return Unauthorized();
         webapi::Gift g;
-        if (auto err = ReadStrict(req.body, g)) return Error(400, *err);
+        if (auto err = ReadStrict(req.body, g, kGiftBounds)) return Error(400, *err);
         if (g.appid != kAppId) return Error(400, "unknown appid");
         if (!ValidSocialId(g.giftfrom) || !ValidSocialId(g.giftto)) return Error(400, "malformed social id");
-        if (!Chips(g.giftname, false) || g.giftname.size() > 18) return Error(400, "giftname must be an amount of chips");
+        bool request = g.giftname == "0";
+        if (g.gifttype != (request ? 3 : 0)) {
+            return Error(400, "a gift of chips has gifttype 0, a request (giftname \"0\") gifttype 3");
+        }
         auto owner = store.FindByIdentity(store::Identity::Social, g.giftfrom);
         if (!owner || owner->id != *caller) return Unauthorized();
         store::GiftRecord r;
@@ -414,9 +515,11 @@ struct ApiService::Impl {
     HttpResponse OpenGifts(const HttpRequest& req, const std::string& socialId) {
         if (!ValidSocialId(socialId)) return Error(400, "malformed social id");
         if (!CallerOwnsSocialId(req, socialId)) return Unauthorized();
+        auto page = PageOf(req.target, options.giftPageSize);
+        if (!page) return BadPage();
         webapi::ReceivedGiftsHeader out;
         out.success = true;
-        for (const auto& g : store.OpenGiftsTo(socialId)) {
+        for (const auto& g : store.OpenGiftsTo(socialId, *page)) {
             out.payload.push_back(webapi::GiftsPayload{g.appid, g.fromUsername, g.giftfrom, static_cast<int32_t>(g.id),
                                                        g.giftname, g.giftto, g.gifttype});
         }
@@ -436,10 +539,11 @@ struct ApiService::Impl {
     }
 
     HttpResponse Feedback(const HttpRequest& req) {
+        if (auto limited = OverLimit(posts, req, "posts")) return *limited;
         auto caller = Caller(req);
         if (!caller) return Unauthorized();
         webapi::FeedbackPayload f;
-        if (auto err = ReadStrict(req.body, f)) return Error(400, *err);
+        if (auto err = ReadStrict(req.body, f, kFeedbackBounds)) return Error(400, *err);
         if (f.appid != kAppId) return Error(400, "unknown appid");
         auto id = ServerId(f.userid);
         if (!id) return Error(400, "userid must be a server id");
@@ -455,9 +559,11 @@ struct ApiService::Impl {
         auto id = ServerId(idText);
         if (!id) return Error(400, "server id must be decimal digits");
         if (!CallerIs(req, *id)) return Unauthorized();
+        auto page = PageOf(req.target, options.feedbackPageSize);
+        if (!page) return BadPage();
         webapi::FeedbackHeader out;
         out.success = true;
-        for (const auto& f : store.FeedbackOf(*id)) {
+        for (const auto& f : store.FeedbackOf(*id, *page)) {
             out.payload.push_back(
                 webapi::FeedbackPayload{f.appid, f.userid, f.name, f.message, f.location, f.language, f.messagetype});
         }
@@ -481,10 +587,9 @@ struct ApiService::Impl {
         if (options.operatorKey.empty()) return Error(404, "operator answers are turned off (server.api.operatorKey)");
         if (!SameSecret(BearerKey(req.Header("authorization")), options.operatorKey)) return Unauthorized();
         OperatorAnswer a;
-        if (auto err = ReadStrict(req.body, a)) return Error(400, *err);
+        if (auto err = ReadStrict(req.body, a, kAnswerBounds)) return Error(400, *err);
         auto id = ServerId(a.userid);
         if (!id) return Error(400, "userid must be a server id");
-        if (a.message.empty()) return Error(400, "message is empty");
         if (!StoreOperatorAnswer(store, *id, a.message, Now())) return Error(404, "no such account");
         return Done("answer stored");
     }

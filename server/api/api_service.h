@@ -11,28 +11,40 @@
 //   POST  /socialleaderboard, /tsocialleaderboard   rows of the listed social ids
 //   GET   /userfblogin/7/{fb}, /useremaillogin/7/{email}   sign-in by a checked token
 //   POST  /creategift                          a gift from the caller's social id  [key]
-//   GET   /sendgift/7/{fb}                     open gifts to the caller's social id [key]
+//   GET   /sendgift/7/{fb}[?page=N]            open gifts to the caller's social id [key]
 //   PATCH /giftpatch/{giftid}                  consume a gift addressed to the caller [key]
 //   POST  /feedback                            a message from the caller          [key]
-//   GET   /feedbackhistory/7/{id}              the caller's messages and answers  [key]
+//   GET   /feedbackhistory/7/{id}[?page=N]     the caller's messages and answers  [key]
 //   GET   /otherplayer/7/{id}                  a player's public figures
 //   POST  /operator/reply                      an operator's answer [operator key]
 // [key]: "Authorization: Bearer <account key>" of that account, else 401 and no change.
+// List answers are capped (boards at boardSize rows, gifts and feedback at their page size;
+// page=N asks for the next ones). Registrations and posts (feedback, gifts) are counted per
+// address: over the limit they get 429 with Retry-After.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/api/http_types.h"
+#include "server/api/request_limits.h"
 #include "server/api/social_check.h"
 #include "server/store/store.h"
 
 namespace sicbo::server {
 
 struct ApiOptions {
-    size_t boardSize = 100;     // rows of a global board
+    size_t boardSize = 100;     // rows of a global board, and at most of a friends board
+    size_t giftPageSize = 100;      // gifts in one answer of /sendgift
+    size_t feedbackPageSize = 100;  // messages in one answer of /feedbackhistory
     std::string operatorKey;    // "" disables /operator/reply
     std::function<int64_t()> now;  // Unix seconds; the system clock when empty
+    // Per address (see ClientAddress): new accounts, and posts of feedback and gifts.
+    RateLimit registrations{20, 2};
+    RateLimit posts{30, 10};
+    // Peers whose X-Forwarded-For names the client (a reverse proxy in front); none by default.
+    std::vector<std::string> trustedProxies;
 };
 
 // Stores an operator's answer to a player's feedback; false when there is no such account.

@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <cctype>
 #include <optional>
 
 #include "common/url.h"
@@ -56,6 +57,11 @@ FetchResult Exchange(Stream& stream, http::request<http::string_body>& req) {
     out.ok = true;
     out.status = static_cast<int>(parser.get().result_int());
     out.body = std::move(parser.get().body());
+    for (const auto& field : parser.get()) {
+        std::string name(field.name_string());
+        for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        out.headers[name] = std::string(field.value());
+    }
     return out;
 }
 

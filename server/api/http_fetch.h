@@ -3,6 +3,7 @@
 // the tests and the benchmarks. Plain HTTP and HTTPS (peer verified) for one-shot requests;
 // a kept-alive plain connection for many requests to one server.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@ struct FetchResult {
     int status = 0;
     std::string body;
     std::string error;  // why no answer arrived
+    std::map<std::string, std::string> headers = {};  // of the answer, names in lower case
 };
 
 FetchResult Fetch(const std::string& method, const std::string& url, const std::string& body = "",

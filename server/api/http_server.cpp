@@ -36,7 +36,12 @@ public:
             net::thread_pool& blockingPool)
         : stream_(std::move(socket)), handler_(handler), options_(options), blockingPool_(blockingPool) {}
 
-    void Start() { Read(); }
+    void Start() {
+        beast::error_code ec;
+        auto remote = stream_.socket().remote_endpoint(ec);
+        if (!ec) peer_ = remote.address().to_string();
+        Read();
+    }
 
 private:
     void Read() {
@@ -68,10 +73,13 @@ private:
         in->method = std::string(req.method_string());
         in->target = std::string(req.target());
         in->body = std::move(req.body());
+        in->peer = peer_;
         for (const auto& field : req) {
             std::string name(field.name_string());
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-            in->headers[name] = std::string(field.value());
+            // A field sent more than once reads as one list, as HTTP combines them.
+            auto [it, fresh] = in->headers.try_emplace(std::move(name), field.value());
+            if (!fresh) (it->second += ", ").append(field.value().data(), field.value().size());
         }
         bool close = !req.keep_alive();
         unsigned version = req.version();
@@ -79,13 +87,12 @@ private:
             net::post(blockingPool_, [self = shared_from_this(), in, close, version] {
                 auto out = self->Answer(*in);
                 net::post(self->stream_.get_executor(), [self, out = std::move(out), close, version]() mutable {
-                    self->Send(Make(out.status, std::move(out.body), out.contentType, version), close);
+                    self->Send(Make(std::move(out), version), close);
                 });
             });
             return;
         }
-        auto out = Answer(*in);
-        Send(Make(out.status, std::move(out.body), out.contentType, version), close);
+        Send(Make(Answer(*in), version), close);
     }
 
     HttpResponse Answer(const HttpRequest& in) {
@@ -99,10 +106,14 @@ private:
 
     static std::shared_ptr<http::response<http::string_body>> Make(int status, std::string body,
                                                                   const std::string& contentType, unsigned version) {
-        auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), version);
+        return Make(HttpResponse{status, std::move(body), contentType}, version);
+    }
+    static std::shared_ptr<http::response<http::string_body>> Make(HttpResponse out, unsigned version) {
+        auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(out.status), version);
         res->set(http::field::server, "sicbo-server");
-        res->set(http::field::content_type, contentType);
-        res->body() = std::move(body);
+        res->set(http::field::content_type, out.contentType);
+        for (const auto& [name, value] : out.headers) res->set(name, value);
+        res->body() = std::move(out.body);
         res->prepare_payload();
         return res;
     }
@@ -128,6 +139,7 @@ private:
     const HttpHandler& handler_;
     const HttpServerOptions& options_;
     net::thread_pool& blockingPool_;
+    std::string peer_;
 };
 
 }  // namespace

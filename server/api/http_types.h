@@ -11,6 +11,7 @@ struct HttpRequest {
     std::string target;  // path and query as sent, still percent-encoded
     std::string body;
     std::map<std::string, std::string> headers;  // names in lower case
+    std::string peer;  // the address of the connection's other end ("" when not over a socket)
 
     std::string Header(const std::string& lowerName) const {
         auto it = headers.find(lowerName);
@@ -22,6 +23,7 @@ struct HttpResponse {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    std::map<std::string, std::string> headers = {};  // more fields of the answer ("Retry-After")
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;

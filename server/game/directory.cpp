@@ -61,17 +61,31 @@ std::vector<ZuResponse::Room> Directory::LobbyRooms() const {
     return rooms;
 }
 
-JoinOutcome Directory::Reserve(const EntryPtr& entry, const PlayerInfo& info, LinkPtr link, bool checkBalance) {
+const char* Directory::NewSeatRefusal(const PlayerInfo& info, const LinkPtr& link, const std::string& address) const {
+    // A connection that a newer one has replaced may still send a join before it hears of
+    // it; a seat bound to it would be bound to a closing connection.
+    auto live = live_.find(info.server_id);
+    if (!link || live == live_.end() || live->second.link.lock() != link) return refusal::kNotAnnounced;
+    if (seatsByAddress_.Full(address, settings_.perAddress.seats)) return refusal::kTooManySeatsHere;
+    return nullptr;
+}
+
+JoinOutcome Directory::Reserve(const EntryPtr& entry, const PlayerInfo& info, LinkPtr link, const std::string& address,
+                               bool checkBalance) {
     JoinOutcome out;
     const RoomConfig& config = entry->host->config();
     out.room_index = config.tableIndex;
     out.room_name = config.kind == RoomKind::Private ? config.code : config.table.name;
     auto seated = seatOf_.find(info.server_id);
-    if (seated != seatOf_.end() && seated->second != entry) {
+    if (seated != seatOf_.end() && seated->second.entry != entry) {
         out.msg = refusal::kAlreadySeated;
         return out;
     }
     bool rejoin = seated != seatOf_.end();
+    if (auto why = NewSeatRefusal(info, link, address); why && (!rejoin || why == refusal::kNotAnnounced)) {
+        out.msg = why;
+        return out;
+    }
     if (!rejoin && entry->people >= kSeatCount) {
         out.msg = refusal::kRoomFull;
         return out;
@@ -81,7 +95,8 @@ JoinOutcome Directory::Reserve(const EntryPtr& entry, const PlayerInfo& info, Li
         return out;
     }
     if (!rejoin) {
-        seatOf_[info.server_id] = entry;
+        seatOf_[info.server_id] = Sitting{entry, address};
+        seatsByAddress_.Take(address, 0);
         entry->people++;
     }
     entry->host->Post([info, link](Room& room, TimePoint now) {
@@ -95,17 +110,25 @@ JoinOutcome Directory::Reserve(const EntryPtr& entry, const PlayerInfo& info, Li
     return out;
 }
 
-JoinOutcome Directory::JoinPublic(const std::string& roomName, const PlayerInfo& info, LinkPtr link) {
+Directory::SeatMap::iterator Directory::Unseat(SeatMap::iterator it) {
+    it->second.entry->people--;
+    seatsByAddress_.Release(it->second.address);
+    return seatOf_.erase(it);
+}
+
+JoinOutcome Directory::JoinPublic(const std::string& roomName, const PlayerInfo& info, LinkPtr link,
+                                  const std::string& address) {
     std::lock_guard lock(mutex_);
     for (const auto& e : lobby_) {
-        if (e->host->config().table.name == roomName) return Reserve(e, info, std::move(link), true);
+        if (e->host->config().table.name == roomName) return Reserve(e, info, std::move(link), address, true);
     }
     JoinOutcome out;
     out.msg = refusal::kUnknownRoom;
     return out;
 }
 
-JoinOutcome Directory::JoinTournament(const std::string& name, const PlayerInfo& info, LinkPtr link) {
+JoinOutcome Directory::JoinTournament(const std::string& name, const PlayerInfo& info, LinkPtr link,
+                                      const std::string& address) {
     std::lock_guard lock(mutex_);
     JoinOutcome out;
     auto spec = std::find_if(settings_.tournaments.begin(), settings_.tournaments.end(),
@@ -117,8 +140,8 @@ JoinOutcome Directory::JoinTournament(const std::string& name, const PlayerInfo&
     auto& tables = tournaments_[name];
     // A player already at one of this tournament's tables goes back to it.
     if (auto seated = seatOf_.find(info.server_id); seated != seatOf_.end()) {
-        if (std::find(tables.begin(), tables.end(), seated->second) != tables.end())
-            return Reserve(seated->second, info, std::move(link), true);
+        if (std::find(tables.begin(), tables.end(), seated->second.entry) != tables.end())
+            return Reserve(seated->second.entry, info, std::move(link), address, true);
         out.msg = refusal::kAlreadySeated;
         return out;
     }
@@ -127,10 +150,14 @@ JoinOutcome Directory::JoinTournament(const std::string& name, const PlayerInfo&
         return out;
     }
     for (const auto& e : tables) {
-        if (e->people < kSeatCount) return Reserve(e, info, std::move(link), true);
+        if (e->people < kSeatCount) return Reserve(e, info, std::move(link), address, true);
     }
     if (static_cast<int>(tables.size()) >= settings_.maxRoomsPerTournament) {
         out.msg = refusal::kRoomFull;
+        return out;
+    }
+    if (auto why = NewSeatRefusal(info, link, address)) {  // before a table is opened for them
+        out.msg = why;
         return out;
     }
     RoomConfig config;
@@ -140,7 +167,7 @@ JoinOutcome Directory::JoinTournament(const std::string& name, const PlayerInfo&
     config.tableIndex = static_cast<int32_t>(spec - settings_.tournaments.begin());
     config.bots = true;
     tables.push_back(MakeEntry(std::move(config)));
-    return Reserve(tables.back(), info, std::move(link), true);
+    return Reserve(tables.back(), info, std::move(link), address, true);
 }
 
 std::string Directory::FreshCode() {
@@ -150,7 +177,8 @@ std::string Directory::FreshCode() {
     }
 }
 
-JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const ChipSet& chips, int32_t tableIndex) {
+JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const std::string& address,
+                                     const ChipSet& chips, int32_t tableIndex) {
     std::lock_guard lock(mutex_);
     JoinOutcome out;
     if (info.fb_id.empty()) {
@@ -159,6 +187,14 @@ JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const
     }
     if (seatOf_.count(info.server_id)) {
         out.msg = refusal::kAlreadySeated;
+        return out;
+    }
+    if (auto why = NewSeatRefusal(info, link, address)) {
+        out.msg = why;
+        return out;
+    }
+    if (privateRoomsByAddress_.Full(address, settings_.perAddress.privateRooms)) {
+        out.msg = refusal::kTooManyRoomsHere;
         return out;
     }
     if (static_cast<int>(privateRooms_.size()) >= settings_.maxPrivateRooms) {
@@ -183,11 +219,14 @@ JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const
     config.adminServerId = info.server_id;
     std::string code = config.code;
     auto entry = MakeEntry(std::move(config));
+    entry->address = address;
+    privateRoomsByAddress_.Take(address, 0);
     privateRooms_[code] = entry;
-    return Reserve(entry, info, std::move(link), false);
+    return Reserve(entry, info, std::move(link), address, false);
 }
 
-JoinOutcome Directory::JoinPrivate(const std::string& code, const PlayerInfo& info, LinkPtr link) {
+JoinOutcome Directory::JoinPrivate(const std::string& code, const PlayerInfo& info, LinkPtr link,
+                                   const std::string& address) {
     std::lock_guard lock(mutex_);
     auto it = privateRooms_.find(code);
     if (it == privateRooms_.end()) {
@@ -195,16 +234,15 @@ JoinOutcome Directory::JoinPrivate(const std::string& code, const PlayerInfo& in
         out.msg = refusal::kPrivateNotFound;
         return out;
     }
-    return Reserve(it->second, info, std::move(link), false);
+    return Reserve(it->second, info, std::move(link), address, false);
 }
 
 bool Directory::Leave(const std::string& serverId) {
     std::lock_guard lock(mutex_);
     auto it = seatOf_.find(serverId);
     if (it == seatOf_.end()) return false;
-    EntryPtr entry = it->second;
-    seatOf_.erase(it);
-    entry->people--;
+    EntryPtr entry = it->second.entry;
+    Unseat(it);
     entry->host->Post([serverId](Room& room, TimePoint now) { room.Leave(serverId, now); });
     return true;
 }
@@ -212,7 +250,7 @@ bool Directory::Leave(const std::string& serverId) {
 RoomHostPtr Directory::RoomOf(const std::string& serverId) const {
     std::lock_guard lock(mutex_);
     auto it = seatOf_.find(serverId);
-    return it == seatOf_.end() ? nullptr : it->second->host;
+    return it == seatOf_.end() ? nullptr : it->second.entry->host;
 }
 
 LinkPtr Directory::Announce(const std::string& serverId, const std::string& fbId, const LinkPtr& link) {
@@ -251,9 +289,8 @@ size_t Directory::roomCount() const {
 void Directory::HumanSeatFreed(const std::string& serverId, const void* room) {
     std::lock_guard lock(mutex_);
     auto it = seatOf_.find(serverId);
-    if (it == seatOf_.end() || it->second->host->roomId() != room) return;
-    it->second->people--;
-    seatOf_.erase(it);
+    if (it == seatOf_.end() || it->second.entry->host->roomId() != room) return;
+    Unseat(it);
 }
 
 void Directory::RoomClosed(const void* room) {
@@ -263,9 +300,12 @@ void Directory::RoomClosed(const void* room) {
     EntryPtr entry = it->second;
     const RoomConfig& config = entry->host->config();
     GameLog("room " + (config.code.empty() ? config.table.name : "code " + config.code) + " closed");
-    if (config.kind == RoomKind::Private) privateRooms_.erase(config.code);
+    if (config.kind == RoomKind::Private) {
+        privateRooms_.erase(config.code);
+        privateRoomsByAddress_.Release(entry->address);
+    }
     for (auto s = seatOf_.begin(); s != seatOf_.end();) {
-        s = s->second == entry ? seatOf_.erase(s) : std::next(s);
+        s = s->second.entry == entry ? Unseat(s) : std::next(s);
     }
     byRoom_.erase(it);
 }

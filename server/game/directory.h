@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/zu_response.h"
+#include "server/game/address_caps.h"
 #include "server/game/room_host.h"
 
 namespace sicbo::server::game {
@@ -34,6 +35,9 @@ inline constexpr const char* kPrivateNotFound = "No private room has this code, 
 inline constexpr const char* kPrivateNeedsSocial = "Sign in with Facebook to create a private room.";
 inline constexpr const char* kTooManyRooms = "Too many rooms are open right now, please try again later.";
 inline constexpr const char* kUnknownTournament = "This tournament does not exist.";
+inline constexpr const char* kTooManySeatsHere = "Too many seats are taken from your network, please try again later.";
+inline constexpr const char* kTooManyRoomsHere =
+    "Too many private rooms are open from your network, please try again later.";
 }  // namespace refusal
 
 class Directory final : public RoomObserver {
@@ -46,11 +50,14 @@ public:
 
     // Each join either refuses (nothing changes) or reserves the seat and posts the seating
     // to the room, in that order under the lock, so a leave and a join of the same room
-    // reach it in the order they were decided.
-    JoinOutcome JoinPublic(const std::string& roomName, const PlayerInfo& info, LinkPtr link);
-    JoinOutcome JoinTournament(const std::string& name, const PlayerInfo& info, LinkPtr link);
-    JoinOutcome CreatePrivate(const PlayerInfo& info, LinkPtr link, const ChipSet& chips, int32_t tableIndex);
-    JoinOutcome JoinPrivate(const std::string& code, const PlayerInfo& info, LinkPtr link);
+    // reach it in the order they were decided. link must be the player's announced
+    // connection (a connection that a newer one has replaced is refused); address is the
+    // key of the network address it came from (AddressKey), counted against the caps.
+    JoinOutcome JoinPublic(const std::string& roomName, const PlayerInfo& info, LinkPtr link, const std::string& address);
+    JoinOutcome JoinTournament(const std::string& name, const PlayerInfo& info, LinkPtr link, const std::string& address);
+    JoinOutcome CreatePrivate(const PlayerInfo& info, LinkPtr link, const std::string& address, const ChipSet& chips,
+                              int32_t tableIndex);
+    JoinOutcome JoinPrivate(const std::string& code, const PlayerInfo& info, LinkPtr link, const std::string& address);
 
     // The player gives the seat up; false when they held none.
     bool Leave(const std::string& serverId);
@@ -73,11 +80,22 @@ public:
 private:
     struct Entry {
         RoomHostPtr host;
-        int people = 0;  // seats reserved for people
+        int people = 0;       // seats reserved for people
+        std::string address;  // private rooms: where the creator's connection came from
     };
     using EntryPtr = std::shared_ptr<Entry>;
+    struct Sitting {
+        EntryPtr entry;
+        std::string address;  // the seat counts against this address's cap
+    };
+    using SeatMap = std::map<std::string, Sitting>;
 
-    JoinOutcome Reserve(const EntryPtr& entry, const PlayerInfo& info, LinkPtr link, bool checkBalance);
+    JoinOutcome Reserve(const EntryPtr& entry, const PlayerInfo& info, LinkPtr link, const std::string& address,
+                        bool checkBalance);
+    // Why a player may not take a new seat now (null: they may): not the announced
+    // connection, or the address holds its cap of seats.
+    const char* NewSeatRefusal(const PlayerInfo& info, const LinkPtr& link, const std::string& address) const;
+    SeatMap::iterator Unseat(SeatMap::iterator it);
     EntryPtr MakeEntry(RoomConfig config);
     std::string FreshCode();
 
@@ -88,7 +106,9 @@ private:
     std::map<std::string, std::vector<EntryPtr>> tournaments_;
     std::map<std::string, EntryPtr> privateRooms_;  // by code
     std::map<const void*, EntryPtr> byRoom_;
-    std::map<std::string, EntryPtr> seatOf_;        // server id -> room
+    SeatMap seatOf_;                                 // server id -> room
+    PerAddressCount seatsByAddress_;
+    PerAddressCount privateRoomsByAddress_;
     struct Live {
         std::weak_ptr<PlayerLink> link;
         std::string fbId;

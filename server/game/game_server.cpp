@@ -15,11 +15,13 @@
 #include <csignal>
 #include <deque>
 #include <future>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "server/game/address_caps.h"
 #include "server/game/asio_room_host.h"
 #include "server/game/directory.h"
 #include "server/game/gathering_socket.h"
@@ -77,6 +79,44 @@ private:
     TimePoint last_;
 };
 
+// Open connections per address, shared by the accepting thread and every connection's end.
+class ConnectionCounts {
+public:
+    explicit ConnectionCounts(int cap) : cap_(cap) {}
+    bool Take(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        return counts_.Take(key, cap_);
+    }
+    void Release(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        counts_.Release(key);
+    }
+
+private:
+    const int cap_;
+    std::mutex mutex_;
+    PerAddressCount counts_;
+};
+
+// One connection's place in its address's count, from accept until the connection ends.
+class AddressSlot {
+public:
+    AddressSlot(ConnectionCounts& counts, std::string key) : counts_(&counts), key_(std::move(key)) {}
+    AddressSlot(const AddressSlot&) = delete;
+    AddressSlot& operator=(const AddressSlot&) = delete;
+    ~AddressSlot() { Release(); }
+    void Release() {
+        if (counts_) counts_->Release(key_);
+        counts_ = nullptr;
+    }
+    const std::string& key() const { return key_; }
+
+private:
+    ConnectionCounts* counts_;
+    std::string key_;
+};
+using SlotPtr = std::shared_ptr<AddressSlot>;
+
 struct Shared {
     const GameServerSettings& settings;
     GameService& service;
@@ -89,7 +129,10 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
 public:
     // from: the stream the HTTP request came on; the WebSocket's layer is made from it.
     template <class From>
-    WsSession(From&& from, Shared shared) : ws_(std::forward<From>(from)), shared_(shared), gate_(shared.settings.rate) {}
+    WsSession(From&& from, Shared shared, SlotPtr slot)
+        : ws_(std::forward<From>(from)), shared_(shared), slot_(std::move(slot)), gate_(shared.settings.rate) {
+        address = slot_->key();
+    }
 
     void Run(http::request<http::empty_body> request) {
         websocket::stream_base::timeout timeout{};
@@ -233,6 +276,8 @@ private:
         ws_.async_close(closeCode_, [self = this->shared_from_this()](beast::error_code) {
             beast::error_code ignored;
             beast::get_lowest_layer(self->ws_).close(ignored);
+            // A connection closed from inside its read handler has no read left to end it.
+            self->Finish({});
         });
     }
 
@@ -248,6 +293,7 @@ private:
             shared_.metrics.connectionsClosedByServer++;
         }
         if (accepted_) shared_.metrics.connectionsOpen--;
+        slot_->Release();
         queue_.clear();
         shared_.service.OnClosed(*this, this->shared_from_this());
     }
@@ -256,6 +302,7 @@ private:
 
     websocket::stream<Stream> ws_;
     Shared shared_;
+    SlotPtr slot_;
     beast::flat_buffer buffer_;
     std::deque<Text> queue_;
     size_t queuedBytes_ = 0;
@@ -274,8 +321,11 @@ private:
 template <class Stream>
 class HttpStage final : public std::enable_shared_from_this<HttpStage<Stream>> {
 public:
-    HttpStage(Stream&& stream, Shared shared)
-        : stream_(std::move(stream)), shared_(shared), timer_(beast::get_lowest_layer(stream_).get_executor()) {}
+    HttpStage(Stream&& stream, Shared shared, SlotPtr slot)
+        : stream_(std::move(stream)),
+          shared_(shared),
+          slot_(std::move(slot)),
+          timer_(beast::get_lowest_layer(stream_).get_executor()) {}
 
     void Run() {
         parser_.header_limit(8192);
@@ -298,7 +348,7 @@ private:
         if (websocket::is_upgrade(request)) {
             upgraded_ = true;
             timer_.cancel();
-            std::make_shared<WsSession<typename WsLayer<Stream>::type>>(std::move(stream_), shared_)
+            std::make_shared<WsSession<typename WsLayer<Stream>::type>>(std::move(stream_), shared_, std::move(slot_))
                 ->Run(std::move(request));
             return;
         }
@@ -325,6 +375,7 @@ private:
 
     Stream stream_;
     Shared shared_;
+    SlotPtr slot_;
     beast::flat_buffer buffer_;
     http::request_parser<http::empty_body> parser_;
     asio::steady_timer timer_;
@@ -351,7 +402,8 @@ struct GameServer::Impl {
           acceptor(*ios[0]),
           metricsTimer(*ios[0]),
           signals(*ios[0]),
-          tls(ssl::context::tls_server) {}
+          tls(ssl::context::tls_server),
+          connectionCounts(settings.perAddress.connections) {}
 
     // One io_context per worker thread, each told it has one thread (no locking between
     // threads inside it).
@@ -379,28 +431,44 @@ struct GameServer::Impl {
     void Accept() {
         acceptor.async_accept(NextContext(connectionTurn).get_executor(), [this](beast::error_code ec, Socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-            if (!ec) {
-                socket.set_option(tcp::no_delay(true), ec);
-                Shared shared{settings, *service, metrics, *directory};
-                if (settings.tls.enabled) {
-                    auto stream = std::make_shared<TlsStream>(std::move(socket), tls);
-                    auto timer = std::make_shared<asio::steady_timer>(stream->get_executor(), kHttpTimeout);
-                    timer->async_wait([stream](beast::error_code tec) {
-                        if (tec) return;  // the handshake finished first
-                        beast::error_code ignored;
-                        beast::get_lowest_layer(*stream).close(ignored);
-                    });
-                    stream->async_handshake(ssl::stream_base::server, [stream, timer, shared](beast::error_code hec) {
-                        timer->cancel();
-                        if (hec) return;
-                        std::make_shared<HttpStage<TlsStream>>(std::move(*stream), shared)->Run();
-                    });
-                } else {
-                    std::make_shared<HttpStage<PlainStream>>(std::move(socket), shared)->Run();
-                }
-            }
+            if (!ec) Admit(std::move(socket));
             Accept();
         });
+    }
+
+    void Admit(Socket socket) {
+        beast::error_code ec;
+        auto peer = socket.remote_endpoint(ec);
+        if (ec) return;  // gone already
+        std::string key = AddressKey(peer.address().to_string());
+        if (!connectionCounts.Take(key)) {
+            // An address over its cap gets no handshake at all.
+            int64_t n = ++metrics.connectionsRefused;
+            if (n == 1 || n % 1000 == 0)
+                GameLog("connections from " + key + " over the cap of " + std::to_string(settings.perAddress.connections) +
+                        "; refusing (" + std::to_string(n) + " refused so far)");
+            socket.close(ec);
+            return;
+        }
+        auto slot = std::make_shared<AddressSlot>(connectionCounts, std::move(key));
+        socket.set_option(tcp::no_delay(true), ec);
+        Shared shared{settings, *service, metrics, *directory};
+        if (settings.tls.enabled) {
+            auto stream = std::make_shared<TlsStream>(std::move(socket), tls);
+            auto timer = std::make_shared<asio::steady_timer>(stream->get_executor(), kHttpTimeout);
+            timer->async_wait([stream](beast::error_code tec) {
+                if (tec) return;  // the handshake finished first
+                beast::error_code ignored;
+                beast::get_lowest_layer(*stream).close(ignored);
+            });
+            stream->async_handshake(ssl::stream_base::server, [stream, timer, shared, slot](beast::error_code hec) {
+                timer->cancel();
+                if (hec) return;
+                std::make_shared<HttpStage<TlsStream>>(std::move(*stream), shared, slot)->Run();
+            });
+        } else {
+            std::make_shared<HttpStage<PlainStream>>(std::move(socket), shared, std::move(slot))->Run();
+        }
     }
 
     void LogMetrics() {
@@ -425,6 +493,7 @@ struct GameServer::Impl {
     asio::steady_timer metricsTimer;
     asio::signal_set signals;
     ssl::context tls;
+    ConnectionCounts connectionCounts;
     std::unique_ptr<Directory> directory;
     std::unique_ptr<GameService> service;
     std::vector<std::thread> threads;

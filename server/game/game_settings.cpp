@@ -126,6 +126,19 @@ GameServerSettings GameServerSettingsFrom(const Settings& settings) {
 
     s.idleTimeoutSeconds = NonNegative(settings, key("idleTimeoutSeconds"), s.idleTimeoutSeconds);
     s.graceSeconds = NonNegative(settings, key("graceSeconds"), s.graceSeconds);
+    // Counts where 0 means "off": a negative one is a slip, and keeps the default.
+    auto count = [&](std::string_view k, int fallback) {
+        int64_t v = settings.GetInt(key(k), fallback);
+        if (v < 0) {
+            GameLog("settings: server.game." + std::string(k) + " must not be negative; using the default");
+            return fallback;
+        }
+        return static_cast<int>(std::min<int64_t>(v, 1 << 30));
+    };
+    s.idleSeatRounds = count("idleSeatRounds", s.idleSeatRounds);
+    s.perAddress.connections = count("perAddress.connections", s.perAddress.connections);
+    s.perAddress.seats = count("perAddress.seats", s.perAddress.seats);
+    s.perAddress.privateRooms = count("perAddress.privateRooms", s.perAddress.privateRooms);
 
     int64_t window = settings.GetInt(key("round.bettingSeconds"), s.round.bettingSeconds);
     s.round.bettingSeconds = static_cast<int>(std::clamp<int64_t>(window, 1, 3600));

@@ -37,10 +37,23 @@ struct BotSettings {
     double chatChance = 0.04;   // chance per round that a bot says a canned phrase
 };
 
+// Sized from the most a client sends: a re-bet of all 50 spots is 50 messages in one frame,
+// with a clear-all and the player info 52. The burst takes four of those back to back, the
+// sustained rate one full re-bet a second on top of the few messages a second of hand play.
+// A flood well above that is dropped and then cut off.
 struct RateLimit {
-    double messagesPerSecond = 20.0;  // sustained rate per connection
-    double burst = 40.0;              // messages allowed at once
+    double messagesPerSecond = 50.0;  // sustained rate per connection
+    double burst = 200.0;             // messages allowed at once
     int closeAfterDrops = 200;        // dropped messages before the connection is closed; 0 = never
+};
+
+// What one network address (an IPv4 address, or an IPv6 /64: what one subscriber gets) may
+// hold at once, so that nobody can take every seat or room with made-up ids. 0 = no cap.
+// Loopback runs of many players (tests, benchmark) raise them.
+struct AddressCaps {
+    int connections = 32;
+    int seats = 8;
+    int privateRooms = 2;
 };
 
 struct TlsSettings {
@@ -57,6 +70,8 @@ struct GameServerSettings {
     RateLimit rate;
     double idleTimeoutSeconds = 60.0;  // a connection that sends nothing this long is closed
     double graceSeconds = 20.0;        // a lost player's seat is kept this long
+    int idleSeatRounds = 10;           // a person who bets nothing for this many whole rounds stands up; 0 = never
+    AddressCaps perAddress;
     RoundTimings round;
     BotSettings bots;
     std::vector<TableSpec> rooms;        // the public lobby, in display order

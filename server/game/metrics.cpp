@@ -13,6 +13,7 @@ std::string Metrics::Text() const {
         {"sicbo_game_connections_open", &connectionsOpen},
         {"sicbo_game_connections_total", &connectionsTotal},
         {"sicbo_game_connections_closed_by_server", &connectionsClosedByServer},
+        {"sicbo_game_connections_refused", &connectionsRefused},
         {"sicbo_game_rooms_open", &roomsOpen},
         {"sicbo_game_rooms_active", &roomsActive},
         {"sicbo_game_rounds_played", &roundsPlayed},

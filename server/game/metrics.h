@@ -19,6 +19,7 @@ struct Metrics {
     std::atomic<int64_t> betsAccepted{0};
     std::atomic<int64_t> betsRefused{0};
     std::atomic<int64_t> connectionsClosedByServer{0};
+    std::atomic<int64_t> connectionsRefused{0};  // an address over its cap of connections
 
     // "name value" lines, one per counter.
     std::string Text() const;

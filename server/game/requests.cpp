@@ -73,12 +73,13 @@ void GameService::OnText(Connection& c, const LinkPtr& self, std::string_view te
         return PlaceBet(c, self, bet->betName, bet->betValue, text);
     }
     auto parsed = json::Parse(net::StripTerminator(text));
-    if (!parsed || !parsed->is_object()) return Ignore(c, "not a JSON object", text);
+    if (!parsed) return Ignore(c, "not JSON, or nested too deep", text);
+    if (!parsed->is_object()) return Ignore(c, "not a JSON object", text);
     const json::Json& j = *parsed;
     std::string type;
     if (!StringField(j, "type", type) || type.empty()) return Ignore(c, "no type", text);
 
-    if (type == "set_player_info") return SetPlayerInfo(c, self, j);
+    if (type == "set_player_info") return SetPlayerInfo(c, self, j, text);
     if (type == "static_lobby_info") {
         R::LobbyInfo lobby;
         lobby.type = "static_lobby_info";
@@ -86,11 +87,17 @@ void GameService::OnText(Connection& c, const LinkPtr& self, std::string_view te
         c.Deliver(MakeText(json::ToJson(lobby)));
         return;
     }
-    if (!c.announced) return Ignore(c, "request before set_player_info", text);
     if (type == "join_static_room" || type == "join_tournment" || type == "create_private_room" ||
         type == "join_private_room") {
-        return Join(c, self, type, j);
+        if (!c.announced) {
+            Ignore(c, "request before set_player_info", text);
+            return RefuseJoin(c, type, refusal::kNotAnnounced);
+        }
+        return Join(c, self, type, j, text);
     }
+    // The other requests have no reply that could carry a refusal: a bet or a clear is never
+    // answered, and the table scene asks for the table again when none comes.
+    if (!c.announced) return Ignore(c, "request before set_player_info", text);
     if (type == "leave_room" || type == "leave_room_terminate") {
         directory_.Leave(c.info.server_id);
         c.room.reset();
@@ -104,16 +111,16 @@ void GameService::OnText(Connection& c, const LinkPtr& self, std::string_view te
     Ignore(c, "unknown type", text);
 }
 
-void GameService::SetPlayerInfo(Connection& c, const LinkPtr& self, const json::Json& j) {
+void GameService::SetPlayerInfo(Connection& c, const LinkPtr& self, const json::Json& j, std::string_view text) {
     Q::SetPlayerInfo request;
     from_json(j, request);
-    if (request.server_id.empty()) return Ignore(c, "set_player_info without server_id", j.dump());
+    if (request.server_id.empty()) return Ignore(c, "set_player_info without server_id", text);
     if (request.server_id.size() > kMaxIdBytes || request.fb_id.size() > kMaxIdBytes)
-        return Ignore(c, "set_player_info with an overlong id", j.dump());
+        return Ignore(c, "set_player_info with an overlong id", text);
 
     if (c.announced && request.server_id != c.info.server_id) {
         // A connection may change whose it is only while it holds no seat.
-        if (directory_.RoomOf(c.info.server_id)) return Ignore(c, "identity change while seated", j.dump());
+        if (directory_.RoomOf(c.info.server_id)) return Ignore(c, "identity change while seated", text);
         directory_.Forget(c.info.server_id, self.get());
     }
 
@@ -146,20 +153,30 @@ void GameService::SetPlayerInfo(Connection& c, const LinkPtr& self, const json::
     c.Deliver(MakeText(json::ToJson(ts)));
 }
 
-void GameService::Join(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j) {
+void GameService::Join(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j,
+                       std::string_view text) {
     JoinOutcome out;
     std::string name;
     if (type == "join_static_room") {
-        if (!StringField(j, "room_name", name)) return Ignore(c, "join_static_room without room_name", j.dump());
-        out = directory_.JoinPublic(name, c.info, self);
+        if (!StringField(j, "room_name", name)) {
+            Ignore(c, "join_static_room without room_name", text);
+            return RefuseJoin(c, type, refusal::kUnknownRoom);
+        }
+        out = directory_.JoinPublic(name, c.info, self, c.address);
     } else if (type == "join_tournment") {
-        if (!StringField(j, "tournment_name", name)) return Ignore(c, "join_tournment without tournment_name", j.dump());
-        out = directory_.JoinTournament(name, c.info, self);
+        if (!StringField(j, "tournment_name", name)) {
+            Ignore(c, "join_tournment without tournment_name", text);
+            return RefuseJoin(c, type, refusal::kUnknownTournament);
+        }
+        out = directory_.JoinTournament(name, c.info, self, c.address);
     } else if (type == "join_private_room") {
-        if (!StringField(j, "room_name", name)) return Ignore(c, "join_private_room without room_name", j.dump());
+        if (!StringField(j, "room_name", name)) {
+            Ignore(c, "join_private_room without room_name", text);
+            return RefuseJoin(c, type, refusal::kPrivateNotFound);
+        }
         // The client puts "room" in front of the code the player typed.
         if (name.rfind("room", 0) == 0) name.erase(0, 4);
-        out = directory_.JoinPrivate(name, c.info, self);
+        out = directory_.JoinPrivate(name, c.info, self, c.address);
     } else {
         Q::CreatePrivateRoom request;
         from_json(j, request);
@@ -167,7 +184,7 @@ void GameService::Join(Connection& c, const LinkPtr& self, const std::string& ty
         if (request.chips.size() >= 4) {
             for (size_t i = 0; i < 4; ++i) chips[i] = request.chips[i];
         }
-        out = directory_.CreatePrivate(c.info, self, chips, request.room_index);
+        out = directory_.CreatePrivate(c.info, self, c.address, chips, request.room_index);
     }
     if (out.success) c.room = out.room;
     R::SuccessMsgResponse reply;
@@ -176,6 +193,14 @@ void GameService::Join(Connection& c, const LinkPtr& self, const std::string& ty
     reply.msg = out.msg;
     reply.room_name = out.success ? out.room_name : std::string();
     reply.room_index = out.room_index;
+    c.Deliver(MakeText(json::ToJson(reply)));
+}
+
+void GameService::RefuseJoin(Connection& c, const std::string& type, const char* msg) {
+    R::SuccessMsgResponse reply;
+    reply.type = type;
+    reply.success = false;
+    reply.msg = msg;
     c.Deliver(MakeText(json::ToJson(reply)));
 }
 
@@ -237,7 +262,10 @@ void GameService::OnLeftRoom(Connection& c, const void* room) {
 }
 
 void GameService::OnClosed(Connection& c, const LinkPtr& self) {
-    if (!c.announced) return;
+    // Also when a newer connection has replaced this one: a join it made before it heard of
+    // that may have bound a seat to it, and that seat must wait out the grace period like
+    // any other. Both calls touch only what belongs to this very connection.
+    if (c.info.server_id.empty()) return;
     directory_.Forget(c.info.server_id, self.get());
     if (auto room = directory_.RoomOf(c.info.server_id)) {
         room->Post([id = c.info.server_id, link = self.get()](Room& r, TimePoint now) { r.LinkLost(id, link, now); });

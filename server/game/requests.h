@@ -15,8 +15,9 @@ namespace sicbo::server::game {
 // session). Its state belongs to the connection's strand.
 class Connection : public PlayerLink {
 public:
-    PlayerInfo info;
-    bool announced = false;  // a valid "set_player_info" has been seen
+    PlayerInfo info;         // from the latest valid "set_player_info"; kept after a replacement
+    bool announced = false;  // speaks for info.server_id (a newer connection of the player clears it)
+    std::string address;     // AddressKey of the peer, for the caps per address
     RoomHostPtr room;        // the room this connection last joined or was seated in
     // Limits log lines about one connection's bad input (the first few, then every 1000th).
     bool ShouldLogIgnored();
@@ -40,8 +41,11 @@ public:
     void Ignore(Connection& c, std::string_view why, std::string_view text);
 
 private:
-    void SetPlayerInfo(Connection& c, const LinkPtr& self, const json::Json& j);
-    void Join(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j);
+    void SetPlayerInfo(Connection& c, const LinkPtr& self, const json::Json& j, std::string_view text);
+    void Join(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j, std::string_view text);
+    // The answer to a join that cannot be made: the join's own reply, with success false and
+    // msg, which the client shows as it is.
+    void RefuseJoin(Connection& c, const std::string& type, const char* msg);
     void RoomRequest(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j, std::string_view text);
     void Invite(Connection& c, const json::Json& j, std::string_view text);
     // A chip put down (the request read by either path); text for the log line.

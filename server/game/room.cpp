@@ -5,6 +5,7 @@
 
 #include "net/server_message.h"
 #include "net/zu_response.h"
+#include "rules/settlement.h"
 #include "server/game/game_log.h"
 #include "server/game/wire_fast.h"
 
@@ -198,13 +199,18 @@ void Room::RefreshInfo(const PlayerInfo& info) {
 void Room::Free(Seat& seat) { seat = Seat{}; }
 
 void Room::StandUp(Seat& seat) {
+    // Stakes are on the seat only until the roll settles them: whatever is there now was
+    // never rolled for, and goes back.
+    seat.balance = rules::SaturatingAdd(seat.balance, seat.staked);
+    seat.stakes.fill(0);
+    seat.staked = 0;
     if (phase_ != RoundPhase::Idle && !seat.isBot) leftThisRound_[seat.info.server_id] = seat.balance;
     Free(seat);
 }
 
 void Room::RefundStakes(Seat& seat) {
     if (phase_ != RoundPhase::Betting) return;
-    seat.balance += seat.staked;
+    seat.balance = rules::SaturatingAdd(seat.balance, seat.staked);
     seat.stakes.fill(0);
     seat.staked = 0;
 }
@@ -237,15 +243,8 @@ void Room::LinkLost(const std::string& serverId, const PlayerLink* link, TimePoi
 }
 
 bool Room::Kick(const std::string& adminId, const std::string& target, TimePoint now) {
-    if (!IsAdmin(adminId) || target == adminId) return false;
-    Seat* seat = SeatOf(target);
-    if (!seat) return false;
-    SendToAll(PlayerLeftText(target));  // the removed player sees it too
-    LinkPtr link = seat->link;
-    StandUp(*seat);
-    if (link) link->LeftRoom(this);
-    if (deps_.observer) deps_.observer->HumanSeatFreed(target, this);
-    AfterHumanLeft(now);
+    if (!IsAdmin(adminId) || target == adminId || !SeatOf(target)) return false;
+    RemovePerson(target, true, now);
     return true;
 }
 
@@ -253,19 +252,21 @@ void Room::Close(TimePoint) {
     if (closed_) return;
     closed_ = true;
     std::vector<std::pair<std::string, LinkPtr>> people;
-    for (auto& s : seats_) {
-        if (s.occupied && !s.isBot) {
-            Send(s, GameOverText());
-            people.emplace_back(s.info.server_id, s.link);
-        }
-    }
+    for (auto& s : seats_)
+        if (s.occupied && !s.isBot) people.emplace_back(s.info.server_id, s.link);
     for (auto& s : seats_) Free(s);
     StopRounds();
-    for (auto& [id, link] : people) {
-        if (link) link->LeftRoom(this);
-        if (deps_.observer) deps_.observer->HumanSeatFreed(id, this);
+    // The directory hears of it first, so a player who reacts to "game_over" at once (by
+    // opening a room of their own, say) is no longer seated here.
+    if (deps_.observer) {
+        for (auto& [id, link] : people) deps_.observer->HumanSeatFreed(id, this);
+        deps_.observer->RoomClosed(this);
     }
-    if (deps_.observer) deps_.observer->RoomClosed(this);
+    for (auto& [id, link] : people) {
+        if (!link) continue;
+        link->Deliver(GameOverText());
+        link->LeftRoom(this);
+    }
 }
 
 void Room::AfterHumanLeft(TimePoint) {
@@ -286,18 +287,43 @@ void Room::ExpireGrace(TimePoint now) {
     for (const auto& s : seats_)
         if (s.occupied && !s.isBot && s.inGrace && now >= s.graceDeadline) expired.push_back(s.info.server_id);
     for (const auto& id : expired) {
-        Seat* seat = SeatOf(id);
-        if (!seat) continue;  // the room closed meanwhile
+        if (!SeatOf(id)) continue;  // the room closed meanwhile
         GameLog("room " + config_.table.name + ": seat of " + id + " freed after the grace period");
-        bool admin = IsAdmin(id);
-        StandUp(*seat);
-        if (deps_.observer) deps_.observer->HumanSeatFreed(id, this);
-        SendToAll(PlayerLeftText(id));
-        if (admin) {
-            Close(now);
-            return;
-        }
-        AfterHumanLeft(now);
+        if (!RemovePerson(id, false, now)) return;
+    }
+}
+
+bool Room::RemovePerson(const std::string& serverId, bool tellPlayer, TimePoint now) {
+    Seat* seat = SeatOf(serverId);
+    if (!seat) return true;
+    bool admin = IsAdmin(serverId);
+    LinkPtr link = seat->link;
+    StandUp(*seat);
+    if (deps_.observer) deps_.observer->HumanSeatFreed(serverId, this);  // before anyone hears of it
+    Text left = PlayerLeftText(serverId);
+    if (link && tellPlayer) link->Deliver(left);  // the player's own client shows its "removed" dialog
+    if (link) link->LeftRoom(this);
+    SendToAll(left);
+    if (admin) {
+        Close(now);
+        return false;
+    }
+    AfterHumanLeft(now);
+    return true;
+}
+
+void Room::StandUpIdle(TimePoint now) {
+    const int limit = deps_.settings->idleSeatRounds;
+    std::vector<std::string> idle;
+    for (auto& s : seats_) {
+        if (!s.occupied || s.isBot || !s.inRound) continue;
+        s.idleRounds = s.betThisRound ? 0 : s.idleRounds + 1;
+        if (limit > 0 && s.idleRounds >= limit) idle.push_back(s.info.server_id);
+    }
+    for (const auto& id : idle) {
+        GameLog("room " + config_.table.name + ": " + id + " placed no bet for " + std::to_string(limit) +
+                " rounds; seat freed");
+        if (!RemovePerson(id, true, now)) return;
     }
 }
 
@@ -313,6 +339,7 @@ bool Room::Bet(const std::string& serverId, const PlayerLink* link, std::string_
     seat->balance -= amount;
     seat->stakes[index] += amount;
     seat->staked += amount;
+    seat->betThisRound = true;
     SendToAll(MakeText(BetRelayText(seat->idJson, BetKeyName(index), static_cast<int32_t>(amount))), seat);
     return true;
 }
@@ -406,6 +433,8 @@ void Room::StartRound(TimePoint due) {
     for (auto& s : seats_) {
         s.stakes.fill(0);
         s.staked = 0;
+        s.inRound = s.occupied;
+        s.betThisRound = false;
         if (s.isBot) bots_.PlanRound(s.mind, window);
     }
     secondsLeft_ = window;
@@ -460,7 +489,7 @@ void Room::RollAndSettle(TimePoint due) {
     lastRoll_ = roll;
     for (auto& s : seats_) {
         if (!s.occupied) continue;
-        s.balance += SettleStakes(s.stakes, roll);
+        s.balance = rules::SaturatingAdd(s.balance, SettleStakes(s.stakes, roll));
         s.stakes.fill(0);
         s.staked = 0;
     }
@@ -492,6 +521,8 @@ void Room::FinishRound(TimePoint due) {
             SendToAll(PlayerLeftText(id));
         }
     }
+    StandUpIdle(due);
+    if (closed_) return;
     if (humans() == 0) {
         StopRounds();
         return;

@@ -42,6 +42,9 @@ struct Seat {
     int64_t balance = 0;   // the ledger: chips the seat holds off the table
     Stakes stakes{};       // this round's accepted bets by key
     int64_t staked = 0;    // their sum
+    bool inRound = false;  // seated when the current round started
+    bool betThisRound = false;
+    int idleRounds = 0;    // whole rounds in a row without an accepted bet
     BotMind mind;
 };
 
@@ -115,9 +118,16 @@ private:
     void BotsAct();
 
     void Free(Seat& seat);
-    // A person leaves the seat (by request, kicked, grace expired): the seat is freed and,
-    // while a round runs, its balance is remembered for a return in the same round.
+    // A person leaves the seat (by request, kicked, grace expired, idle): stakes not yet
+    // rolled go back to the seat's balance (the client gives them back too), the seat is
+    // freed and, while a round runs, the balance is remembered for a return in the same round.
     void StandUp(Seat& seat);
+    // A person's seat is freed by the room, not at their request (removed by the admin, grace
+    // expired, idle): the player (when tellPlayer) and the others are told, and the
+    // directory. False when that closed the room (it was the admin's seat).
+    bool RemovePerson(const std::string& serverId, bool tellPlayer, TimePoint now);
+    // People who bet nothing for idleSeatRounds whole rounds stand up.
+    void StandUpIdle(TimePoint now);
     void RefundStakes(Seat& seat);
     void AfterHumanLeft(TimePoint now);
 

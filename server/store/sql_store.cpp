@@ -1,5 +1,7 @@
 // The store's queries, written once for both SQL backends.
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -321,9 +323,10 @@ public:
         return rows.empty() ? 0 : IntAt(rows[0], 0);
     }
 
-    std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId) override {
-        auto rows = Read(std::string("SELECT ") + kGiftColumns + " FROM gifts WHERE giftto = ? AND consumed = 0 ORDER BY id",
-                         {std::string(socialId)});
+    std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId, Page page) override {
+        auto rows = Read(std::string("SELECT ") + kGiftColumns +
+                             " FROM gifts WHERE giftto = ? AND consumed = 0 ORDER BY id LIMIT ? OFFSET ?",
+                         {std::string(socialId), Count(page.limit), Count(page.offset)});
         return MapRows<GiftRecord>(rows, ToGift);
     }
 
@@ -347,13 +350,17 @@ public:
         return rows.empty() ? 0 : IntAt(rows[0], 0);
     }
 
-    std::vector<FeedbackRecord> FeedbackOf(int64_t accountId) override {
-        auto rows = Read(std::string("SELECT ") + kFeedbackColumns + " FROM feedback WHERE account_id = ? ORDER BY id",
-                         {accountId});
-        return MapRows<FeedbackRecord>(rows, ToFeedback);
+    std::vector<FeedbackRecord> FeedbackOf(int64_t accountId, Page page) override {
+        auto rows = Read(std::string("SELECT ") + kFeedbackColumns +
+                             " FROM feedback WHERE account_id = ? ORDER BY id DESC LIMIT ? OFFSET ?",
+                         {accountId, Count(page.limit), Count(page.offset)});
+        auto out = MapRows<FeedbackRecord>(rows, ToFeedback);
+        std::reverse(out.begin(), out.end());
+        return out;
     }
 
 private:
+    static int64_t Count(size_t n) { return static_cast<int64_t>(std::min<size_t>(n, INT64_MAX)); }
     static const char* Column(Identity kind) { return kind == Identity::Social ? "social_id" : "email"; }
     ConnectionPool::Lease Writer() { return writer_ ? writer_->Acquire() : readers_.Acquire(); }
     ConnectionPool::Lease Reader() { return readers_.Acquire(); }

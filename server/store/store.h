@@ -5,6 +5,7 @@
 //
 // Every method is safe to call from several threads at once. Database failures throw
 // StoreError; nothing is half-written (multi-statement changes run in one transaction).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -71,6 +72,12 @@ struct FeedbackRecord {
 
 enum class Identity { Social, Email };
 
+// One window of a list answer: at most `limit` entries after the first `offset`.
+struct Page {
+    size_t limit = 100;
+    size_t offset = 0;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -100,15 +107,19 @@ public:
     virtual std::vector<BoardEntry> BoardEntries() = 0;
 
     virtual int64_t AddGift(const GiftRecord& gift) = 0;
-    // Gifts addressed to a social id and not yet consumed, oldest first.
-    virtual std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId) = 0;
+    // Gifts addressed to a social id and not yet consumed, oldest first; the page counts from
+    // the oldest.
+    virtual std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId, Page page) = 0;
+    std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId) { return OpenGiftsTo(socialId, Page{}); }
     virtual std::optional<GiftRecord> GetGift(int64_t id) = 0;
     // True only for the call that consumed it.
     virtual bool ConsumeGift(int64_t id) = 0;
 
     virtual int64_t AddFeedback(const FeedbackRecord& feedback) = 0;
-    // The account's messages and the operator's answers, oldest first.
-    virtual std::vector<FeedbackRecord> FeedbackOf(int64_t accountId) = 0;
+    // The account's messages and the operator's answers, oldest first; the page counts from
+    // the newest (offset 0: the latest `limit` of them).
+    virtual std::vector<FeedbackRecord> FeedbackOf(int64_t accountId, Page page) = 0;
+    std::vector<FeedbackRecord> FeedbackOf(int64_t accountId) { return FeedbackOf(accountId, Page{}); }
 };
 
 struct StoreConfig {

@@ -33,66 +33,16 @@
 #include "tablegui/felt_pose.h"
 #include "tablegui/layout_loader.h"
 #include "tablegui/table_gui.h"
+#include "window_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using render::Rgba;
 
-constexpr int kWidth = 1280, kHeight = 720;
-
-class SpotInput : public ::testing::Test {
+class SpotInput : public sicbo::e2e::WindowGame {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("sicbo-e2e-spots-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        harness_ = std::make_unique<engine::Harness>();
-        std::string why;
-        fe_ = sicbo::app::CreateOffscreenFrontEnd(kWidth, kHeight, &why);
-        if (!fe_) GTEST_SKIP() << "no OpenGL context: " << why;
-        sicbo::scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, 11);
-        sicbo::GameVar::IsLogActive = false;
-        sicbo::scenes::RegisterProvisionalHomeScene();
-        sicbo::scenes::RegisterSinglePlayerScenes();
-        engine::Engine::SetRenderCallback([this] {
-            fe_->BeginFrame();
-            fe_->DrawFrame();
-            fe_->EndFrame();
-        });
-        engine::SceneManager::LoadScene(sicbo::scenes::kHomeScene);
-    }
-    void TearDown() override {
-        if (harness_) engine::Engine::SetRenderCallback(nullptr);
-        player_.reset();
-        fe_.reset();
-        harness_.reset();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-
-    // One frame: the window's events first, as the desktop loop does, then the engine drawing.
-    void Frame() {
-        fe_->PumpEvents();
-        harness_->Frame(1.0 / 40.0);
-    }
-
-    static void PushButton(Uint32 type, glm::vec2 windowPoint) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.type = type;
-        e.button.which = 0;  // a mouse, not a touch
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = static_cast<int>(std::lround(windowPoint.x));
-        e.button.y = static_cast<int>(std::lround(windowPoint.y));
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
-
-    fs::path folder_;
-    std::unique_ptr<engine::Harness> harness_;
-    std::unique_ptr<render::FrontEnd> fe_;
-    std::unique_ptr<sicbo::scenes::ScriptedPlayer> player_;
+    SpotInput() : WindowGame("spots") {}
 };
 
 // Lit gold of the felt's lines, against the green cloth (the labels are never on an edge).
@@ -259,15 +209,7 @@ namespace {
 
 TEST_F(SpotInput, F12AsksForOneScreenshot) {
     EXPECT_FALSE(fe_->input().TakeScreenshotRequest());
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = SDLK_F12;
-        e.key.keysym.scancode = SDL_SCANCODE_F12;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
+    PushKey(SDLK_F12);
     Frame();
     EXPECT_TRUE(fe_->input().TakeScreenshotRequest());
     EXPECT_FALSE(fe_->input().TakeScreenshotRequest());  // once per press

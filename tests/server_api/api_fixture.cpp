@@ -30,6 +30,9 @@ void ApiTest::StartServer() {
     c.api.boardSize = boardSize;
     c.api.operatorKey = operatorKey;
     c.api.now = [this] { return now.load(); };
+    c.api.registrations = registrations;
+    c.api.posts = posts;
+    c.api.trustedProxies = trustedProxies;
     c.boardRefreshSeconds = 0;
     c.social = social;
     server_ = std::make_unique<server::ApiServer>(c);
@@ -114,6 +117,30 @@ std::string ApiTest::Snapshot() {
         for (const auto& g : s.OpenGiftsTo(fb)) all.push_back({{"gift", g.id}, {"to", g.giftto}, {"name", g.giftname}});
     }
     return all.dump();
+}
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    return s;
+}
+
+void ApiTest::ExpectRefused(const std::vector<BadCase>& cases, const Player& p, const Player& other) {
+    const std::string before = Snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string target = Replace(Replace(c.target, "{id}", std::to_string(p.id)), "{other}", std::to_string(other.id));
+        std::string body = Replace(Replace(c.body, "{id}", std::to_string(p.id)), "{other}", std::to_string(other.id));
+        auto r = Call(c.method, target, body, c.withKey ? p.key : "");
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.status, c.status) << r.body.substr(0, 300);
+        auto j = json::Parse(r.body);
+        ASSERT_TRUE(j && j->is_object()) << r.body.substr(0, 300);
+        EXPECT_EQ((*j)["success"], false);
+        EXPECT_FALSE((*j)["message"].get<std::string>().empty());
+        EXPECT_EQ(Snapshot(), before);
+    }
+    // The server is still serving.
+    EXPECT_EQ(Call("GET", "/health").status, 200);
 }
 
 }  // namespace sicbo::testing

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/json_record.h"
 #include "fake_social.h"
@@ -26,6 +27,18 @@ struct Player {
     std::string key;
 };
 
+// A request that must be refused with its status and a JSON error, changing nothing.
+struct BadCase {
+    const char* name;
+    const char* method;
+    std::string target;  // {id} = the player's id, {other} = another player's id (also in the body)
+    std::string body;
+    bool withKey;  // with the player's key
+    int status;
+};
+
+std::string Replace(std::string s, const std::string& from, const std::string& to);
+
 class ApiTest : public BackendTest {
 protected:
     void SetUp() override;
@@ -46,6 +59,9 @@ protected:
     void LinkSocial(const Player& p, const std::string& socialId);
     // Everything a request could have changed, as one text.
     std::string Snapshot();
+    // Sends each case as `p`: its status, a JSON error, the same Snapshot(); then the server
+    // still answers.
+    void ExpectRefused(const std::vector<BadCase>& cases, const Player& p, const Player& other);
 
     server::ApiServer& server() { return *server_; }
 
@@ -53,6 +69,10 @@ protected:
     std::shared_ptr<FakeSocialNetwork> social = std::make_shared<FakeSocialNetwork>();
     size_t boardSize = 3;
     std::string operatorKey = "operator-secret";
+    // Off unless a test sets them (every request here comes from 127.0.0.1).
+    server::RateLimit registrations{0, 0};
+    server::RateLimit posts{0, 0};
+    std::vector<std::string> trustedProxies;
     std::vector<std::string> knownSocialIds;
 
 private:

@@ -265,20 +265,6 @@ TEST_P(Api, SocialSignInNeedsATokenOfThatAccount) {
 
 // ---- bad input: a clear error, and nothing changes ----
 
-struct BadCase {
-    const char* name;
-    const char* method;
-    std::string target;  // {id} = the player's id, {other} = another player's id
-    std::string body;
-    bool withKey;
-    int status;
-};
-
-std::string Replace(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-    return s;
-}
-
 TEST_P(Api, BadInputGetsAClearErrorAndChangesNothing) {
     auto p = Register(), other = Register();
     LinkSocial(p, "111");
@@ -336,22 +322,7 @@ TEST_P(Api, BadInputGetsAClearErrorAndChangesNothing) {
         {"unknown path", "GET", "/nothing/here", "", false, 404},
         {"wrong method", "GET", "/usersession/{id}", "", true, 405},
     };
-    const std::string before = Snapshot();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string target = Replace(Replace(c.target, "{id}", std::to_string(p.id)), "{other}", std::to_string(other.id));
-        std::string body = Replace(Replace(c.body, "{id}", std::to_string(p.id)), "{other}", std::to_string(other.id));
-        auto r = Call(c.method, target, body, c.withKey ? p.key : "");
-        ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(r.status, c.status) << r.body;
-        auto j = json::Parse(r.body);
-        ASSERT_TRUE(j && j->is_object()) << r.body;
-        EXPECT_EQ((*j)["success"], false);
-        EXPECT_FALSE((*j)["message"].get<std::string>().empty());
-        EXPECT_EQ(Snapshot(), before);
-    }
-    // The server is still serving.
-    EXPECT_EQ(Call("GET", "/health").status, 200);
+    ExpectRefused(cases, p, other);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Api, ::testing::Values(std::string("sqlite"), std::string("postgresql")), BackendName);

@@ -113,6 +113,36 @@ TEST_P(StoreTest, FeedbackComesBackOldestFirstPerAccount) {
     EXPECT_EQ(history[1].messagetype, "2");
 }
 
+TEST_P(StoreTest, ListsComeInPages) {
+    auto s = store::OpenStore(config());
+    int64_t a = s->CreateAccount("A", "ka", 1);
+    for (int i = 0; i < 5; ++i) {
+        s->AddFeedback({0, a, "7", std::to_string(a), "A", "m" + std::to_string(i), "", "Android", "1", 10 + i});
+        s->AddGift({0, "7", "Ann", "111", "222", std::to_string(100 + i), 0, 1, false, 5});
+    }
+    auto messages = [](const std::vector<store::FeedbackRecord>& list) {
+        std::vector<std::string> out;
+        for (const auto& f : list) out.push_back(f.message);
+        return out;
+    };
+    auto amounts = [](const std::vector<store::GiftRecord>& list) {
+        std::vector<std::string> out;
+        for (const auto& g : list) out.push_back(g.giftname);
+        return out;
+    };
+    // Feedback pages count from the newest, each oldest first.
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(messages(s->FeedbackOf(a, {2, 0})), (Texts{"m3", "m4"}));
+    EXPECT_EQ(messages(s->FeedbackOf(a, {2, 2})), (Texts{"m1", "m2"}));
+    EXPECT_EQ(messages(s->FeedbackOf(a, {2, 4})), (Texts{"m0"}));
+    EXPECT_TRUE(s->FeedbackOf(a, {2, 6}).empty());
+    // Gift pages count from the oldest.
+    EXPECT_EQ(amounts(s->OpenGiftsTo("222", {2, 0})), (Texts{"100", "101"}));
+    EXPECT_EQ(amounts(s->OpenGiftsTo("222", {2, 4})), (Texts{"104"}));
+    ASSERT_TRUE(s->ConsumeGift(s->OpenGiftsTo("222", {1, 0})[0].id));
+    EXPECT_EQ(amounts(s->OpenGiftsTo("222", {2, 0})), (Texts{"101", "102"}));
+}
+
 TEST_P(StoreTest, DataSurvivesReopeningAndTextIsKeptByteForByte) {
     const std::string odd = "quote \" backslash \\ semicolon ; -- ' drop table accounts; \xE2\x82\xAC";
     int64_t id;

@@ -1,6 +1,7 @@
 // The room's rounds and ledger on a manual clock, with fake connections.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "server/game/bots.h"
@@ -278,10 +279,11 @@ TEST_F(RoomFixture, ReportedBalancesNeverRaiseTheLedgerWithinARound) {
     EXPECT_TRUE(room->Reattach("A", a, now));
     EXPECT_EQ(room->FindSeat("A")->balance, 7000);
 
-    // Standing up and sitting down again in the same round: the room's figure holds.
+    // Standing up and sitting down again in the same round: the room's figure holds (with
+    // the stakes given back on standing up, as the client gives them back).
     room->Leave("A", now);
     ASSERT_TRUE(room->SeatPlayer(Player("A", 1000000), a, now));
-    EXPECT_EQ(room->FindSeat("A")->balance, 7000);
+    EXPECT_EQ(room->FindSeat("A")->balance, 10000);
     room->Leave("A", now);
     ASSERT_TRUE(room->SeatPlayer(Player("A", 500), a, now));
     EXPECT_EQ(room->FindSeat("A")->balance, 500) << "a lower figure is the client's to give up";
@@ -380,6 +382,114 @@ TEST_F(RoomFixture, PrivateRoomsObeyTheirAdmin) {
     EXPECT_TRUE(room->closed());
     EXPECT_EQ(observer.closed, 1);
     EXPECT_EQ(observer.freed.back(), "other");
+}
+
+// Every way a person stands up before the roll gives the stakes back to the seat, once, and
+// the roll settles nothing of theirs: the client gives them back on its side too.
+TEST_F(RoomFixture, StakesOnTheTableGoBackWhenAPersonStandsUpBeforeTheRoll) {
+    struct Case {
+        const char* how;
+        std::chrono::milliseconds waitAfterBet;  // from the bet to standing up
+    };
+    const Case cases[] = {
+        {"leave", 0ms},          // leave_room_terminate while betting
+        {"leave", 5300ms},       // after the window closed, before the dice
+        {"kick", 0ms},           // removed by the admin while betting
+        {"kick", 5300ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " after " + std::to_string(c.waitAfterBet.count()) + " ms");
+        observer = RecordingObserver{};
+        auto room = MakeRoom(RoomKind::Private, false);
+        auto admin = std::make_shared<FakeLink>();
+        auto guest = std::make_shared<FakeLink>();
+        room->SeatPlayer(Player("admin", 10000), admin, now);
+        room->SeatPlayer(Player("guest", 10000), guest, now);
+        Run(*room, 2100ms);
+        ASSERT_EQ(room->phase(), RoundPhase::Betting);
+        ASSERT_TRUE(room->Bet("guest", guest.get(), "big", 3000));
+        ASSERT_TRUE(room->Bet("guest", guest.get(), "trible2", 1000));  // would pay 151000 on 2-2-2
+        Run(*room, c.waitAfterBet);
+        ASSERT_EQ(room->phase(), c.waitAfterBet > 0ms ? RoundPhase::Closed : RoundPhase::Betting);
+        if (std::string(c.how) == "leave") {
+            room->Leave("guest", now);
+        } else {
+            ASSERT_TRUE(room->Kick("admin", "guest", now));
+        }
+        ASSERT_EQ(room->FindSeat("guest"), nullptr);
+        // Back in the same round with whatever the client reports: the stakes are there once.
+        ASSERT_TRUE(room->SeatPlayer(Player("guest", 1000000), guest, now));
+        EXPECT_EQ(room->FindSeat("guest")->balance, 10000);
+        EXPECT_EQ(room->FindSeat("guest")->staked, 0);
+        Run(*room, 10000ms);  // the roll and the pause
+        std::map<std::string, int64_t> balances;
+        for (const auto& m : admin->OfType("ROUND_BALANCE")) balances[m["TOKEN"]] = m["BALANCE"];
+        EXPECT_EQ(balances["guest"], 10000) << "nothing was settled on the returned stakes";
+        EXPECT_EQ(balances["admin"], 10000);
+    }
+}
+
+TEST_F(RoomFixture, ABalanceNearTheTopSaturatesInsteadOfWrapping) {
+    constexpr int64_t kTop = std::numeric_limits<int64_t>::max();
+    auto room = MakeRoom(RoomKind::Public, false);
+    auto a = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("A", kTop - 100), a, now);
+    Run(*room, 2100ms);
+    ASSERT_TRUE(room->Bet("A", a.get(), "trible2", 5000));  // 2-2-2 pays 5000 x 151
+    ASSERT_TRUE(room->Bet("A", a.get(), "single2", 100));
+    ASSERT_TRUE(room->Clear("A", a.get(), "single2"));
+    Run(*room, 10000ms);
+    auto balances = a->OfType("ROUND_BALANCE");
+    ASSERT_EQ(balances.size(), 1u);
+    EXPECT_EQ(balances[0]["BALANCE"].get<int64_t>(), kTop);
+    EXPECT_EQ(room->FindSeat("A")->balance, kTop);
+    ASSERT_TRUE(room->Bet("A", a.get(), "big", 100)) << "the next round takes bets from the top";
+    room->Leave("A", now);  // and gives them back without passing it
+    ASSERT_TRUE(room->SeatPlayer(Player("A", kTop), a, now));
+    EXPECT_EQ(room->FindSeat("A")->balance, kTop);
+}
+
+// A seat whose player places no bet for idleSeatRounds whole rounds is freed; a bet in any
+// round starts the count again, and the round a player sits down in does not count.
+TEST_F(RoomFixture, SeatsThatBetNothingForTheIdleRoundsAreFreed) {
+    settings.idleSeatRounds = 2;
+    auto room = MakeRoom(RoomKind::Public, false);
+    auto player = std::make_shared<FakeLink>();
+    auto idle = std::make_shared<FakeLink>();
+    auto late = std::make_shared<FakeLink>();
+    room->SeatPlayer(Player("player", 100000), player, now);
+    room->SeatPlayer(Player("idle", 100000), idle, now);
+    Run(*room, 2100ms);  // round 1 betting
+    ASSERT_TRUE(room->Bet("player", player.get(), "big", 100));
+    ASSERT_TRUE(room->Bet("idle", idle.get(), "big", 100));
+    Run(*room, 3000ms);
+    room->SeatPlayer(Player("late", 100000), late, now);  // sits down inside round 1
+    Run(*room, 7000ms);  // round 1 over: nobody idle yet; round 2 betting
+    ASSERT_EQ(player->OfType("ROUND_STARTED").size(), 2u);
+    ASSERT_TRUE(room->Bet("player", player.get(), "big", 100));
+    Run(*room, 10000ms);  // round 2 over: idle and late have one idle round each; round 3
+    EXPECT_NE(room->FindSeat("idle"), nullptr);
+    EXPECT_NE(room->FindSeat("late"), nullptr);
+    ASSERT_TRUE(room->Bet("player", player.get(), "big", 100));
+    Run(*room, 10000ms);  // round 3 over: idle's second idle round, late's second
+    EXPECT_EQ(room->FindSeat("idle"), nullptr);
+    EXPECT_EQ(room->FindSeat("late"), nullptr);
+    EXPECT_NE(room->FindSeat("player"), nullptr) << "a player who bets keeps the seat";
+    EXPECT_EQ(observer.freed, (std::vector<std::string>{"idle", "late"}));
+    EXPECT_EQ(idle->leftRoom, 1);
+    ASSERT_EQ(idle->OfType("PLAYER_LEFT").size(), 1u) << "the idle player is told";
+    EXPECT_EQ(idle->OfType("PLAYER_LEFT")[0]["TOKEN"], "idle");
+    int seenLeaving = 0;
+    for (const auto& m : player->OfType("PLAYER_LEFT")) seenLeaving += m["TOKEN"] == "idle" || m["TOKEN"] == "late";
+    EXPECT_EQ(seenLeaving, 2);
+
+    // 0 turns it off.
+    settings.idleSeatRounds = 0;
+    auto quiet = MakeRoom(RoomKind::Public, false);
+    auto q = std::make_shared<FakeLink>();
+    quiet->SeatPlayer(Player("q", 100000), q, now);
+    Run(*quiet, 2100ms + 10 * 10000ms);
+    EXPECT_NE(quiet->FindSeat("q"), nullptr);
 }
 
 }  // namespace

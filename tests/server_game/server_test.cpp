@@ -6,10 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <thread>
 
 #include "rules/settlement.h"
+#include "server/game/directory.h"
 #include "server/game/game_server.h"
 #include "tests/server_game/test_player.h"
 
@@ -26,8 +28,10 @@ GameServerSettings FastSettings() {
     s.round = {2, 0.5, 1.0, 0.5};  // 2 s window, 0.5 s to the roll, 1 s pause, 0.5 s start
     s.graceSeconds = 1.5;
     s.idleTimeoutSeconds = 30;
-    s.rate = {50, 100, 300};
     s.maxMessageBytes = 65536;
+    // Every test player comes from 127.0.0.1: the caps per address are raised well above
+    // what one test seats (the test of the caps sets its own).
+    s.perAddress = {256, 256, 64};
     s.metricsLogSeconds = 0;
     return s;
 }
@@ -60,6 +64,29 @@ std::string HttpGet(uint16_t port, const std::string& path) {
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<size_t>(n));
     ::close(fd);
     return reply;
+}
+
+// The value of one counter of GET /metrics (-1 when it is missing).
+int64_t MetricValue(uint16_t port, const std::string& name) {
+    std::string text = HttpGet(port, "/metrics");
+    auto at = text.find("\n" + name + " ");
+    if (at == std::string::npos) return -1;
+    return std::stoll(text.substr(at + name.size() + 2));
+}
+
+// Polls until pred holds (true) or seconds pass (false).
+bool Eventually(const std::function<bool()>& pred, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+json::Json PlayerInfoOf(const std::string& id, int64_t balance, const std::string& fb = "") {
+    return {{"type", "set_player_info"}, {"server_id", id}, {"fb_id", fb}, {"name", "Guest" + id},
+            {"balance", balance}, {"level", 5}, {"avatar_id", -1}, {"timestamp", "2024-05-01 10:00:00"}};
 }
 
 struct ServerFixture : ::testing::Test {
@@ -347,6 +374,185 @@ TEST_F(ServerFixture, BotStatsAndIdleConnections) {
     TestPlayer quiet("7002");
     ASSERT_TRUE(quiet.Connect(server->port()));
     EXPECT_TRUE(quiet.WaitClosed(5)) << "a silent connection is closed";
+}
+
+TEST_F(ServerFixture, AJoinBeforeThePlayerInfoIsRefusedInItsOwnReply) {
+    TestPlayer early("8001", 1000000, "fb8001");
+    ASSERT_TRUE(early.Connect(server->port()));
+    const std::pair<const char*, json::Json> joins[] = {
+        {"join_static_room", {{"player_id", "8001"}, {"room_name", "Table 1"}}},
+        {"join_tournment", {{"tournment_name", "tournment_1"}}},
+        {"join_private_room", {{"room_name", "room123456"}}},
+        {"create_private_room", {{"chips", {1000, 2000, 5000, 10000}}}},
+    };
+    for (const auto& [type, fields] : joins) {
+        auto reply = early.Join(type, fields);
+        ASSERT_FALSE(reply.is_null()) << type << " got no answer";
+        EXPECT_FALSE(reply.value("success", true)) << type;
+        EXPECT_EQ(reply.value("msg", ""), refusal::kNotAnnounced) << type;
+    }
+    ASSERT_TRUE(early.Announce());
+    auto reply = early.Join("join_static_room", {{"room_name", "Table 1"}});
+    EXPECT_TRUE(reply.value("success", false)) << reply.dump();
+    reply = early.Join("join_tournment", json::Json::object());  // no table named
+    EXPECT_FALSE(reply.value("success", true));
+    EXPECT_FALSE(reply.value("msg", "").empty());
+}
+
+// The most a client sends at once is a re-bet of every spot; a player may clear it and bet it
+// again within the window, and the player info goes on every 2 s. With the shipped limits
+// none of it is dropped, while a flood is still cut off, and a connection cut off that way
+// is counted out.
+TEST_F(ServerFixture, AFullReBetAndClearAllPassTheRateLimitWhileAFloodIsCutOff) {
+    server->Stop();
+    GameServerSettings s = FastSettings();
+    s.rate = DefaultGameServerSettings().rate;
+    s.round.bettingSeconds = 20;
+    StartWith(s);
+    auto a = Player("8101", 1000000);
+    auto b = Player("8102", 1000000);
+    ASSERT_TRUE(a->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+    ASSERT_TRUE(b->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+    ASSERT_TRUE(a->Next("ROUND_STARTED", 5));
+    size_t mark = b->Mark();
+    int sent = 0;
+    const int reBets = 3;
+    for (int round = 0; round < reBets; ++round) {
+        ASSERT_TRUE(a->Send(PlayerInfoOf("8101", 1000000)));
+        for (auto key : rules::kBetKeys) {
+            ASSERT_TRUE(a->Send(Bet(std::string(key), 100)));
+            ++sent;
+        }
+        if (round + 1 < reBets) {
+            ASSERT_TRUE(a->Send({{"type", "SICBO_CLEAR_ALL"}}));
+        }
+    }
+    auto relays = b->Since(mark, "SICBO_BET", static_cast<size_t>(sent), 10);
+    size_t fromA = std::count_if(relays.begin(), relays.end(), [](const json::Json& m) { return m["TOKEN"] == "8101"; });
+    // Bots may bet too; wait for all of A's.
+    for (int i = 0; i < 50 && fromA < static_cast<size_t>(sent); ++i) {
+        relays = b->Since(mark, "SICBO_BET", relays.size() + 1, 0.2);
+        fromA = std::count_if(relays.begin(), relays.end(), [](const json::Json& m) { return m["TOKEN"] == "8101"; });
+    }
+    EXPECT_EQ(fromA, static_cast<size_t>(sent)) << "every line of every re-bet reached the table";
+    EXPECT_EQ(b->Since(mark, "SICBO_CLEAR_ALL", reBets - 1, 5).size(), static_cast<size_t>(reBets - 1));
+    a->Send({{"type", "table_info"}});
+    auto table = a->Next("table_info");
+    ASSERT_TRUE(table);
+    size_t linesOfA = 0;
+    for (const auto& id : (*table)["bets_t"]) linesOfA += id == "8101";
+    EXPECT_EQ(linesOfA, rules::kBetKeys.size()) << "the last re-bet stands whole on the server";
+    EXPECT_EQ(MetricValue(server->port(), "sicbo_game_messages_dropped"), 0);
+
+    auto flood = Player("8103", 1000000);
+    ASSERT_EQ(MetricValue(server->port(), "sicbo_game_connections_open"), 3);
+    for (int i = 0; i < 5000 && flood->connected(); ++i) flood->Send({{"type", "static_lobby_info"}});
+    EXPECT_TRUE(flood->WaitClosed(5)) << "a flood far above the rate closes the connection";
+    EXPECT_GT(MetricValue(server->port(), "sicbo_game_messages_dropped"), 0);
+    EXPECT_TRUE(Eventually([&] { return MetricValue(server->port(), "sicbo_game_connections_open") == 2; }, 5))
+        << "the closed connection is counted out";
+}
+
+// A newer connection announcing the same player replaces the older one; a join that the
+// older one sends meanwhile must not leave a seat bound to it that nobody ever frees.
+TEST_F(ServerFixture, ASeatIsNeverLeftBoundToAReplacedConnection) {
+    server->Stop();
+    GameServerSettings s = FastSettings();
+    s.maxMessageBytes = 16 * 1024 * 1024;
+    StartWith(s);
+    const int attempts = 12;
+    for (int i = 0; i < attempts; ++i) {
+        std::string id = "90" + std::to_string(100 + i);
+        auto older = Player(id, 1000000);
+        TestPlayer newer(id, 1000000);
+        ASSERT_TRUE(newer.Connect(server->port()));  // the next connection: on the other thread
+        // The older connection's join carries a long text the server takes a while to read,
+        // so the newer connection's announcement lands while the join is being handled.
+        json::Json join = {{"type", "join_static_room"},
+                           {"room_name", "Table " + std::to_string(1 + i % 6)},
+                           {"padding", std::string(8 << 20, 'x')}};
+        ASSERT_TRUE(older->Send(join));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * (i % 4)));
+        ASSERT_TRUE(newer.Send(PlayerInfoOf(id, 1000000)));
+        ASSERT_TRUE(newer.Next("valid_info"));
+        older->WaitClosed(5);
+        newer.Close();
+        older->Close();
+    }
+    auto probe = Player("9199", 10);
+    auto allFree = [&] {
+        auto lobby = probe->Join("static_lobby_info", json::Json::object());
+        for (const auto& room : lobby["rooms"])
+            if (room["active_players"] != 0) return false;
+        return true;
+    };
+    EXPECT_TRUE(Eventually(allFree, 3 * FastSettings().graceSeconds + 3)) << "every seat is freed after the grace period";
+    EXPECT_TRUE(Eventually([&] { return MetricValue(server->port(), "sicbo_game_connections_open") == 1; }, 5))
+        << "only the probe is still open";
+    std::vector<std::unique_ptr<TestPlayer>> table;
+    for (int k = 0; k < 4; ++k) {
+        table.push_back(Player("92" + std::to_string(k), 1000000));
+        EXPECT_TRUE(table.back()->Join("join_static_room", {{"room_name", "Table 1"}}).value("success", false))
+            << "a room takes four people again";
+    }
+}
+
+TEST_F(ServerFixture, OneAddressCannotHoldEverySeatOrEveryPrivateRoom) {
+    server->Stop();
+    GameServerSettings s = FastSettings();
+    s.perAddress = {5, 4, 1};  // connections, seats, private rooms
+    s.graceSeconds = 0.2;
+    StartWith(s);
+    auto p1 = Player("9301", 1000000);
+    auto p2 = Player("9302", 1000000);
+    auto admin = Player("9303", 1000000, "fb9303");
+    auto p4 = Player("9304", 1000000, "fb9304");
+    auto p5 = Player("9305", 1000000);
+    ASSERT_TRUE(p1->Join("join_static_room", {{"room_name", "Table 1"}}).value("success", false));
+    ASSERT_TRUE(p2->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+    auto created = admin->Join("create_private_room", {{"chips", {1000, 2000, 5000, 10000}}});
+    ASSERT_TRUE(created.value("success", false)) << created.dump();
+    auto reply = p4->Join("create_private_room", {{"chips", {1000, 2000, 5000, 10000}}});
+    EXPECT_FALSE(reply.value("success", true));
+    EXPECT_EQ(reply.value("msg", ""), refusal::kTooManyRoomsHere);
+    ASSERT_TRUE(p4->Join("join_private_room", {{"room_name", "room" + created["room_name"].get<std::string>()}})
+                    .value("success", false));
+    reply = p5->Join("join_static_room", {{"room_name", "Table 3"}});
+    EXPECT_FALSE(reply.value("success", true)) << "a fifth seat from the same address";
+    EXPECT_EQ(reply.value("msg", ""), refusal::kTooManySeatsHere);
+
+    TestPlayer sixth("9306");
+    EXPECT_FALSE(sixth.Connect(server->port()) && sixth.Announce()) << "a sixth connection from the same address";
+    sixth.Close();
+
+    // What is given up counts no more: a seat left, a room closed, a connection ended.
+    p1->Send({{"type", "leave_room"}});
+    EXPECT_TRUE(Eventually([&] { return p5->Join("join_static_room", {{"room_name", "Table 3"}}).value("success", false); }, 3));
+    admin->Send({{"type", "leave_room_terminate"}});
+    ASSERT_TRUE(p4->Next("game_over"));
+    reply = p4->Join("create_private_room", {{"chips", {1000, 2000, 5000, 10000}}});
+    EXPECT_TRUE(reply.value("success", false)) << reply.dump();
+    p2->Close();
+    EXPECT_TRUE(Eventually([&] {
+        TestPlayer again("9307");
+        return again.Connect(server->port()) && again.Announce();
+    }, 5)) << "the ended connection's place is free again";
+    // (GET /metrics is a connection from this address too.)
+    EXPECT_TRUE(Eventually([&] { return MetricValue(server->port(), "sicbo_game_connections_refused") >= 1; }, 5));
+}
+
+TEST_F(ServerFixture, NestingAsDeepAsTheLargestMessageIsRefusedAndTheConnectionGoesOn) {
+    server->Stop();
+    GameServerSettings s = FastSettings();
+    s.maxMessageBytes = 16 * 1024 * 1024;  // the most the settings allow
+    StartWith(s);
+    TestPlayer p("9401", 100000);
+    ASSERT_TRUE(p.Connect(server->port()));
+    std::string head = R"({"type":"set_player_info","x":)";
+    size_t depth = (s.maxMessageBytes - head.size() - 6) / 2;
+    ASSERT_TRUE(p.SendRaw(head + std::string(depth, '[') + std::string(depth, ']') + "}<EOF>"));
+    EXPECT_TRUE(p.Announce()) << "the server and the connection are still there";
+    EXPECT_GE(MetricValue(server->port(), "sicbo_game_messages_ignored"), 1);
 }
 
 }  // namespace

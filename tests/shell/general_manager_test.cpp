@@ -177,6 +177,34 @@ TEST_F(GeneralManagerTest, QuittingSavesTheProfile) {
     EXPECT_TRUE(log.Contains("Game ending after "));
 }
 
+// Chips held by an object made after the manager (a table of a later scene), whose own quit
+// handler would run after the manager's: they are settled into the balance before the save.
+struct TableStakes : engine::Behaviour, ChipsInPlay {
+    int64_t stakes = 300;
+    int settled = 0;
+    void Awake() override { GeneralManager::AddChipsInPlay(this); }
+    void OnDestroy() override { GeneralManager::RemoveChipsInPlay(this); }
+    void OnApplicationQuit() override { SettleOnLeave(); }
+    void SettleOnLeave() override {
+        ++settled;
+        LocalPlayer::balance += std::exchange(stakes, 0);
+    }
+};
+
+TEST_F(GeneralManagerTest, QuittingSavesTheChipsStillInPlay) {
+    StartManager();
+    LocalPlayer::balance = 5340;  // 300 of 5640 lie on the table
+    auto* table = engine::GameObject::Create("Table")->AddComponent<TableStakes>();
+    auto* gone = engine::GameObject::Create("LeftTable")->AddComponent<TableStakes>();
+    engine::Destroy(gone->gameObject());
+    harness_->Frame();
+    engine::Application::Quit();
+    harness_->Frame();
+    engine::PlayerPrefs::Reload();  // what is on disk
+    EXPECT_EQ(engine::PlayerPrefs::GetString("_balance", ""), "5640");
+    EXPECT_GE(table->settled, 1);
+}
+
 TEST_F(GeneralManagerTest, StandInsSayWhatTheyAre) {
     PlatformServices::Reset();
     engine::LogCapture log;

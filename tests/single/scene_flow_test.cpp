@@ -25,6 +25,18 @@ protected:
         SetUserSessionUploader(nullptr);
         SingleTableTest::TearDown();
     }
+    // At table 0 with 100 on "small" and dice forced to 1, 2, 3 (small wins 200), the roll
+    // asked for and the dice landed; the payout is still to come.
+    void RollAWinningSmallUntilTheDiceLand() {
+        Enter(0);
+        OfflineSceneVariables3D::instance->dice1 = 1;
+        OfflineSceneVariables3D::instance->dice2 = 2;
+        OfflineSceneVariables3D::instance->dice3 = 3;
+        Bet("chip777", "small");
+        ASSERT_TRUE(RunUntil([this] { return table().canRollDice; }, 5.0));
+        ASSERT_TRUE(player().Click("RollButton"));
+        ASSERT_TRUE(RunUntil([this] { return ui().currentView == "dice"; }, 10.0));
+    }
     CountingUploader uploader;
 };
 
@@ -54,6 +66,7 @@ TEST_F(SceneFlow, TheSplashPreloadsTheChosenTableAndHandsItOver) {
 TEST_F(SceneFlow, LeavingAsksFirstAndAskingTwiceOpensOneDialog) {
     SetUserSessionUploader(&uploader);
     Enter(0);
+    const int uploadsAtTable = uploader.uploads;
     Bet("chip777", "big");
     ASSERT_TRUE(player().Click("BackButton"));
     EXPECT_EQ(Dialogs(), std::vector<std::string>{messages::kExitQuestion});
@@ -71,7 +84,7 @@ TEST_F(SceneFlow, LeavingAsksFirstAndAskingTwiceOpensOneDialog) {
     Frames(1);
     EXPECT_TRUE(Dialogs().empty());
     EXPECT_FALSE(OfflineSceneManager3D::instance->ExitPanelOpen);
-    EXPECT_EQ(uploader.uploads, 0);
+    EXPECT_EQ(uploader.uploads, uploadsAtTable);
     ASSERT_TRUE(player().TouchSpot("small"));
     EXPECT_EQ(table().GetBetValue("small"), 100);
 }
@@ -94,17 +107,21 @@ TEST_F(SceneFlow, TheQuestionWaitsForItsAnswerAndTheBackKeyClosesIt) {
 TEST_F(SceneFlow, YesUploadsTheSessionAndGoesHome) {
     SetUserSessionUploader(&uploader);
     Enter(0);
+    // The home scene sent the session once when it opened, with the platform's name set.
+    EXPECT_EQ(uploader.uploads, 1);
+    EXPECT_EQ(GameVar::Platform, "ANDROID");
     Bet("chipHigh", "total7");
     RollAndFinish();
     const int64_t balance = LocalPlayer::balance;
     ASSERT_TRUE(player().Leave()) << player().lastError();
-    EXPECT_EQ(uploader.uploads, 1);
+    EXPECT_GE(uploader.uploads, 2);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, scenes::kHomeScene);
     EXPECT_EQ(OfflineSicBoTable3D::instance, nullptr);
     EXPECT_EQ(LocalPlayer::balance, balance);
     EXPECT_EQ(LocalPlayer::gameplayedoffline, 1);
     Frames(2);
     EXPECT_FALSE(GameVar::isBackfromsingleplayer) << "the home scene took the flag";
+    EXPECT_EQ(uploader.uploads, 3) << "one on \"yes\", one more on arriving home";
 
     // A second visit counts again and starts with a fresh history.
     ASSERT_TRUE(player().EnterTable(0)) << player().lastError();
@@ -148,6 +165,38 @@ TEST_F(SceneFlow, ARoundLeftAfterItsPayoutPaysNothingMore) {
     const int64_t balance = LocalPlayer::balance;
     ASSERT_TRUE(player().Leave()) << player().lastError();
     EXPECT_EQ(LocalPlayer::balance, balance);
+}
+
+// The game ends (the general manager settles the table) while the round still runs on for a
+// few frames: what was settled is all the table ever gives, and it takes nothing more.
+TEST_F(SceneFlow, ASettledTableTakesAndPaysNothingMore) {
+    RollAWinningSmallUntilTheDiceLand();
+    const int64_t balance = LocalPlayer::balance;
+    table().SettleOnLeave();
+    ASSERT_EQ(LocalPlayer::balance, balance + 200);
+
+    RunFor(20.0);  // the dealer's payout would be long done
+    EXPECT_EQ(LocalPlayer::balance, balance + 200) << "the round was paid twice";
+    EXPECT_FALSE(table().canPlaceBets);
+    Bet("chipLow", "big");
+    ASSERT_TRUE(player().Click("clearAll"));
+    ASSERT_TRUE(player().Click("rebet"));
+    Frames(10);
+    EXPECT_EQ(LocalPlayer::balance, balance + 200);
+    EXPECT_EQ(table().GetBetValue("big"), 0);
+}
+
+// The dice show before the round is settled: taking the stakes back then would let a player
+// keep every losing stake. CLEAR ALL and clear mode wait for the next round.
+TEST_F(SceneFlow, StakesCannotBeTakenBackOnceTheDiceAreThrown) {
+    RollAWinningSmallUntilTheDiceLand();
+    const int64_t balance = LocalPlayer::balance;
+    ASSERT_TRUE(player().Click("clearAll"));
+    table().ClearLineBet("small");  // as clear mode would
+    EXPECT_EQ(table().GetBetValue("small"), 100);
+    EXPECT_EQ(LocalPlayer::balance, balance);
+    ASSERT_TRUE(RunUntil([this] { return table().canPlaceBets; }, 30.0));
+    EXPECT_EQ(LocalPlayer::balance, balance + 200) << "the winning stake was not settled";
 }
 
 TEST_F(SceneFlow, SlowMotionLastsWhileTheSpaceBarIsHeld) {

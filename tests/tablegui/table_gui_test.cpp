@@ -1,6 +1,7 @@
 // TableGUI behaviour: layout choice, overlapping spots, disabled overlays, the touch highlight.
 #include <gtest/gtest.h>
 
+#include "engine/graphics.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -290,6 +291,92 @@ TEST_F(TableGUITest, CopiedTableKeepsSettingsNotSubscriptions) {
     gui->GetLinesButtonLayerByName("big")->Interactable(false);
     harness.Frame();
     EXPECT_EQ(OverlaysNamed("big"), 1);
+}
+
+}  // namespace
+}  // namespace Zarnix::Scripts
+
+namespace Zarnix::Scripts {
+namespace {
+
+using tabletest::TableScene;
+
+// The felt's overlay layer follows the state each frame: a spot's image colour (the win
+// blink), a switched-off spot's Disabled colour, a touch's white highlight, each over its own
+// rectangle; with nothing to show the layer is off, and the screen pass never draws the
+// overlay images themselves.
+class FeltOverlayLayer : public TableScene {
+protected:
+    const engine::MeshRenderer* Layer() const {
+        engine::Transform* t = reference->transform()->Find(kFeltOverlayLayerName);
+        return t ? t->gameObject()->GetComponent<engine::MeshRenderer>() : nullptr;
+    }
+    bool Showing() const { return Layer() && Layer()->isActiveAndEnabled(); }
+    // The one quad shown, which must lie over the spot's rectangle.
+    engine::Color OnlyQuadOver(const std::string& spot) const {
+        const auto& quads = gui->shownFeltOverlays();
+        EXPECT_EQ(quads.size(), 1u);
+        if (quads.size() != 1) return engine::Color::clear();
+        const VirtualRectTransform& r = gui->GetLinesButtonLayerByName(spot)->virtualRectTransform;
+        const glm::vec2 c(r.localPosition), h = r.halfExtents();
+        const glm::vec2 expected[4] = {c - h, {c.x - h.x, c.y + h.y}, c + h, {c.x + h.x, c.y - h.y}};
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(glm::distance(quads[0].corners[i], expected[i]), 0.0f, 1e-3f) << i;
+        EXPECT_EQ(Layer()->mesh->indices.size(), 6u);
+        EXPECT_EQ(Layer()->mesh->colors.front(), quads[0].colour);
+        return quads[0].colour;
+    }
+};
+
+TEST_F(FeltOverlayLayer, ShowsWhatTheStateSays) {
+    Open(TableScene::Shipped());
+    harness.Frame();
+    EXPECT_FALSE(Showing());
+
+    // The win blink sets the spot's colour; the layer shows it the same frame and drops it.
+    auto small = gui->GetLinesButtonLayerByName("small");
+    const engine::Color normal = small->virtualImage.Color;
+    small->virtualImage.Color = engine::Color(1.0f, 0.85f, 0.2f, 0.6f);
+    harness.Frame();
+    ASSERT_TRUE(Showing());
+    EXPECT_EQ(OnlyQuadOver("small"), engine::Color(1.0f, 0.85f, 0.2f, 0.6f));
+    small->virtualImage.Color = normal;
+    harness.Frame();
+    EXPECT_FALSE(Showing());
+
+    // A switched-off spot: its Disabled colour until it is on again.
+    auto big = gui->GetLinesButtonLayerByName("big");
+    big->Interactable(false);
+    harness.Frame();
+    ASSERT_TRUE(Showing());
+    EXPECT_EQ(OnlyQuadOver("big"), big->VirtualButton.Disabled);
+    big->Interactable(true);
+    harness.Frame();
+    EXPECT_FALSE(Showing());
+
+    // A touch: white at the highlight's alpha while held, fading after the release.
+    const glm::vec2 p = *gui->ScreenPointOfSpot("total9", *cam);
+    engine::Input::InjectPointerDown(p);
+    harness.RunFor(0.5);
+    ASSERT_TRUE(Showing());
+    EXPECT_EQ(OnlyQuadOver("total9"), engine::Color(1, 1, 1, 0.2f));
+    engine::Input::InjectPointerUp(p);
+    harness.Frame(0.1);
+    ASSERT_TRUE(Showing());
+    EXPECT_LT(OnlyQuadOver("total9").a, 0.2f);
+    harness.RunFor(0.5);
+    EXPECT_FALSE(Showing());
+
+    // The overlay images lie under the reference rectangle, whose canvas the screen pass
+    // leaves to the felt's layer.
+    big->Interactable(false);
+    harness.Frame();
+    ASSERT_NE(Overlay("big"), nullptr);
+    EXPECT_EQ(Overlay("big")->GetComponent<engine::Image>()->EffectiveColor().a, 0.0f);
+
+    // The table gone, the felt left behind shows none of its state.
+    engine::Destroy(gui);
+    harness.Frame();
+    EXPECT_FALSE(Showing());
 }
 
 }  // namespace

@@ -1,0 +1,186 @@
+#include "game_run.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "app/desktop_internal.h"
+#include "app/first_scene.h"
+#include "app/quit_signals.h"
+#include "common/settings.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/screen.h"
+#include "engine/ui.h"
+#include "player/game_var.h"
+#include "scenes/scene_builders.h"
+#include "single/offline_sicbo_table_3d.h"
+
+namespace sicbo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kWidth = 640, kHeight = 360;
+constexpr double kFps = 40.0;
+
+}  // namespace
+
+void GameRun::SetUp() {
+    folder = fs::temp_directory_path() /
+             ("sicbo-e2e-quit-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    app::ResetQuitSignal();
+}
+
+void GameRun::TearDown() {
+    player.reset();
+    if (!ended && harness) EndLoop();
+    fe.reset();
+    harness.reset();
+    app::ResetQuitSignal();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+void GameRun::StartGame(const std::string& webApiBase) {
+    Settings& settings = Settings::Global();
+    settings.Set("client.loadingTime", 0.5);
+    settings.Set("client.logActive", false);
+    const std::string base = webApiBase.empty() ? std::string("http://127.0.0.1:9/") : webApiBase;
+    settings.Set("webapi.production", base);
+    settings.Set("webapi.staging", base);
+    settings.Set("webapi.useStaging", false);
+    settings.Set("webapi.probeUrl", base + "health");
+    // No game server: nothing listens on the discard port.
+    settings.Set("gameserver.host", "127.0.0.1");
+    settings.Set("gameserver.port", 9);
+
+    harness = std::make_unique<engine::Harness>();
+    std::string why;
+    fe = app::CreateOffscreenFrontEnd(kWidth, kHeight, &why);
+    if (!fe) GTEST_SKIP() << "no OpenGL context: " << why;
+    scenes::PrepareFreshProfile((folder / "prefs.json").string(), 0, 5);
+    GameVar::IsLogActive = false;
+    app::RegisterGameScenes();
+    engine::Engine::SetRenderCallback([this] {
+        fe->BeginFrame();
+        fe->DrawFrame();
+        fe->EndFrame();
+    });
+    engine::SceneManager::LoadScene(app::kFirstScene);
+    player = std::make_unique<scenes::ScriptedPlayer>(*harness, 5, kFps);
+}
+
+bool GameRun::Frame() {
+    if (ended) return false;
+    if (!app::KeepRunning(*fe)) return false;
+    harness->Frame(1.0 / kFps);
+    return true;
+}
+
+bool GameRun::FramesUntil(const std::function<bool()>& pred, double realSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline || !Frame()) return pred();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void GameRun::EndLoop() {
+    engine::Engine::SetRenderCallback(nullptr);
+    engine::Engine::Shutdown();
+    ended = true;
+}
+
+void GameRun::EnterTable() {
+    ASSERT_TRUE(FramesUntil([] { return engine::SceneManager::GetActiveScene().name == scenes::kHomeScene; }, 30.0))
+        << "the home scene did not open";
+    ASSERT_TRUE(player->EnterTable(0)) << player->lastError();
+}
+
+void GameRun::Stake(std::initializer_list<const char*> spots) {
+    for (const char* spot : spots) ASSERT_TRUE(player->TouchSpot(spot)) << player->lastError();
+    ASSERT_TRUE(FramesUntil([] { return !OfflineSicBoTable3D::instance->chipsInFlight(); }, 20.0));
+}
+
+void GameRun::LeaveByBackKey() {
+    PushKey(SDLK_ESCAPE);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(FramesUntil([] { return ButtonWindowPoint("Yes").has_value(); }, 5.0)) << "no exit dialog";
+    PushClick(*ButtonWindowPoint("Yes"));
+    ASSERT_TRUE(FramesUntil([] { return engine::SceneManager::GetActiveScene().name == scenes::kHomeScene; }, 10.0))
+        << "\"yes\" did not leave the table";
+}
+
+void GameRun::PushQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+void GameRun::PushWindowClose() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = 1;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+void GameRun::PushKey(SDL_Keycode key) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+}
+
+void GameRun::PushClick(glm::vec2 p) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.which = 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<int>(std::lround(p.x));
+        e.button.y = static_cast<int>(std::lround(p.y));
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+}
+
+std::optional<glm::vec2> GameRun::ButtonWindowPoint(const std::string& name) {
+    for (engine::Button* button : engine::FindObjectsOfType<engine::Button>()) {
+        engine::GameObject* go = button->gameObject();
+        if (go->name != name || !go->activeInHierarchy() || !go->rectTransform()) continue;
+        const glm::vec2 c = go->rectTransform()->ScreenCenter();
+        return glm::vec2(c.x, static_cast<float>(engine::Screen::height) - c.y);
+    }
+    return std::nullopt;
+}
+
+nlohmann::json GameRun::SavedEntries() const {
+    std::ifstream in(folder / "prefs.json");
+    const nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
+    if (root.is_discarded() || !root.contains("entries")) return nlohmann::json::object();
+    return root["entries"];
+}
+
+std::string GameRun::Saved(const std::string& key) const {
+    const nlohmann::json entries = SavedEntries();
+    if (!entries.contains(key) || !entries[key].contains("s")) return "";
+    return entries[key]["s"].get<std::string>();
+}
+
+int64_t GameRun::SavedBalance() const {
+    const std::string text = Saved("_balance");
+    return text.empty() ? -1 : std::stoll(text);
+}
+
+}  // namespace sicbo::testing

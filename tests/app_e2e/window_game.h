@@ -1,0 +1,103 @@
+#pragma once
+// The desktop game in a test: the offscreen front end (Mesa), a fresh profile able to sit at
+// the first table, the home and single-player scenes registered and the home scene loaded,
+// every engine frame drawn, and the player's mouse and keys pushed into SDL's queue as the window's
+// own events. Skips where no OpenGL context can be made.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/desktop_internal.h"
+#include "engine/engine_loop.h"
+#include "engine/scene.h"
+#include "player/game_var.h"
+#include "render/front_end.h"
+#include "scenes/autoplay.h"
+#include "scenes/scene_builders.h"
+
+namespace sicbo::e2e {
+
+class WindowGame : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 1280, kHeight = 720;
+
+    // `name` tells the profile folders of the test files apart; `seed` makes the profile.
+    explicit WindowGame(std::string name, uint64_t seed = 11) : name_(std::move(name)), seed_(seed) {}
+
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("sicbo-e2e-" + name_ + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        harness_ = std::make_unique<engine::Harness>();
+        std::string why;
+        fe_ = sicbo::app::CreateOffscreenFrontEnd(kWidth, kHeight, &why);
+        if (!fe_) GTEST_SKIP() << "no OpenGL context: " << why;
+        sicbo::scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, seed_);
+        sicbo::GameVar::IsLogActive = false;
+        sicbo::scenes::RegisterProvisionalHomeScene();
+        sicbo::scenes::RegisterSinglePlayerScenes();
+        engine::Engine::SetRenderCallback([this] {
+            fe_->BeginFrame();
+            fe_->DrawFrame();
+            fe_->EndFrame();
+        });
+        engine::SceneManager::LoadScene(sicbo::scenes::kHomeScene);
+    }
+    void TearDown() override {
+        if (harness_) engine::Engine::SetRenderCallback(nullptr);
+        player_.reset();
+        fe_.reset();
+        harness_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // One frame: the window's events first, as the desktop loop does, then the engine drawing.
+    void Frame() {
+        fe_->PumpEvents();
+        harness_->Frame(1.0 / 40.0);
+    }
+
+    // A left-button press or release at a window point (top-left origin, as SDL reports it).
+    static void PushButton(Uint32 type, glm::vec2 windowPoint) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.type = type;
+        e.button.which = 0;  // a mouse, not a touch
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<int>(std::lround(windowPoint.x));
+        e.button.y = static_cast<int>(std::lround(windowPoint.y));
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+
+    // A key pressed and released.
+    static void PushKey(SDL_Keycode key) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = key;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        }
+    }
+
+    std::string name_;
+    uint64_t seed_;
+    std::filesystem::path folder_;
+    std::unique_ptr<engine::Harness> harness_;
+    std::unique_ptr<render::FrontEnd> fe_;
+    std::unique_ptr<sicbo::scenes::ScriptedPlayer> player_;
+};
+
+}  // namespace sicbo::e2e
