@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     float gameSpeed = 1.0f;
     double dropChance = 0.0;
     double clearChance = 0.3;
+    bool demoOnline = false;
     app.add_flag("--headless", headless, "run without a window (the log tells what happens)");
     app.add_flag("--offscreen", offscreen, "the real game loop into an offscreen framebuffer (no window)");
     auto* secondsOption = app.add_option("--seconds", seconds, "headless or offscreen: how long to run, in real seconds")
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     app.add_option("--demo-rounds", demoRounds, "demo: rounds to play")->check(CLI::Range(1, 50));
     app.add_option("--demo-hold", demoHold, "demo: the player stops at this stage of the first round and the game runs on until closed")
         ->check(CLI::IsMember({"home", "lobby", "betting"}));
+    app.add_flag("--online", demoOnline, "demo: the multiplayer table, at a game server of its own (or --server)");
     app.add_option("--demo-docs", demoDocs, "demo: also small copies of the first round's screenshots into DIR");
     app.add_option("--autoplay", autoplay, "headless: a scripted player plays N single-player rounds")->check(CLI::NonNegativeNumber);
     app.add_option("--online-autoplay", onlineAutoplay,
@@ -164,7 +166,8 @@ int main(int argc, char** argv) {
         options.seed = seed;
         options.width = width;
         options.height = height;
-        const int result = sicbo::app::RunDemo(options, std::cout);
+        options.server = server;
+        const int result = demoOnline ? sicbo::app::RunOnlineDemo(options, std::cout) : sicbo::app::RunDemo(options, std::cout);
         std::cerr << "sicbo: demo screenshots are in " << dir << "\n";
         return sicbo::app::ExitCodeAfterQuit(result);
     };

@@ -18,6 +18,7 @@
 #include "multi/multiplayer_scene_table_3d.h"
 #include "multi/multiplayer_scene_ui_handler_3d.h"
 #include "multi/room_fx.h"
+#include "multi/server_message_check.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
 #include "net/zu_request.h"
@@ -243,11 +244,10 @@ void MultiplayerSceneManager3D::CreditBackLocalBets() {
 
 void MultiplayerSceneManager3D::OnTableInfo(const std::string& rawJson) {
     GameVar::LogString("room json " + rawJson);
-    auto info = json::FromJson<ZuResponse::TableInfo>(rawJson);
-    if (!info) {
-        GameVar::LogString("ignored a malformed table_info message");
-        return;
-    }
+    using message_check::Kind;
+    auto info = message_check::Read<ZuResponse::TableInfo>(rawJson, "table_info",
+                                                           {{"chips", Kind::List}, {"players", Kind::List}, {"can_bet", Kind::Flag}});
+    if (!info) return;
     isServerResponding = true;
     if (info->chips.size() < 4 || info->chips[0] <= 0) {
         GameVar::LogString("table_info without four chip values is not applied");
@@ -285,7 +285,9 @@ void MultiplayerSceneManager3D::OnTableInfo(const std::string& rawJson) {
             seat->SetBlockInfo(p.name, p.server_id, p.fb_id, p.level, p.balance, p.avatar_id);
             seat->SetBlockBets(info->bets_t, info->bets_l, info->bets_v);
             if (i == 0 && p.server_id == LocalPlayer::serverID) {
-                // The server's figure is the local player's balance now (bets of the round already off).
+                // The server's figure is the local player's balance now (bets of the round already
+                // off), with the level-up bonuses of this visit, which only the client pays.
+                seat->playerBalance += seat->visitLevelBonuses;
                 LocalPlayer::balance = seat->playerBalance;
                 if (table) table->totalbetvalue = seat->SumOfBets();
             }
@@ -381,16 +383,8 @@ void MultiplayerSceneManager3D::CheckRewards() {
 }
 
 void MultiplayerSceneManager3D::ON_DICE_ROLL(const std::string& rawJson) {
-    auto dice = json::FromJson<ZuResponse::DiceRolledMark>(rawJson);
-    if (!dice) {
-        GameVar::LogString("ignored a malformed DICE_ROLLED message");
-        return;
-    }
-    const auto valid = [](int32_t d) { return d >= 1 && d <= 6; };
-    if (!valid(dice->DICE1) || !valid(dice->DICE2) || !valid(dice->DICE3)) {
-        GameVar::LogString("ignored a DICE_ROLLED with impossible dice");
-        return;
-    }
+    auto dice = ReadDiceRolled(rawJson);
+    if (!dice) return;
     isServerResponding = true;
     if (MultiplayerSceneTable3D* table = Table()) {
         table->canPlaceBets = false;

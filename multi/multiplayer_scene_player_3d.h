@@ -61,8 +61,11 @@ public:
     int64_t playerLevel = 0, playerBalance = 0, playerTotalWins = 0, playerTotalBets = 0;
     int32_t PlayerAvatarId = -1;
     bool isBot = false;
-    // Level-up bonuses paid to the local player in the round now being settled.
+    // Level-up bonuses paid to the local player in the round now being settled, and all
+    // paid since the player sat down: the client pays them, the server's figure for the seat
+    // never holds them, so they stay on top of every figure it sends.
     std::vector<int64_t> roundLevelBonuses;
+    int64_t visitLevelBonuses = 0;
     // The seat's balance as its own settlement left it, and the server's figure that replaced it.
     int64_t ownSettledBalance = 0;
     std::optional<int64_t> lastServerBalance;

@@ -13,6 +13,7 @@
 #include "multi/multiplayer_scene_manager_3d.h"
 #include "multi/multiplayer_scene_table_3d.h"
 #include "multi/multiplayer_scene_ui_handler_3d.h"
+#include "multi/server_message_check.h"
 #include "net/server_response_handler.h"
 #include "net/zu_response.h"
 #include "player/game_var.h"
@@ -71,11 +72,9 @@ void MultiplayerSceneUIHandler3D::ResetHistory() {
 void MultiplayerSceneUIHandler3D::ECHO(const std::string& rawJson) { (void)json::FromJson<ZuResponse::Echo>(rawJson); }
 
 void MultiplayerSceneUIHandler3D::ON_CLOCK(const std::string& rawJson) {
-    auto update = json::FromJson<ZuResponse::ClockUpdate>(rawJson);
-    if (!update) {
-        GameVar::LogString("ignored a malformed CLOCK message");
-        return;
-    }
+    using message_check::Kind;
+    auto update = message_check::Read<ZuResponse::ClockUpdate>(rawJson, "CLOCK", {{"TIME", Kind::Integer}, {"TOTAL", Kind::Integer}});
+    if (!update) return;
     if (MultiplayerSceneTable3D* table = MultiplayerSceneTable3D::instance) table->canPlaceBets = update->TIME > 0;
     maxClock = static_cast<float>(std::abs(static_cast<int64_t>(update->TOTAL)));
     SetClock(update->TIME > 0);
@@ -92,7 +91,8 @@ void MultiplayerSceneUIHandler3D::ON_ROUND_STARTED(const std::string&) {
     DestroyProfitPops();
 }
 
-void MultiplayerSceneUIHandler3D::ON_DICE_ROLL(const std::string&) {
+void MultiplayerSceneUIHandler3D::ON_DICE_ROLL(const std::string& rawJson) {
+    if (!ReadDiceRolled(rawJson)) return;
     SetClock(false);
     clock = std::abs(maxClock);
 }

@@ -17,6 +17,7 @@
 #include "multi/multiplayer_scene_table_3d.h"
 #include "multi/multiplayer_scene_ui_handler_3d.h"
 #include "multi/multiplayer_scene_variables_3d.h"
+#include "multi/server_message_check.h"
 #include "net/server_response_handler.h"
 #include "net/zu_response.h"
 #include "player/csharp_extensions.h"
@@ -38,12 +39,8 @@ float Speed(float MultiplayerSceneVariables3D::*field, float fallback) {
     return v ? v->*field : fallback;
 }
 
-template <class Record>
-std::optional<Record> Read(const std::string& rawJson, const char* what) {
-    auto record = json::FromJson<Record>(rawJson);
-    if (!record) GameVar::LogString(std::string("ignored a malformed ") + what + " message");
-    return record;
-}
+using message_check::Kind;
+using message_check::Read;
 
 void SetActive(engine::GameObject* go, bool on) {
     if (go && go->activeSelf() != on) go->SetActive(on);
@@ -198,7 +195,7 @@ void MultiplayerScenePlayer3D::SetAdminTag(const std::string& privateroomname) {
 // ---------------------------------------------------------------- server messages
 
 void MultiplayerScenePlayer3D::ON_SICBO_BET(const std::string& rawJson) {
-    auto bet = Read<ZuResponse::SicBoBet>(rawJson, "SICBO_BET");
+    auto bet = Read<ZuResponse::SicBoBet>(rawJson, "SICBO_BET", {{"TOKEN", Kind::Text}, {"LINE", Kind::Text}, {"AMOUNT", Kind::Integer}});
     if (!bet || !TokenIsMine(bet->TOKEN) || bet->TOKEN == LocalPlayer::serverID) return;
     if (bet->AMOUNT <= 0 || bet->AMOUNT > playerBalance || !KeyOf(bet->LINE)) return;
     playerBalance -= bet->AMOUNT;
@@ -259,7 +256,7 @@ void MultiplayerScenePlayer3D::ON_SICBO_CLEAR_LOCAL(const std::string& linename)
 }
 
 void MultiplayerScenePlayer3D::ON_SICBO_CLEAR(const std::string& rawJson) {
-    auto clear = Read<ZuResponse::SicBoClearBet>(rawJson, "SICBO_CLEAR");
+    auto clear = Read<ZuResponse::SicBoClearBet>(rawJson, "SICBO_CLEAR", {{"TOKEN", Kind::Text}, {"LINE", Kind::Text}});
     if (!clear || !TokenIsMine(clear->TOKEN) || clear->TOKEN == LocalPlayer::serverID) return;
     const std::string place = PlaceName(clear->LINE);
     const int64_t amount = BetValue(place);
@@ -271,7 +268,7 @@ void MultiplayerScenePlayer3D::ON_SICBO_CLEAR(const std::string& rawJson) {
 }
 
 void MultiplayerScenePlayer3D::ON_SICBO_CLEAR_ALL(const std::string& rawJson) {
-    auto clear = Read<ZuResponse::SicBoClearBet>(rawJson, "SICBO_CLEAR_ALL");
+    auto clear = Read<ZuResponse::SicBoClearBet>(rawJson, "SICBO_CLEAR_ALL", {{"TOKEN", Kind::Text}});
     if (!clear || !TokenIsMine(clear->TOKEN)) return;
     MultiplayerSceneTable3D* table = Table();
     bool any = false;
@@ -296,7 +293,7 @@ void MultiplayerScenePlayer3D::ON_SICBO_CLEAR_ALL(const std::string& rawJson) {
 }
 
 void MultiplayerScenePlayer3D::ON_PLAYER_LEFT(const std::string& rawJson) {
-    auto left = Read<ZuResponse::PlayerLeft>(rawJson, "PLAYER_LEFT");
+    auto left = Read<ZuResponse::PlayerLeft>(rawJson, "PLAYER_LEFT", {{"TOKEN", Kind::Text}});
     if (!left || !TokenIsMine(left->TOKEN)) return;
     RemoveAllChips();
     betValue.clear();
@@ -318,7 +315,7 @@ void MultiplayerScenePlayer3D::ON_PLAYER_LEFT(const std::string& rawJson) {
 }
 
 void MultiplayerScenePlayer3D::onBalaceUpdate(const std::string& rawJson) {
-    auto balance = Read<ZuResponse::RoundBalance>(rawJson, "ROUND_BALANCE");
+    auto balance = Read<ZuResponse::RoundBalance>(rawJson, "ROUND_BALANCE", {{"TOKEN", Kind::Text}, {"BALANCE", Kind::Integer}});
     if (!balance || !TokenIsMine(balance->TOKEN)) return;
     if (settling_) {
         // The seat is still paying its own winnings: the server's figure replaces the result
@@ -336,15 +333,14 @@ void MultiplayerScenePlayer3D::FinishSettlement() {
     const int64_t server = std::max<int64_t>(0, *pendingServerBalance_);
     pendingServerBalance_.reset();
     ownSettledBalance = playerBalance;
-    int64_t bonus = 0;
-    for (int64_t b : roundLevelBonuses) bonus += b;
+    const int64_t bonus = visitLevelBonuses;
     if (server + bonus != playerBalance)
         engine::LogWarning("seat " + std::to_string(index) + " (" + playerToken + "): own settlement " +
                            std::to_string(playerBalance - bonus) + ", server " + std::to_string(server) +
                            "; the server's figure stands");
     lastServerBalance = server;
     ++serverBalanceUpdates;
-    // The level-up bonus is the client's own payment on top of what the server counts.
+    // The level-up bonuses are the client's own payments on top of what the server counts.
     playerBalance = server + bonus;
     if (isLocalPlayer) LocalPlayer::balance = playerBalance;
 }
@@ -365,7 +361,7 @@ void MultiplayerScenePlayer3D::ON_ROUND_STARTED(const std::string&) {
 }
 
 void MultiplayerScenePlayer3D::ON_SICBO_CHAT(const std::string& rawJson) {
-    auto chat = Read<ZuResponse::SicBoChat>(rawJson, "SICBO_CHAT");
+    auto chat = Read<ZuResponse::SicBoChat>(rawJson, "SICBO_CHAT", {{"TOKEN", Kind::Text}, {"MSGID", Kind::Integer}});
     if (!chat || !TokenIsMine(chat->TOKEN)) return;
     GameVar::LogString("on chat receive " + std::to_string(chat->MSGID));
     if (PlayerChat* c = PlayerChat::Instance) c->OnMsgrecieve(chat->MSGID, index);
@@ -405,6 +401,7 @@ void MultiplayerScenePlayer3D::OnLevelUp() {
     const int64_t r = level > 1 ? engine::Random::Range64(1, level) : 1;
     const int64_t bonus = 2500 + 1000 * r;
     roundLevelBonuses.push_back(bonus);
+    visitLevelBonuses += bonus;
     playerBalance += bonus;
     LocalPlayer::balance += bonus;
     if (!LocalPlayer::activetask1) LocalPlayer::dailybetunlocktask4 = true;

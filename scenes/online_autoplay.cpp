@@ -6,6 +6,8 @@
 #include <ostream>
 #include <thread>
 
+#include <time.h>
+
 #include <unistd.h>
 
 #include "common/json_record.h"
@@ -54,17 +56,30 @@ std::map<std::string, int64_t> ShownBets(const MultiplayerScenePlayer3D& seat) {
     return bets;
 }
 
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 // Frames at the pace of real time: the game server's rounds run on the wall clock.
 class RealTimeFrames {
 public:
-    RealTimeFrames(engine::Harness& harness, double fps, float speed) : harness_(harness), fps_(fps), speed_(speed) {}
+    RealTimeFrames(engine::Harness& harness, double fps, float speed, std::function<void(double)> onFrame)
+        : harness_(harness), fps_(fps), speed_(speed), onFrame_(std::move(onFrame)) {}
     void Frame() {
         const auto now = SteadyClock::now();
         double dt = std::chrono::duration<double>(now - last_).count();
         last_ = now;
         if (dt <= 0.0 || dt > 0.25) dt = 1.0 / fps_;
         engine::Time::timeScale = speed_;
-        harness_.Frame(dt);
+        if (onFrame_) {
+            const double start = ThreadCpuSeconds();
+            harness_.Frame(dt);
+            onFrame_(ThreadCpuSeconds() - start);
+        } else {
+            harness_.Frame(dt);
+        }
         std::this_thread::sleep_until(now + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps_)));
     }
     bool Until(const std::function<bool()>& pred, double realSeconds) {
@@ -80,6 +95,7 @@ private:
     engine::Harness& harness_;
     double fps_;
     float speed_;
+    std::function<void(double)> onFrame_;
     SteadyClock::time_point last_ = SteadyClock::now();
 };
 
@@ -87,7 +103,7 @@ private:
 
 struct OnlineClient::Impl {
     Impl(engine::Harness& harness, const OnlineAutoplayOptions& o)
-        : options(o), frames(harness, o.fps, o.gameSpeed), rng(o.seed * 0x9E3779B97F4A7C15ULL + 0x3C0) {}
+        : options(o), frames(harness, o.fps, o.gameSpeed, o.onFrame), rng(o.seed * 0x9E3779B97F4A7C15ULL + 0x3C0) {}
 
     OnlineAutoplayOptions options;
     RealTimeFrames frames;
@@ -120,7 +136,7 @@ OnlineClient::OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions
     std::string host;
     int port = 0;
     ParseWsUrl(options.server, host, port);
-    engine::Screen::SetResolution(1920, 1080);
+    if (options.screenWidth > 0 && options.screenHeight > 0) engine::Screen::SetResolution(options.screenWidth, options.screenHeight);
     Settings::Global().Set("gameserver.host", host);
     Settings::Global().Set("gameserver.port", port);
     Settings::Global().Set("gameserver.useLocalhost", false);
@@ -283,6 +299,7 @@ std::optional<OnlineRound> OnlineClient::PlayRound(int index) {
     OnlineRound r;
     r.round = index;
     r.balance_before = seat->playerBalance;
+    const int64_t bonusesBefore = seat->visitLevelBonuses;
     const int balanceUpdates = seat->serverBalanceUpdates;
     Until([&] { return WindowOpen() && CameraOnFelt(); }, 10.0);
     DismissDialogs();
@@ -339,7 +356,7 @@ std::optional<OnlineRound> OnlineClient::PlayRound(int index) {
     Until([&] { return !seat->settling(); }, 30.0);
     if (seat->settlements > settlements) r.credits = seat->lastCredits;
     r.dice = room->lastDice;
-    for (int64_t b : seat->roundLevelBonuses) r.level_bonus += b;
+    r.level_bonus = seat->visitLevelBonuses - bonusesBefore;
     r.balance_after = seat->playerBalance;
     r.server_balance = seat->lastServerBalance.value_or(-1);
     r.credit_backs = room->creditBacks;

@@ -27,6 +27,8 @@ struct OnlineAutoplayOptions {
     uint64_t seed = 1;
     std::string dataDir;  // the profile lives in <dataDir>/online-autoplay; empty: a temporary folder
     double fps = 40.0;
+    // The screen the headless scenes lay out for; 0 leaves the screen as it is (a window's).
+    int screenWidth = 1920, screenHeight = 1080;
     // Game time runs this much faster than real time (the server's clock does not); tests
     // use it to fit the roll sequence into a short pause between rounds.
     float gameSpeed = 1.0f;
@@ -42,6 +44,8 @@ struct OnlineAutoplayOptions {
     // Join this private room (its code) instead of a public room of the lobby.
     std::string privateRoom;
     SinglePlayerSceneSettings scene = DefaultSinglePlayerSceneSettings();
+    // Told the main thread's CPU seconds of every engine frame (the frame benchmark).
+    std::function<void(double)> onFrame;
 };
 
 struct OnlineSeatView {

@@ -22,6 +22,7 @@
 #include "net/server_response_handler.h"
 #include "net/zu_response.h"
 #include "player/local_player.h"
+#include "scenes/multiplayer_scene.h"
 #include "scenes/scene_builders.h"
 #include "shell/exit_dialog.h"
 #include "tests/multi/online_fixture.h"
@@ -92,6 +93,9 @@ TableState Snapshot() {
 TEST_F(OnlineTable, RoundsEndOnTheServersFigureWhichIsWhatTheRulesPayAndTheClockShowsClock) {
     StartServer(LoopbackSettings(8));
     JoinClient(21);
+    // The first round's chips level the player up: the bonus is the client's own, and it must
+    // stay on the balance through the server's later figures, which never hold it.
+    LocalPlayer::levelProgres = 99.99f;
     // Every "CLOCK" as it is handled: the scene's handlers ran first (they subscribed first).
     int clocks = 0, clockMismatches = 0, shownMismatches = 0;
     int32_t lastTime = 0;
@@ -109,12 +113,15 @@ TEST_F(OnlineTable, RoundsEndOnTheServersFigureWhichIsWhatTheRulesPayAndTheClock
             ++clockMismatches;
     }};
     clockListener.Subscribe("CLOCK");
-    // Between messages the clock runs down by itself, one second at a time from the last figure.
+    // The clock's own second and the server's second are not in step: what the clock wrote at
+    // its last tick is at most one second off the latest "CLOCK".
     auto watchClock = [&] {
         const MultiplayerSceneUIHandler3D* ui = SceneUI();
-        if (ui && ui->clocking && lastTime > 0 && ui->clockText->text != "0s") {
-            const int shown = std::atoi(ui->clockText->text.c_str());
-            if (shown > lastTime || shown < lastTime - 1) ++shownMismatches;
+        // (A round's start writes "20" until the clock's first second; that is not a reading.)
+        const std::string& text = ui ? ui->clockText->text : std::string();
+        if (ui && ui->clocking && lastTime > 0 && text != "0s" && !text.empty() && text.back() == 's') {
+            const int shown = std::atoi(text.c_str());
+            if (std::abs(shown - lastTime) > 1) ++shownMismatches;
         }
         return false;
     };
@@ -135,6 +142,7 @@ TEST_F(OnlineTable, RoundsEndOnTheServersFigureWhichIsWhatTheRulesPayAndTheClock
         EXPECT_GE(round->seats.size(), 2u);
         for (const auto& seat : round->seats) EXPECT_FALSE(seat.name.empty());
     }
+    EXPECT_GT(bonusesSoFar, 0);
     client_->Until(watchClock, 9.0);
     EXPECT_GT(clocks, 8);
     EXPECT_EQ(clockMismatches, 0);
@@ -277,11 +285,7 @@ TEST_F(OnlineTable, MalformedAndUnknownServerMessagesChangeNothing) {
     MultiplayerScenePlayer3D* seat = Local();
     const int updates = seat->serverBalanceUpdates;
     ASSERT_TRUE(client_->Until([&] { return seat->serverBalanceUpdates > updates && !seat->settling(); }, 60.0));
-    EXPECT_EQ(seat->playerBalance, seat->lastServerBalance.value_or(-1) + [&] {
-        int64_t b = 0;
-        for (int64_t x : seat->roundLevelBonuses) b += x;
-        return b;
-    }());
+    EXPECT_EQ(seat->playerBalance, seat->lastServerBalance.value_or(-1) + seat->visitLevelBonuses);
 }
 
 }  // namespace

@@ -18,15 +18,15 @@
 namespace sicbo::testing {
 namespace {
 
-struct Run {
+struct ClientRun {
     int status = -1;
     std::vector<json::Json> lines;
     std::string text;
 };
 
 // Runs the program with stderr joined to stdout; the JSON lines are kept apart.
-Run RunClient(const std::string& args) {
-    Run run;
+ClientRun RunClient(const std::string& args) {
+    ClientRun run;
     const std::string command = std::string(SICBO_BIN) + " --headless " + args + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -57,7 +57,7 @@ const json::Json* SeatOf(const json::Json& round, const std::string& token) {
     return nullptr;
 }
 
-std::string TokenOf(const Run& run) {
+std::string TokenOf(const ClientRun& run) {
     // The player's own seat is listed first.
     return run.lines.empty() || run.lines[0]["seats"].empty() ? "" : run.lines[0]["seats"][0]["token"].get<std::string>();
 }
@@ -69,14 +69,14 @@ TEST_F(TwoClients, BothSeeEachOthersChipsAndEveryRoundEndsOnTheServersFigure) {
     const std::string common = "--online-autoplay 4 --server " + ServerUrl() + " --game-speed 6 --room 0";
     auto a = std::async(std::launch::async, RunClient, common + " --seed 31 --clear-chance 1");
     auto b = std::async(std::launch::async, RunClient, common + " --seed 32");
-    const Run ra = a.get(), rb = b.get();
+    const ClientRun ra = a.get(), rb = b.get();
     ASSERT_EQ(ra.status, 0) << ra.text;
     ASSERT_EQ(rb.status, 0) << rb.text;
     ASSERT_EQ(ra.lines.size(), 4u) << ra.text;
     ASSERT_EQ(rb.lines.size(), 4u) << rb.text;
 
     int cleared = 0;
-    for (const Run* run : {&ra, &rb}) {
+    for (const ClientRun* run : {&ra, &rb}) {
         int64_t bonuses = 0;
         for (const json::Json& r : run->lines) {
             SCOPED_TRACE(r.dump());
@@ -117,11 +117,11 @@ TEST_F(TwoClients, BothSeeEachOthersChipsAndEveryRoundEndsOnTheServersFigure) {
 
 TEST_F(TwoClients, APlayerWhoCannotJoinSaysWhyAndFails) {
     StartServer(LoopbackSettings(10));
-    const Run noRoom = RunClient("--online-autoplay 1 --server " + ServerUrl() + " --room 99");
+    const ClientRun noRoom = RunClient("--online-autoplay 1 --server " + ServerUrl() + " --room 99");
     EXPECT_NE(noRoom.status, 0);
     EXPECT_NE(noRoom.text.find("the lobby has no room 99"), std::string::npos) << noRoom.text;
     EXPECT_TRUE(noRoom.lines.empty());
-    const Run badUrl = RunClient("--online-autoplay 1 --server http://127.0.0.1:1");
+    const ClientRun badUrl = RunClient("--online-autoplay 1 --server http://127.0.0.1:1");
     EXPECT_NE(badUrl.status, 0);
     EXPECT_NE(badUrl.text.find("ws://HOST:PORT"), std::string::npos) << badUrl.text;
 }
