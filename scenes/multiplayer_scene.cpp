@@ -43,12 +43,6 @@ const Color kRed = Color::Bytes(170, 52, 52);
 const Color kSeatColors[4] = {Color::Bytes(212, 170, 60), Color::Bytes(80, 170, 230), Color::Bytes(120, 200, 100),
                               Color::Bytes(220, 110, 200)};
 
-GameObject* Root(const std::string& name) {
-    GameObject* go = GameObject::Create(name);
-    go->SetActive(false);
-    return go;
-}
-
 // Where each seat's panel sits: seat 1 top left (the player's own), the others down the
 // right edge, clear of the felt in the betting view.
 Place SeatPlace(int index) {
@@ -300,83 +294,31 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
 
     GameObject* fxRoot = Root("GeneralFX");
     AddGeneralFX(fxRoot);
-
-    GameObject* cameraRoot = Root("Main Camera");
-    cameraRoot->tag = "MainCamera";
-    auto* camera = cameraRoot->AddComponent<engine::Camera>();
-    camera->fieldOfView = s.cameraFieldOfView;
-    camera->nearClipPlane = 0.05f;
-    camera->farClipPlane = 60.0f;
-    camera->backgroundColor = Color::Bytes(14, 18, 24);
-    cameraRoot->transform()->SetPosition(s.betting.position);
-    cameraRoot->transform()->SetEulerAngles(s.betting.eulerAngles);
-
-    GameObject* light = Root("Directional Light");
-    light->AddComponent<engine::Light>()->intensity = 1.1f;
-    light->transform()->SetEulerAngles({-55.0f, 30.0f, 0.0f});
-
-    GameObject* environment = Root("Environment");
-    GameObject* floor = GameObject::Create("Floor", environment);
-    floor->transform()->SetLocalPosition({0.0f, -0.01f, 0.0f});
-    floor->transform()->SetLocalScale({24.0f, 0.02f, 24.0f});
-    auto* floorRenderer = floor->AddComponent<engine::MeshRenderer>();
-    floorRenderer->mesh = engine::Mesh::Cube(1.0f);
-    floorRenderer->material = std::make_shared<engine::Material>();
-    floorRenderer->material->color = Color::Bytes(44, 50, 62);
-    floorRenderer->material->smoothness = 0.1f;
-    GameObject* anchor = GameObject::Create("TableAnchor", environment);
-
-    GameObject* tableObject = Root("SicBoTable3D");
-    tableObject->tag = "table";
-    GameObject* reference = Zarnix::Scripts::CreateFeltReference("FeltReference", tableObject->transform(), felt, {1600.0f, 900.0f});
-    auto* gui = tableObject->AddComponent<Zarnix::Scripts::TableGUI>();
-    gui->canvasRefParentRectTransform = reference;
-    const std::string databasePath =
-        s.layoutDatabase.empty() ? Zarnix::Scripts::DefaultLayoutsDir() + "/database.json" : s.layoutDatabase;
-    auto database = Zarnix::Scripts::LoadTableGUIDatabase(databasePath, felt);
-    if (database.ok()) {
-        gui->tableGUIScriptableObjectDatabase = database.value;
-        AddFeltCloth(reference, database, kMultiplayerScene);
-    } else {
-        engine::LogError("MultiplayerScene3D: table layouts not loaded: " + database.error);
-    }
-
-    GameObject* diceRoot = Root("Dice");
-    auto diceController = DiceController(s);
-    std::array<engine::Animator*, 3> diceAnimators{};
-    for (int d = 0; d < 3; ++d) {
-        GameObject* slot = GameObject::Create("DiceSlot" + std::to_string(d + 1), diceRoot);
-        slot->transform()->SetPosition({-0.05f + 0.05f * d, Zarnix::Scripts::kFeltHeight, -0.33f});
-        GameObject* die = engine::Instantiate(engine::Assets::PrefabTemplate(refs::kDie), slot->transform());
-        die->name = "Die" + std::to_string(d + 1);
-        auto* animator = die->AddComponent<engine::Animator>();
-        animator->controller = diceController;
-        diceAnimators[static_cast<size_t>(d)] = animator;
-    }
+    engine::Camera* camera = BuildTableCamera(s);
+    GameObject* cameraRoot = camera->gameObject();
+    GameObject* light = BuildTableLight();
+    const TableRoom room = BuildTableRoom(Color::Bytes(44, 50, 62));
+    GameObject* tableObject = BuildHitTestedTable(
+        felt, s.layoutDatabase.empty() ? Zarnix::Scripts::DefaultLayoutsDir() + "/database.json" : s.layoutDatabase,
+        kMultiplayerScene);
+    const TableDice dice = BuildTableDice(s);
 
     auto* table = Root("OnlineTable")->AddComponent<MultiplayerSceneTable3D>();
     GameObject* tableRoot = table->gameObject();
-    const vec3 winRest = felt.LocalToWorld(Zarnix::Scripts::FileToLocal({800.0f, 860.0f}, {1600.0f, 900.0f}));
-    GameObject* winStack = GameObject::Create("WinStack", tableRoot);
-    winStack->transform()->SetPosition(winRest);
-    winStack->AddComponent<engine::Animator>()->controller = WinStackController(s, winRest);
-    table->winStackHolder = winStack;
-    table->chipLayer = GameObject::Create("Chips", tableRoot);
-    GameObject* popUps = GameObject::CreateUI("PopUpLayer", tableRoot);
-    popUps->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
-    popUps->rectTransform()->sizeDelta = {0.0f, 0.0f};
-    popUps->transform()->SetLocalScale(vec3(1.0f));
+    const ChipLayers layers = BuildChipLayers(tableRoot, s, felt, false);
+    table->winStackHolder = layers.winStack;
+    table->chipLayer = layers.chips;
+    GameObject* popUps = layers.popUps;
     table->popUpLayer = popUps;
     table->betDisplayBoxTemplate = engine::Assets::PrefabTemplate(refs::kBetLabel);
     table->plusPopTemplate = engine::Assets::PrefabTemplate(refs::kBetBubble);
     table->undoMarkTemplate = engine::Assets::PrefabTemplate(refs::kUndoMarker);
-    table->tableAnchor = anchor;
-    table->FloorRenderer = floorRenderer;
-    table->diceAnimators = diceAnimators;
+    table->tableAnchor = room.anchor;
+    table->FloorRenderer = room.floor;
+    table->diceAnimators = dice.animators;
 
     // ---- Screen UI ----
-    GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f);
-    canvas->SetActive(false);
+    GameObject* canvas = BuildScreenCanvas();
     auto* scaler = canvas->GetComponent<engine::CanvasScaler>();
     GameObject* uiRoot = Root("SceneUI");
     auto* ui3d = uiRoot->AddComponent<MultiplayerSceneUIHandler3D>();
@@ -467,7 +409,7 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
 
     // Wake order: effects and camera, the session (the seats enter themselves into it), the
     // table and the UI, then the screen with the seats.
-    for (GameObject* go : {fxRoot, cameraRoot, light, environment, tableObject, diceRoot, variablesRoot, managerRoot, uiRoot,
+    for (GameObject* go : {fxRoot, cameraRoot, light, room.root, tableObject, dice.root, variablesRoot, managerRoot, uiRoot,
                            profileRoot, chatRoot, tableRoot, canvas})
         go->SetActive(true);
 }
