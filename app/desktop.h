@@ -57,7 +57,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out);
 // The multiplayer demo (`--demo DIR --online`): offscreen, the scripted player joins room 0
 // of the game server (options.server, or a `sicbo-server game` of its own on a free loopback
 // port) with bots in the other seats and plays a round. Writes mp-betting.png (four seats with
-// chips), mp-dice.png, mp-payout.png and mp-panel.png (the roll history open) with a JSON line
+// chips), mp-dice.png, mp-payout.png and mp-panel.png (a seated bot's profile open) with a JSON line
 // each, then a summary line. 0 when all four were taken and the room was left.
 int RunOnlineDemo(const DemoOptions& options, std::ostream& out);
 

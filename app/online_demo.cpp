@@ -1,7 +1,7 @@
 // The multiplayer demo: offscreen, the scripted player sits at a room of a game server (one of
 // its own on a free loopback port, or the one named) with bots in the other seats, plays a
 // round and takes a screenshot of the betting (four seats with chips), the dice, the payout
-// and the roll-history panel.
+// and a seated bot's profile panel.
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -132,13 +132,21 @@ public:
         engine::Engine::SetRenderCallback([this] { Watch(); });
         if (!client.Join()) return Fail("cannot join a room of " + url + ": " + client.error());
 
-        const MultiplayerSceneManager3D* room = Room();
-        const int starts = room->roundStarts;
-        if (!client.Until([&] { return Room()->roundStarts > starts && client.WindowOpen(); }, 90.0))
-            return Fail("no round started");
-        for (int i = 0; i < 4 && client.WindowOpen(); ++i) client.PlaceChip();
-        // The bots stake as the window runs; the picture waits for all four seats to have chips.
-        client.Until([] { return FourSeatsWithChips() || !Table()->canPlaceBets || SceneUI()->clock < 2.5f; }, 30.0);
+        // A bot sits a round out now and then: the rounds go on until one has chips on all
+        // four seats, and that round is the one pictured.
+        bool full = false;
+        for (int round = 0; round < 6 && !full; ++round) {
+            const int starts = Room()->roundStarts;
+            if (!client.Until([&] { return Room()->roundStarts > starts && client.WindowOpen(); }, 90.0))
+                return Fail("no round started");
+            for (int i = 0; i < 4 && client.WindowOpen(); ++i) client.PlaceChip();
+            client.Until([] { return FourSeatsWithChips() || !Table()->canPlaceBets || SceneUI()->clock < 2.5f; }, 30.0);
+            full = FourSeatsWithChips();
+            if (!full) client.Until([] { return !Table()->canPlaceBets; }, 30.0);
+        }
+        if (!full) return Fail("no round with chips on all four seats");
+        // More chips go down while the window runs; the picture is taken late in it.
+        client.Until([] { return !Table()->canPlaceBets || SceneUI()->clock < 5.0f; }, 20.0);
         for (int i = 0; i < 20; ++i) client.Frame();  // the chips land
         Shot("mp-betting");
         watching_ = true;
@@ -146,10 +154,11 @@ public:
         const int updates = seat->serverBalanceUpdates;
         client.Until([&] { return payoutShot_ && seat->serverBalanceUpdates > updates && !seat->settling(); }, 90.0);
         watching_ = false;
-        if (!client.Click("HistoryOpen")) return Fail(client.error());
-        for (int i = 0; i < 10; ++i) client.Frame();
+        // A seated bot's profile, its figures from the server.
+        if (!client.Click("Seat2")) return Fail(client.error());
+        for (int i = 0; i < 20; ++i) client.Frame();
         Shot("mp-panel");
-        client.Click("HistoryClose");
+        client.Click("ProfileClose");
         const bool left = client.Leave();
         engine::Engine::SetRenderCallback(nullptr);
         fe_.reset();

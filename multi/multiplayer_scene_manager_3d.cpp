@@ -132,6 +132,10 @@ void MultiplayerSceneManager3D::Update() {
 }
 
 void MultiplayerSceneManager3D::CloseLoading() {
+    // Until a usable "table_info" has given the table its chips there is nothing to bet with
+    // (a touch would be taken as clear mode): a round that starts first leaves the loading
+    // screen up.
+    if (!isDicecolorSet) return;
     if (loadingScreen && loadingScreen->activeSelf()) loadingScreen->SetActive(false);
 }
 

@@ -47,7 +47,7 @@ const Color kSeatColors[4] = {Color::Bytes(212, 170, 60), Color::Bytes(80, 170, 
 // right edge, clear of the felt in the betting view.
 Place SeatPlace(int index) {
     if (index == 1) return {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -20.0f}, {380.0f, 200.0f}};
-    return {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -130.0f - 150.0f * static_cast<float>(index - 2)}, {300.0f, 136.0f}};
+    return {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -120.0f - 170.0f * static_cast<float>(index - 2)}, {300.0f, 160.0f}};
 }
 
 MultiplayerScenePlayer3D* BuildSeat(GameObject* canvas, GameObject* chipsLayer, int index,

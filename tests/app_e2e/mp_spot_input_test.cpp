@@ -73,6 +73,7 @@ TEST_F(MultiplayerSpotInput, EverySpotTakesTheStakeOfSeatOneWhereItIsDrawn) {
         },
         90.0));
     const int64_t chip = table->chipLowValue;
+    ASSERT_GT(chip, 0) << "the table opened before it knew its chips";
     ASSERT_EQ(table->selectedChipValue, chip);
     MultiplayerScenePlayer3D* seat = sicbo::MultiplayerSceneManager3D::instance->LocalSeat();
 
