@@ -2,15 +2,12 @@
 
 #include "app/services.h"
 
-#include "common/settings.h"
-#include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "scenes/scene_builders.h"
 #include "scenes/ui_kit.h"
 #include "shell/general_manager.h"
 #include "shell/loading_bars.h"
-#include "shell/shell_setup.h"
 
 namespace sicbo::app {
 
@@ -20,22 +17,10 @@ void BuildFirstScene() {
 
     CreatePersistentServices();
 
-    engine::GameObject* managerRoot = engine::GameObject::Create("GeneralManager");
-    auto* manager = managerRoot->AddComponent<GeneralManager>();
-    manager->loadingTime = static_cast<float>(Settings::Global().GetDouble("client.loadingTime", 5.0));
-    manager->IsLogActive = Settings::Global().GetBool("client.logActive", true);
+    // The manager reads its start-up settings (loading time, log switch) when it is made.
+    engine::GameObject::Create("GeneralManager")->AddComponent<GeneralManager>();
 
-    engine::GameObject* fxRoot = engine::GameObject::Create("GeneralFX");
-    fxRoot->SetActive(false);
-    AddGeneralFX(fxRoot);
-    fxRoot->SetActive(true);
-
-    engine::GameObject* cameraRoot = engine::GameObject::Create("Main Camera");
-    cameraRoot->tag = "MainCamera";
-    cameraRoot->AddComponent<engine::Camera>()->backgroundColor = Color::Bytes(10, 36, 24);
-
-    engine::GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 0.0f);
-    canvas->SetActive(false);
+    engine::GameObject* canvas = ui::SceneFrame(Color::Bytes(10, 36, 24), 0.0f);
     ui::Label(canvas, "Title", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 160.0f}, {1200.0f, 160.0f}}, "SIC BO", 120,
               engine::TextAnchor::MiddleCenter, Color::Bytes(212, 170, 60));
     ui::Label(canvas, "Subtitle", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 40.0f}, {1200.0f, 60.0f}}, "THREE DICE", 44);
@@ -60,8 +45,10 @@ void BuildFirstScene() {
 
 void RegisterGameScenes() {
     engine::SceneManager::RegisterScene(kFirstScene, [] { BuildFirstScene(); });
-    scenes::RegisterProvisionalHomeScene();
-    scenes::RegisterSinglePlayerScenes();
+    // One set of scene settings for the home and the single-player scenes.
+    const scenes::SinglePlayerSceneSettings settings = scenes::DefaultSinglePlayerSceneSettings();
+    scenes::RegisterProvisionalHomeScene(settings);
+    scenes::RegisterSinglePlayerScenes(settings);
 }
 
 }  // namespace sicbo::app

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/desktop.h"
@@ -62,13 +63,12 @@ int RunHeadless(double seconds) {
     return sicbo::app::ExitCodeAfterQuit(0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{"Sic Bo: the three-dice casino game."};
+// What the command line asks for.
+struct Options {
     bool headless = false;
     bool offscreen = false;
     double seconds = 8.0;
+    bool secondsGiven = false;  // --seconds was on the command line
     int autoplay = 0;
     int table = 0;
     uint64_t seed = 1;
@@ -80,115 +80,164 @@ int main(int argc, char** argv) {
     std::string demoDocs;
     int demoRounds = 3;
     std::string demoHold;
-    int width = 1280, height = 720;
+    int width = 1280;
+    int height = 720;
+    bool demoOnline = false;
     int onlineAutoplay = 0;
     std::string server;
     int room = 0;
     float gameSpeed = 1.0f;
     double dropChance = 0.0;
     double clearChance = 0.3;
-    bool demoOnline = false;
-    app.add_flag("--headless", headless, "run without a window (the log tells what happens)");
-    app.add_flag("--offscreen", offscreen, "the real game loop into an offscreen framebuffer (no window)");
-    auto* secondsOption = app.add_option("--seconds", seconds, "headless or offscreen: how long to run, in real seconds")
+};
+
+// Fills `o` from the command line. Returns the exit status when the program ends here
+// (--help, or an option it refuses, with CLI11's message).
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+    CLI::App app{"Sic Bo: the three-dice casino game."};
+    app.add_flag("--headless", o.headless, "run without a window (the log tells what happens)");
+    app.add_flag("--offscreen", o.offscreen, "the real game loop into an offscreen framebuffer (no window)");
+    auto* secondsOption = app.add_option("--seconds", o.seconds, "headless or offscreen: how long to run, in real seconds")
                               ->check(CLI::PositiveNumber);
-    app.add_option("--screenshot-dir", screenshotDir, "where F12 and --screenshot-every write PNG files (default: here)");
-    app.add_option("--screenshot-every", screenshotEvery, "also a screenshot every so many real seconds")
+    app.add_option("--screenshot-dir", o.screenshotDir, "where F12 and --screenshot-every write PNG files (default: here)");
+    app.add_option("--screenshot-every", o.screenshotEvery, "also a screenshot every so many real seconds")
         ->check(CLI::PositiveNumber);
-    app.add_option("--width", width, "window or framebuffer width in pixels")->check(CLI::Range(64, 8192));
-    app.add_option("--height", height, "window or framebuffer height in pixels")->check(CLI::Range(64, 8192));
-    app.add_option("--demo", demoDir, "offscreen: a scripted player plays a few rounds; a screenshot of every stage into DIR");
-    app.add_option("--demo-rounds", demoRounds, "demo: rounds to play")->check(CLI::Range(1, 50));
-    app.add_option("--demo-hold", demoHold, "demo: the player stops at this stage of the first round and the game runs on until closed")
+    app.add_option("--width", o.width, "window or framebuffer width in pixels")->check(CLI::Range(64, 8192));
+    app.add_option("--height", o.height, "window or framebuffer height in pixels")->check(CLI::Range(64, 8192));
+    app.add_option("--demo", o.demoDir, "offscreen: a scripted player plays a few rounds; a screenshot of every stage into DIR");
+    app.add_option("--demo-rounds", o.demoRounds, "demo: rounds to play")->check(CLI::Range(1, 50));
+    app.add_option("--demo-hold", o.demoHold, "demo: the player stops at this stage of the first round and the game runs on until closed")
         ->check(CLI::IsMember({"home", "lobby", "betting"}));
-    app.add_flag("--online", demoOnline, "demo: the multiplayer table, at a game server of its own (or --server)");
-    app.add_option("--demo-docs", demoDocs, "demo: also small copies of the first round's screenshots into DIR");
-    app.add_option("--autoplay", autoplay, "headless: a scripted player plays N single-player rounds")->check(CLI::NonNegativeNumber);
-    app.add_option("--online-autoplay", onlineAutoplay,
+    app.add_flag("--online", o.demoOnline, "demo: the multiplayer table, at a game server of its own (or --server)");
+    app.add_option("--demo-docs", o.demoDocs, "demo: also small copies of the first round's screenshots into DIR");
+    app.add_option("--autoplay", o.autoplay, "headless: a scripted player plays N single-player rounds")->check(CLI::NonNegativeNumber);
+    app.add_option("--online-autoplay", o.onlineAutoplay,
                    "headless: a scripted player joins a room of the game server (--server) and plays N rounds")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--server", server, "online autoplay: the game server, ws://HOST:PORT");
-    app.add_option("--room", room, "online autoplay: the room's place in the server's lobby (default 0)")->check(CLI::NonNegativeNumber);
-    app.add_option("--game-speed", gameSpeed, "online autoplay: game time runs this much faster (tests)")->check(CLI::Range(0.25, 16.0));
-    app.add_option("--drop-chance", dropChance, "online autoplay: chance per round of dropping the connection (tests)")
+    app.add_option("--server", o.server, "online autoplay and online demo: the game server, ws://HOST:PORT");
+    app.add_option("--room", o.room, "online autoplay: the room's place in the server's lobby (default 0)")->check(CLI::NonNegativeNumber);
+    app.add_option("--game-speed", o.gameSpeed, "online autoplay: game time runs this much faster (tests)")->check(CLI::Range(0.25, 16.0));
+    app.add_option("--drop-chance", o.dropChance, "online autoplay: chance per round of dropping the connection (tests)")
         ->check(CLI::Range(0.0, 1.0));
-    app.add_option("--clear-chance", clearChance, "online autoplay: chance per round of taking a spot back (tests)")
+    app.add_option("--clear-chance", o.clearChance, "online autoplay: chance per round of taking a spot back (tests)")
         ->check(CLI::Range(0.0, 1.0));
-    app.add_option("--table", table, "autoplay and demo: the single-player table, 0..10")->check(CLI::Range(0, 10));
-    app.add_option("--seed", seed, "autoplay and demo: seed of the player's choices and the dice");
-    app.add_option("--data", dataDir, "the folder of the player's profile (default: the user's data folder)");
-    app.add_option("--settings", settingsPath, "settings file (default: config/sicbo.json)");
-    CLI11_PARSE(app, argc, argv);
-
-    if (!settingsPath.empty() && !sicbo::Settings::Global().Load(settingsPath)) {
-        std::cerr << "sicbo: cannot read settings " << settingsPath << "\n";
-        return 2;
+    app.add_option("--table", o.table, "autoplay and demo: the single-player table, 0..10")->check(CLI::Range(0, 10));
+    app.add_option("--seed", o.seed, "autoplay and demo: seed of the player's choices and the dice");
+    app.add_option("--data", o.dataDir, "the folder of the player's profile (default: the user's data folder)");
+    app.add_option("--settings", o.settingsPath, "settings file (default: config/sicbo.json)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
     }
-    if (!dataDir.empty()) {
+    o.secondsGiven = secondsOption->count() > 0;
+    return std::nullopt;
+}
+
+// The settings file and the profile folder, before any mode starts. False (with a message)
+// when the settings file cannot be read.
+bool ApplySettingsAndData(const Options& o) {
+    if (!o.settingsPath.empty() && !sicbo::Settings::Global().Load(o.settingsPath)) {
+        std::cerr << "sicbo: cannot read settings " << o.settingsPath << "\n";
+        return false;
+    }
+    if (!o.dataDir.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(dataDir, ec);
-        sicbo::Settings::Global().Set("client.dataDir", dataDir);
-        engine::PlayerPrefs::SetStoragePath((std::filesystem::path(dataDir) / "prefs.json").string());
+        std::filesystem::create_directories(o.dataDir, ec);
+        sicbo::Settings::Global().Set("client.dataDir", o.dataDir);
+        engine::PlayerPrefs::SetStoragePath((std::filesystem::path(o.dataDir) / "prefs.json").string());
     }
+    return true;
+}
 
-    if (autoplay > 0) {
-        sicbo::scenes::AutoplayOptions options;
-        options.rounds = autoplay;
-        options.table = table;
-        options.seed = seed;
-        options.dataDir = dataDir;
-        return sicbo::scenes::RunAutoplay(options, std::cout);
-    }
-    if (onlineAutoplay > 0) {
-        sicbo::scenes::OnlineAutoplayOptions options;
-        options.rounds = onlineAutoplay;
-        options.server = server;
-        options.room = room;
-        options.seed = seed;
-        options.dataDir = dataDir;
-        options.gameSpeed = gameSpeed;
-        options.dropChance = dropChance;
-        options.clearChance = clearChance;
-        return sicbo::scenes::RunOnlineAutoplay(options, std::cout, std::cerr);
-    }
-    // From here on the game runs with its profile: SIGTERM and SIGINT end it cleanly, as the
-    // window's close does (the autoplay above plays on a throw-away profile of its own).
-    sicbo::app::InstallQuitSignals();
-    if (headless) return RunHeadless(seconds);
+// The ways the program runs, in the order the options choose them.
+enum class Mode { Autoplay, OnlineAutoplay, Headless, Demo, Desktop };
 
-    auto runDemo = [&](const std::string& dir) {
-        sicbo::app::DemoOptions options;
-        options.dir = dir;
-        options.docsDir = demoDocs;
-        options.rounds = demoRounds;
-        options.holdAt = demoHold;
-        options.table = table;
-        options.seed = seed;
-        options.width = width;
-        options.height = height;
-        options.server = server;
-        const int result = demoOnline ? sicbo::app::RunOnlineDemo(options, std::cout) : sicbo::app::RunDemo(options, std::cout);
-        std::cerr << "sicbo: demo screenshots are in " << dir << "\n";
-        return sicbo::app::ExitCodeAfterQuit(result);
-    };
-    if (!demoDir.empty()) return runDemo(demoDir);
+Mode ModeOf(const Options& o) {
+    if (o.autoplay > 0) return Mode::Autoplay;
+    if (o.onlineAutoplay > 0) return Mode::OnlineAutoplay;
+    if (o.headless) return Mode::Headless;
+    if (!o.demoDir.empty()) return Mode::Demo;
+    return Mode::Desktop;
+}
 
-    sicbo::app::DesktopOptions options;
-    options.offscreen = offscreen;
-    options.width = width;
-    options.height = height;
-    options.screenshotDir = screenshotDir;
-    options.screenshotEvery = screenshotEvery;
-    options.seconds = secondsOption->count() > 0 ? seconds : 0.0;
-    // With nowhere to show a window the demo plays instead, into a folder it names.
-    auto demoInstead = [&](const char* why) {
-        const std::string dir = sicbo::app::DefaultDemoDir();
-        std::cerr << "sicbo: " << why << "; playing the demo offscreen into " << dir << " instead\n";
-        return runDemo(dir);
-    };
-    if (!offscreen && !sicbo::app::DisplayAvailable())
-        return demoInstead("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    const int result = sicbo::app::RunDesktop(options, std::cout);
-    if (result == sicbo::app::kNoDisplay) return demoInstead("no window could be opened on this display");
+int RunAutoplayMode(const Options& o) {
+    sicbo::scenes::AutoplayOptions options;
+    options.rounds = o.autoplay;
+    options.table = o.table;
+    options.seed = o.seed;
+    options.dataDir = o.dataDir;
+    return sicbo::scenes::RunAutoplay(options, std::cout);
+}
+
+int RunOnlineAutoplayMode(const Options& o) {
+    sicbo::scenes::OnlineAutoplayOptions options;
+    options.rounds = o.onlineAutoplay;
+    options.server = o.server;
+    options.room = o.room;
+    options.seed = o.seed;
+    options.dataDir = o.dataDir;
+    options.gameSpeed = o.gameSpeed;
+    options.dropChance = o.dropChance;
+    options.clearChance = o.clearChance;
+    return sicbo::scenes::RunOnlineAutoplay(options, std::cout, std::cerr);
+}
+
+int RunDemoInto(const Options& o, const std::string& dir) {
+    sicbo::app::DemoOptions options;
+    options.dir = dir;
+    options.docsDir = o.demoDocs;
+    options.rounds = o.demoRounds;
+    options.holdAt = o.demoHold;
+    options.table = o.table;
+    options.seed = o.seed;
+    options.width = o.width;
+    options.height = o.height;
+    options.server = o.server;
+    const int result = o.demoOnline ? sicbo::app::RunOnlineDemo(options, std::cout) : sicbo::app::RunDemo(options, std::cout);
+    std::cerr << "sicbo: demo screenshots are in " << dir << "\n";
     return sicbo::app::ExitCodeAfterQuit(result);
+}
+
+// With nowhere to show a window the demo plays instead, into a folder it names.
+int RunDemoInstead(const Options& o, const char* why) {
+    const std::string dir = sicbo::app::DefaultDemoDir();
+    std::cerr << "sicbo: " << why << "; playing the demo offscreen into " << dir << " instead\n";
+    return RunDemoInto(o, dir);
+}
+
+int RunDesktopMode(const Options& o) {
+    sicbo::app::DesktopOptions options;
+    options.offscreen = o.offscreen;
+    options.width = o.width;
+    options.height = o.height;
+    options.screenshotDir = o.screenshotDir;
+    options.screenshotEvery = o.screenshotEvery;
+    options.seconds = o.secondsGiven ? o.seconds : 0.0;
+    if (!o.offscreen && !sicbo::app::DisplayAvailable())
+        return RunDemoInstead(o, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    const int result = sicbo::app::RunDesktop(options, std::cout);
+    if (result == sicbo::app::kNoDisplay) return RunDemoInstead(o, "no window could be opened on this display");
+    return sicbo::app::ExitCodeAfterQuit(result);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+    if (!ApplySettingsAndData(options)) return 2;
+
+    const Mode mode = ModeOf(options);
+    // Past the autoplays the game runs with its profile: SIGTERM and SIGINT end it cleanly, as
+    // the window's close does (the autoplays play on throw-away profiles of their own).
+    if (mode != Mode::Autoplay && mode != Mode::OnlineAutoplay) sicbo::app::InstallQuitSignals();
+    switch (mode) {
+        case Mode::Autoplay: return RunAutoplayMode(options);
+        case Mode::OnlineAutoplay: return RunOnlineAutoplayMode(options);
+        case Mode::Headless: return RunHeadless(options.seconds);
+        case Mode::Demo: return RunDemoInto(options, options.demoDir);
+        case Mode::Desktop: break;
+    }
+    return RunDesktopMode(options);
 }

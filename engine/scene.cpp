@@ -91,6 +91,7 @@ void SceneManager::ProcessPendingLoads() {
         Scene newScene = ToScene(w.active);
         activeSceneChanged.Invoke(oldScene, newScene);
         sceneLoaded.Invoke(newScene);
+        Log("scene loaded: " + load.name);
         load.op.SetProgress(1.0f);
         load.op.Complete();
     }

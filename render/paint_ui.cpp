@@ -67,143 +67,203 @@ Image PaintAvatar(int index, int size) {
     return img;
 }
 
+namespace {
+
+// What an icon is drawn with: white on a size x size picture, a stroke of a tenth of the
+// size, its centre, and points given as fractions of the size.
+struct IconPen {
+    float s;
+    glm::vec2 c;
+    Rgba w;
+    float stroke;
+    glm::vec2 at(float x, float y) const { return glm::vec2(x * s, y * s); }
+};
+
+void PaintBack(Painter& p, const IconPen& k) {
+    p.Line(k.at(0.62f, 0.2f), k.at(0.32f, 0.5f), k.stroke, k.w);
+    p.Line(k.at(0.32f, 0.5f), k.at(0.62f, 0.8f), k.stroke, k.w);
+}
+
+void PaintClose(Painter& p, const IconPen& k) {
+    p.Line(k.at(0.25f, 0.25f), k.at(0.75f, 0.75f), k.stroke, k.w);
+    p.Line(k.at(0.75f, 0.25f), k.at(0.25f, 0.75f), k.stroke, k.w);
+}
+
+// The loudspeaker both sound icons share.
+void PaintSpeaker(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    p.FillRect(s * 0.14f, s * 0.38f, s * 0.16f, s * 0.24f, k.w);
+    p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
+        return sdf::Triangle(q, k.at(0.22f, 0.5f), k.at(0.5f, 0.16f), k.at(0.5f, 0.84f));
+    }, k.w);
+}
+
+void PaintSoundOn(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    PaintSpeaker(p, k);
+    for (float r : {0.18f, 0.31f})
+        p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
+            float ring = std::fabs(sdf::Circle(q, k.at(0.5f, 0.5f), r * s)) - k.stroke * 0.35f;
+            return std::max(ring, s * 0.58f - q.x);
+        }, k.w);
+}
+
+void PaintSoundOff(Painter& p, const IconPen& k) {
+    PaintSpeaker(p, k);
+    p.Line(k.at(0.62f, 0.36f), k.at(0.86f, 0.64f), k.stroke * 0.8f, k.w);
+    p.Line(k.at(0.86f, 0.36f), k.at(0.62f, 0.64f), k.stroke * 0.8f, k.w);
+}
+
+void PaintSettings(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
+        glm::vec2 d = q - k.c;
+        float a = std::atan2(d.y, d.x);
+        float teeth = std::cos(a * 8.0f) > 0.2f ? s * 0.4f : s * 0.32f;
+        return std::max(glm::length(d) - teeth, s * 0.13f - glm::length(d));
+    }, k.w);
+}
+
+void PaintHistory(Painter& p, const IconPen& k) {
+    p.StrokeCircle(k.c, k.s * 0.34f, k.stroke * 0.8f, k.w);
+    p.Line(k.c, k.at(0.5f, 0.3f), k.stroke * 0.7f, k.w);
+    p.Line(k.c, k.at(0.64f, 0.6f), k.stroke * 0.7f, k.w);
+}
+
+void PaintCoin(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    p.FillCircle(k.c, s * 0.42f, Rgba::Bytes(244, 196, 48));
+    p.StrokeCircle(k.c, s * 0.32f, s * 0.05f, Rgba::Bytes(196, 140, 20));
+    p.FillRoundedRect(s * 0.44f, s * 0.28f, s * 0.12f, s * 0.44f, s * 0.04f, Rgba::Bytes(196, 140, 20));
+}
+
+void PaintMinus(Painter& p, const IconPen& k) {
+    p.Line(k.at(0.2f, 0.5f), k.at(0.8f, 0.5f), k.stroke * 1.3f, k.w);
+}
+
+void PaintPlus(Painter& p, const IconPen& k) {
+    p.Line(k.at(0.5f, 0.2f), k.at(0.5f, 0.8f), k.stroke * 1.3f, k.w);
+    PaintMinus(p, k);
+}
+
+void PaintLock(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    p.StrokeShape({0, 0}, {s, s}, [&](glm::vec2 q) {
+        return std::max(sdf::Circle(q, k.at(0.5f, 0.42f), s * 0.17f), q.y - s * 0.45f);
+    }, k.stroke, k.w);
+    p.Line(k.at(0.33f, 0.42f), k.at(0.33f, 0.5f), k.stroke, k.w);
+    p.Line(k.at(0.67f, 0.42f), k.at(0.67f, 0.5f), k.stroke, k.w);
+    p.FillRoundedRect(s * 0.22f, s * 0.48f, s * 0.56f, s * 0.38f, s * 0.06f, k.w);
+    p.FillCircle(k.at(0.5f, 0.64f), s * 0.05f, Rgba(0, 0, 0, 0.0f));
+}
+
+void PaintStar(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
+        glm::vec2 d = q - k.c;
+        float a = std::atan2(d.x, -d.y);
+        float sector = kTau / 5.0f;
+        float t = std::fmod(a + kTau + sector * 0.5f, sector) / sector - 0.5f;  // -0.5..0.5
+        float radius = s * (0.2f + 0.24f * (1.0f - std::fabs(t) * 2.0f) * (1.0f - std::fabs(t) * 2.0f));
+        return glm::length(d) - std::max(radius, s * 0.2f);
+    }, k.w);
+}
+
+void PaintGift(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    p.FillRoundedRect(s * 0.18f, s * 0.4f, s * 0.64f, s * 0.46f, s * 0.04f, k.w);
+    p.FillRoundedRect(s * 0.14f, s * 0.3f, s * 0.72f, s * 0.14f, s * 0.03f, k.w);
+    p.FillRect(s * 0.46f, s * 0.3f, s * 0.08f, s * 0.56f, Rgba(0.8f, 0.1f, 0.15f, 1));
+    p.StrokeCircle(k.at(0.4f, 0.22f), s * 0.08f, k.stroke * 0.6f, k.w);
+    p.StrokeCircle(k.at(0.6f, 0.22f), s * 0.08f, k.stroke * 0.6f, k.w);
+}
+
+// Three quarters of a ring with an arrow head: "again".
+void PaintRebet(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    const glm::vec2 c = k.c;
+    p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
+        float ring = std::fabs(sdf::Circle(q, c, s * 0.3f)) - k.stroke * 0.5f;
+        bool gap = q.x < c.x && q.y < c.y;  // the upper left quarter stays open
+        return gap ? std::max(ring, std::min(c.x - q.x, c.y - q.y)) : ring;
+    }, k.w);
+    p.FillTriangle(k.at(0.5f, 0.06f), k.at(0.5f, 0.34f), k.at(0.3f, 0.2f), k.w);
+}
+
+void PaintClear(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    p.FillRoundedRect(s * 0.28f, s * 0.3f, s * 0.44f, s * 0.56f, s * 0.05f, k.w);
+    p.FillRoundedRect(s * 0.2f, s * 0.18f, s * 0.6f, s * 0.08f, s * 0.03f, k.w);
+    p.FillRect(s * 0.42f, s * 0.12f, s * 0.16f, s * 0.07f, k.w);
+}
+
+void PaintCheck(Painter& p, const IconPen& k) {
+    p.Line(k.at(0.22f, 0.52f), k.at(0.42f, 0.72f), k.stroke * 1.2f, k.w);
+    p.Line(k.at(0.42f, 0.72f), k.at(0.78f, 0.3f), k.stroke * 1.2f, k.w);
+}
+
+void PaintInfo(Painter& p, const IconPen& k) {
+    p.StrokeCircle(k.c, k.s * 0.38f, k.stroke * 0.7f, k.w);
+    p.FillCircle(k.at(0.5f, 0.32f), k.s * 0.055f, k.w);
+    p.Line(k.at(0.5f, 0.45f), k.at(0.5f, 0.7f), k.stroke, k.w);
+}
+
+void PaintChat(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    p.FillRoundedRect(s * 0.14f, s * 0.2f, s * 0.72f, s * 0.48f, s * 0.12f, k.w);
+    p.FillTriangle(k.at(0.3f, 0.6f), k.at(0.46f, 0.66f), k.at(0.26f, 0.84f), k.w);
+}
+
+void PaintHome(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    p.FillTriangle(k.at(0.5f, 0.14f), k.at(0.12f, 0.5f), k.at(0.88f, 0.5f), k.w);
+    p.FillRect(s * 0.24f, s * 0.46f, s * 0.52f, s * 0.38f, k.w);
+}
+
+void PaintTrophy(Painter& p, const IconPen& k) {
+    const float s = k.s;
+    p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
+        return std::max(sdf::Circle(q, k.at(0.5f, 0.24f), s * 0.26f), s * 0.22f - q.y);
+    }, k.w);
+    p.StrokeCircle(k.at(0.26f, 0.34f), s * 0.09f, k.stroke * 0.5f, k.w);
+    p.StrokeCircle(k.at(0.74f, 0.34f), s * 0.09f, k.stroke * 0.5f, k.w);
+    p.FillRect(s * 0.45f, s * 0.5f, s * 0.1f, s * 0.2f, k.w);
+    p.FillRoundedRect(s * 0.3f, s * 0.7f, s * 0.4f, s * 0.12f, s * 0.03f, k.w);
+}
+
+struct IconEntry {
+    const char* name;
+    void (*paint)(Painter&, const IconPen&);
+};
+
+// In the order of Icon.
+constexpr IconEntry kIcons[] = {
+    {"back", PaintBack},       {"close", PaintClose},   {"sound_on", PaintSoundOn}, {"sound_off", PaintSoundOff},
+    {"settings", PaintSettings}, {"history", PaintHistory}, {"coin", PaintCoin},    {"plus", PaintPlus},
+    {"minus", PaintMinus},     {"lock", PaintLock},     {"star", PaintStar},        {"gift", PaintGift},
+    {"rebet", PaintRebet},     {"clear", PaintClear},   {"check", PaintCheck},      {"info", PaintInfo},
+    {"chat", PaintChat},       {"home", PaintHome},     {"trophy", PaintTrophy},
+};
+static_assert(std::size(kIcons) == static_cast<size_t>(Icon::Count), "one entry per icon");
+
+const IconEntry* EntryOf(Icon icon) {
+    const int i = static_cast<int>(icon);
+    return i >= 0 && i < static_cast<int>(Icon::Count) ? &kIcons[i] : nullptr;
+}
+
+}  // namespace
+
 const char* IconName(Icon icon) {
-    static const char* names[] = {"back", "close", "sound_on", "sound_off", "settings", "history", "coin",
-                                  "plus", "minus", "lock", "star", "gift", "rebet", "clear", "check",
-                                  "info", "chat", "home", "trophy"};
-    int i = static_cast<int>(icon);
-    return i >= 0 && i < static_cast<int>(Icon::Count) ? names[i] : "";
+    const IconEntry* entry = EntryOf(icon);
+    return entry ? entry->name : "";
 }
 
 Image PaintIcon(Icon icon, int size) {
     Image img(size, size);
     Painter p(img);
-    float s = static_cast<float>(size);
-    glm::vec2 c(s * 0.5f);
-    Rgba w(1, 1, 1, 1);
-    float stroke = s * 0.1f;
-    auto at = [&](float x, float y) { return glm::vec2(x * s, y * s); };
-    switch (icon) {
-        case Icon::Back:
-            p.Line(at(0.62f, 0.2f), at(0.32f, 0.5f), stroke, w);
-            p.Line(at(0.32f, 0.5f), at(0.62f, 0.8f), stroke, w);
-            break;
-        case Icon::Close:
-            p.Line(at(0.25f, 0.25f), at(0.75f, 0.75f), stroke, w);
-            p.Line(at(0.75f, 0.25f), at(0.25f, 0.75f), stroke, w);
-            break;
-        case Icon::SoundOn:
-        case Icon::SoundOff: {
-            p.FillRect(s * 0.14f, s * 0.38f, s * 0.16f, s * 0.24f, w);
-            p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-                return sdf::Triangle(q, at(0.22f, 0.5f), at(0.5f, 0.16f), at(0.5f, 0.84f));
-            }, w);
-            if (icon == Icon::SoundOn) {
-                for (float r : {0.18f, 0.31f})
-                    p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-                        float ring = std::fabs(sdf::Circle(q, at(0.5f, 0.5f), r * s)) - stroke * 0.35f;
-                        return std::max(ring, s * 0.58f - q.x);
-                    }, w);
-            } else {
-                p.Line(at(0.62f, 0.36f), at(0.86f, 0.64f), stroke * 0.8f, w);
-                p.Line(at(0.86f, 0.36f), at(0.62f, 0.64f), stroke * 0.8f, w);
-            }
-            break;
-        }
-        case Icon::Settings: {
-            p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-                glm::vec2 d = q - c;
-                float a = std::atan2(d.y, d.x);
-                float teeth = std::cos(a * 8.0f) > 0.2f ? s * 0.4f : s * 0.32f;
-                return std::max(glm::length(d) - teeth, s * 0.13f - glm::length(d));
-            }, w);
-            break;
-        }
-        case Icon::History:
-            p.StrokeCircle(c, s * 0.34f, stroke * 0.8f, w);
-            p.Line(c, at(0.5f, 0.3f), stroke * 0.7f, w);
-            p.Line(c, at(0.64f, 0.6f), stroke * 0.7f, w);
-            break;
-        case Icon::Coin:
-            p.FillCircle(c, s * 0.42f, Rgba::Bytes(244, 196, 48));
-            p.StrokeCircle(c, s * 0.32f, s * 0.05f, Rgba::Bytes(196, 140, 20));
-            p.FillRoundedRect(s * 0.44f, s * 0.28f, s * 0.12f, s * 0.44f, s * 0.04f, Rgba::Bytes(196, 140, 20));
-            break;
-        case Icon::Plus:
-            p.Line(at(0.5f, 0.2f), at(0.5f, 0.8f), stroke * 1.3f, w);
-            [[fallthrough]];
-        case Icon::Minus:
-            p.Line(at(0.2f, 0.5f), at(0.8f, 0.5f), stroke * 1.3f, w);
-            break;
-        case Icon::Lock:
-            p.StrokeShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-                return std::max(sdf::Circle(q, at(0.5f, 0.42f), s * 0.17f), q.y - s * 0.45f);
-            }, stroke, w);
-            p.Line(at(0.33f, 0.42f), at(0.33f, 0.5f), stroke, w);
-            p.Line(at(0.67f, 0.42f), at(0.67f, 0.5f), stroke, w);
-            p.FillRoundedRect(s * 0.22f, s * 0.48f, s * 0.56f, s * 0.38f, s * 0.06f, w);
-            p.FillCircle(at(0.5f, 0.64f), s * 0.05f, Rgba(0, 0, 0, 0.0f));
-            break;
-        case Icon::Star: {
-            p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-                glm::vec2 d = q - c;
-                float a = std::atan2(d.x, -d.y);
-                float sector = kTau / 5.0f;
-                float t = std::fmod(a + kTau + sector * 0.5f, sector) / sector - 0.5f;  // -0.5..0.5
-                float radius = s * (0.2f + 0.24f * (1.0f - std::fabs(t) * 2.0f) * (1.0f - std::fabs(t) * 2.0f));
-                return glm::length(d) - std::max(radius, s * 0.2f);
-            }, w);
-            break;
-        }
-        case Icon::Gift:
-            p.FillRoundedRect(s * 0.18f, s * 0.4f, s * 0.64f, s * 0.46f, s * 0.04f, w);
-            p.FillRoundedRect(s * 0.14f, s * 0.3f, s * 0.72f, s * 0.14f, s * 0.03f, w);
-            p.FillRect(s * 0.46f, s * 0.3f, s * 0.08f, s * 0.56f, Rgba(0.8f, 0.1f, 0.15f, 1));
-            p.StrokeCircle(at(0.4f, 0.22f), s * 0.08f, stroke * 0.6f, w);
-            p.StrokeCircle(at(0.6f, 0.22f), s * 0.08f, stroke * 0.6f, w);
-            break;
-        case Icon::Rebet:
-            // Three quarters of a ring with an arrow head: "again".
-            p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-                float ring = std::fabs(sdf::Circle(q, c, s * 0.3f)) - stroke * 0.5f;
-                bool gap = q.x < c.x && q.y < c.y;  // the upper left quarter stays open
-                return gap ? std::max(ring, std::min(c.x - q.x, c.y - q.y)) : ring;
-            }, w);
-            p.FillTriangle(at(0.5f, 0.06f), at(0.5f, 0.34f), at(0.3f, 0.2f), w);
-            break;
-        case Icon::Clear:
-            p.FillRoundedRect(s * 0.28f, s * 0.3f, s * 0.44f, s * 0.56f, s * 0.05f, w);
-            p.FillRoundedRect(s * 0.2f, s * 0.18f, s * 0.6f, s * 0.08f, s * 0.03f, w);
-            p.FillRect(s * 0.42f, s * 0.12f, s * 0.16f, s * 0.07f, w);
-            break;
-        case Icon::Check:
-            p.Line(at(0.22f, 0.52f), at(0.42f, 0.72f), stroke * 1.2f, w);
-            p.Line(at(0.42f, 0.72f), at(0.78f, 0.3f), stroke * 1.2f, w);
-            break;
-        case Icon::Info:
-            p.StrokeCircle(c, s * 0.38f, stroke * 0.7f, w);
-            p.FillCircle(at(0.5f, 0.32f), s * 0.055f, w);
-            p.Line(at(0.5f, 0.45f), at(0.5f, 0.7f), stroke, w);
-            break;
-        case Icon::Chat:
-            p.FillRoundedRect(s * 0.14f, s * 0.2f, s * 0.72f, s * 0.48f, s * 0.12f, w);
-            p.FillTriangle(at(0.3f, 0.6f), at(0.46f, 0.66f), at(0.26f, 0.84f), w);
-            break;
-        case Icon::Home:
-            p.FillTriangle(at(0.5f, 0.14f), at(0.12f, 0.5f), at(0.88f, 0.5f), w);
-            p.FillRect(s * 0.24f, s * 0.46f, s * 0.52f, s * 0.38f, w);
-            break;
-        case Icon::Trophy:
-            p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-                return std::max(sdf::Circle(q, at(0.5f, 0.24f), s * 0.26f), s * 0.22f - q.y);
-            }, w);
-            p.StrokeCircle(at(0.26f, 0.34f), s * 0.09f, stroke * 0.5f, w);
-            p.StrokeCircle(at(0.74f, 0.34f), s * 0.09f, stroke * 0.5f, w);
-            p.FillRect(s * 0.45f, s * 0.5f, s * 0.1f, s * 0.2f, w);
-            p.FillRoundedRect(s * 0.3f, s * 0.7f, s * 0.4f, s * 0.12f, s * 0.03f, w);
-            break;
-        case Icon::Count: break;
-    }
+    const float s = static_cast<float>(size);
+    const IconPen pen{s, glm::vec2(s * 0.5f), Rgba(1, 1, 1, 1), s * 0.1f};
+    if (const IconEntry* entry = EntryOf(icon)) entry->paint(p, pen);
     return img;
 }
 

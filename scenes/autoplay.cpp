@@ -22,6 +22,7 @@
 #include "engine/ui.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "player/table_ledger.h"
 #include "rules/bet_key.h"
 #include "scenes/scene_builders.h"
 #include "shell/exit_dialog.h"
@@ -306,8 +307,9 @@ void PrepareFreshProfile(const std::string& prefsPath, int table, uint64_t seed)
     if (SinglePlayerTables::IsTable(table)) {
         const auto t = static_cast<size_t>(table);
         if (LocalPlayer::level < SinglePlayerTables::UnlocAt[t]) LocalPlayer::level = SinglePlayerTables::UnlocAt[t];
+        // The scripted player starts with at least the table's limit.
         if (LocalPlayer::balance < SinglePlayerTables::roomMaxlimit[t])
-            LocalPlayer::balance = SinglePlayerTables::roomMaxlimit[t];
+            TableLedger::PayBonus(SinglePlayerTables::roomMaxlimit[t] - LocalPlayer::balance);
     }
     LocalPlayer::SaveLocalPlayer();
 }

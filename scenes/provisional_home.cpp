@@ -5,7 +5,6 @@
 
 #include "engine/application.h"
 #include "engine/assets.h"
-#include "engine/camera.h"
 #include "engine/graphics.h"
 #include "engine/input.h"
 #include "engine/prefs.h"
@@ -17,7 +16,6 @@
 #include "scenes/single_player_assets.h"
 #include "scenes/ui_kit.h"
 #include "shell/general_fx.h"
-#include "shell/shell_setup.h"
 #include "single/session_upload.h"
 #include "single/single_player_lobby.h"
 #include "single/table_catalogue.h"
@@ -72,17 +70,7 @@ void BuildProvisionalHomeScene(const SinglePlayerSceneSettings& s) {
     const Color kBar = Color(0.05f, 0.07f, 0.09f, 0.85f);
     const Color kButton = Color::Bytes(40, 62, 84);
 
-    engine::GameObject* fxRoot = engine::GameObject::Create("GeneralFX");
-    fxRoot->SetActive(false);
-    AddGeneralFX(fxRoot);
-    fxRoot->SetActive(true);
-
-    engine::GameObject* cameraRoot = engine::GameObject::Create("Main Camera");
-    cameraRoot->tag = "MainCamera";
-    cameraRoot->AddComponent<engine::Camera>()->backgroundColor = Color::Bytes(16, 44, 32);
-
-    engine::GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f);
-    canvas->SetActive(false);
+    engine::GameObject* canvas = ui::SceneFrame(Color::Bytes(16, 44, 32), 1.0f);
 
     engine::GameObject* header =
         ui::Panel(canvas, "Header", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {1920.0f, 110.0f}}, kBar)->gameObject();

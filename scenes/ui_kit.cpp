@@ -1,5 +1,8 @@
 #include "scenes/ui_kit.h"
 
+#include "engine/camera.h"
+#include "shell/shell_setup.h"
+
 namespace sicbo::scenes::ui {
 
 engine::GameObject* Node(engine::GameObject* parent, const std::string& name, const Place& place) {
@@ -61,6 +64,21 @@ engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceRes
     scaler->referenceResolution = referenceResolution;
     scaler->matchWidthOrHeight = match;
     return go;
+}
+
+engine::GameObject* SceneFrame(engine::Color background, float match) {
+    engine::GameObject* fxRoot = engine::GameObject::Create("GeneralFX");
+    fxRoot->SetActive(false);
+    AddGeneralFX(fxRoot);
+    fxRoot->SetActive(true);
+
+    engine::GameObject* cameraRoot = engine::GameObject::Create("Main Camera");
+    cameraRoot->tag = "MainCamera";
+    cameraRoot->AddComponent<engine::Camera>()->backgroundColor = background;
+
+    engine::GameObject* canvas = ScreenCanvas("Canvas", {1920.0f, 1080.0f}, match);
+    canvas->SetActive(false);
+    return canvas;
 }
 
 }  // namespace sicbo::scenes::ui

@@ -37,4 +37,10 @@ engine::InputField* Input(engine::GameObject* parent, const std::string& name, c
 // The screen canvas of a scene (tagged "canvas", scaled to the reference resolution).
 engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceResolution, float match);
 
+// What every screen scene starts with, in this order: the shared effects ("GeneralFX"), the
+// main camera ("Main Camera", clearing to background) and the screen canvas ("Canvas",
+// 1920 x 1080 scaled with `match`). The canvas comes back inactive, to be filled and then
+// switched on.
+engine::GameObject* SceneFrame(engine::Color background, float match);
+
 }  // namespace sicbo::scenes::ui

@@ -15,7 +15,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libegl1 libegl-dev libgl1-mesa-dri libgles-dev libgl-dev
   libespeak-ng-dev libmp3lame-dev
-  xvfb openssl
+  xvfb xdotool openssl clang-format
 )
 
 missing=()

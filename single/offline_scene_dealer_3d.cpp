@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "player/csharp_extensions.h"
 #include "player/local_player.h"
+#include "player/table_ledger.h"
 #include "rules/settlement.h"
 #include "single/offline_scene_ui_3d.h"
 #include "single/offline_scene_variables_3d.h"
@@ -39,7 +40,7 @@ void OfflineSceneDealer3D::loseLine(const std::string& line) {
 
 int64_t OfflineSceneDealer3D::totalCredit() const {
     int64_t sum = 0;
-    for (int64_t v : winningBetsValue) sum += v;
+    for (int64_t v : winningBetsValue) sum = rules::SaturatingAdd(sum, v);
     return sum;
 }
 
@@ -94,9 +95,8 @@ engine::Routine OfflineSceneDealer3D::CalculateRollResult(int32_t dice1, int32_t
     for (size_t i = 0; i < winningBets.size(); ++i) {
         table->StartCoroutine(table->MoveWinLineChips(winningBets[i], win));
         if (ui) ui->totalWins += winningBetsValue[i];
-        LocalPlayer::balance += winningBetsValue[i];
+        TableLedger::PayCredit(winningBetsValue[i]);
     }
-    LocalPlayer::dailywintask1 += totalCredit();
     table->MarkRoundPaid();
     co_await engine::WaitForSeconds{0.2};
 

@@ -13,6 +13,7 @@
 #include "player/csharp_extensions.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "player/table_ledger.h"
 #include "shell/blinkeobject.h"
 #include "single/profile_picture.h"
 #include "single/table_fx.h"
@@ -182,7 +183,7 @@ void OfflineSceneUI3D::LoadProfilePicture() {
 }
 
 void OfflineSceneUI3D::LetsPlay() {
-    LocalPlayer::balance += 30;
+    TableLedger::PayBonus(chips::kLetsPlayGift);
     engine::SceneManager::LoadScene("HomeScene");
 }
 

@@ -16,6 +16,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "player/table_ledger.h"
 #include "shell/general_manager.h"
 #include "single/offline_bet_record.h"
 
@@ -75,7 +76,10 @@ public:
     bool istesting = false;
 
     // ---- State ----
-    int64_t selectedChipValue = 0;  // -1: clear mode; 0: no chip
+    // The chip a touch on the felt puts down; kClearMode: a touch takes the spot's stake
+    // back; 0: no chip selected.
+    static constexpr int64_t kClearMode = -1;
+    int64_t selectedChipValue = 0;
     int64_t chipValue1 = 0, chipValue2 = 0, chipValue3 = 0, chipValue4 = 0;
     std::map<std::string, OfflineSicbo3DBetStruct> tableBets;
     std::vector<std::string> tableBetNames;  // layout order
@@ -167,6 +171,8 @@ private:
     void ToggleClearMode();
     void Rebet();
     void MaybeShowLowBalanceDialog();
+    // The ledger over this table's stakes and the player panel's round stake.
+    TableLedger ledger();
     void StartRound();
     // The three dice typed into the test panel; false when any is not a whole number 1..6.
     bool ReadTestDice(std::array<int32_t, 3>& dice) const;

@@ -5,6 +5,7 @@
 #include "engine/ui.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "player/table_ledger.h"
 #include "single/offline_scene_manager_3d.h"
 #include "single/offline_scene_ui_3d.h"
 #include "single/offline_scene_variables_3d.h"
@@ -18,11 +19,12 @@ namespace {
 
 bool IsOpen(const engine::GameObject* panel) { return panel && panel->activeInHierarchy(); }
 
-void AddToRoundStake(int64_t amount) {
-    if (OfflineSceneUI3D::instance) OfflineSceneUI3D::instance->totalBets += amount;
-}
-
 }  // namespace
+
+TableLedger OfflineSicBoTable3D::ledger() {
+    OfflineSceneUI3D* ui = OfflineSceneUI3D::instance;
+    return TableLedger{totalbetvalue, ui ? &ui->totalBets : nullptr};
+}
 
 void OfflineSicBoTable3D::OnLineClicked(Zarnix::Scripts::TableGUI*,
                                         const Zarnix::Scripts::OnButtonClickEventArg& lineObj) {
@@ -36,7 +38,7 @@ void OfflineSicBoTable3D::OnLineClicked(Zarnix::Scripts::TableGUI*,
 
     if (selectedChipValue > 0) {
         const int64_t chip = selectedChipValue;
-        if (LocalPlayer::balance < chip) {
+        if (!TableLedger::Covers(chip)) {
             table_fx::PlayClip("nocoin");
             table_fx::ShowToast(messages::kNotEnoughBalance, 2.0f, toastPanel);
             return;
@@ -45,14 +47,11 @@ void OfflineSicBoTable3D::OnLineClicked(Zarnix::Scripts::TableGUI*,
             table_fx::ShowToast(messages::kTableMaxLimit, 2.0f, toastPanel);
             return;
         }
-        totalbetvalue += chip;
-        LocalPlayer::dailybettask1 += chip;
-        AddToRoundStake(chip);
-        LocalPlayer::balance -= chip;
+        ledger().TakeStake(chip);
         table_fx::PlayClip("betsound");
         StartCoroutine(PlaceChipAtLine(spot, chip));
         MaybeShowLowBalanceDialog();
-    } else if (selectedChipValue == -1 && record->betValue > 0) {
+    } else if (selectedChipValue == kClearMode && record->betValue > 0) {
         Undo(true);
         ClearLineBet(spot);
         table_fx::PlayClip("betsound");
@@ -60,7 +59,7 @@ void OfflineSicBoTable3D::OnLineClicked(Zarnix::Scripts::TableGUI*,
 }
 
 void OfflineSicBoTable3D::MaybeShowLowBalanceDialog() {
-    if (LocalPlayer::balance < 1000 && showlowcoinpop) {
+    if (LocalPlayer::balance < chips::kLowBalanceWarning && showlowcoinpop) {
         showlowcoinpop = false;
         table_fx::ShowStayingDialog(messages::kLowBalance);
     }
@@ -97,11 +96,7 @@ void OfflineSicBoTable3D::ClearLineBet(const std::string& lineName) {
     // Stakes come back only while bets are open: not once the dice are thrown (they show
     // before the round is settled), nor after the table was left (they came back then).
     if (!record || !canPlaceBets) return;
-    const int64_t v = record->betValue;
-    totalbetvalue -= v;
-    LocalPlayer::balance += v;
-    AddToRoundStake(-v);
-    LocalPlayer::dailybettask1 -= v;
+    ledger().GiveBack(record->betValue);
     record->betValue = 0;
     Undo(false);
     Undo(true);
@@ -120,7 +115,7 @@ void OfflineSicBoTable3D::Rebet() {
     Undo(false);
     int64_t sum = 0;
     for (const auto& [key, stake] : betHistory) sum += stake;
-    if (sum > LocalPlayer::balance) {
+    if (!TableLedger::Covers(sum)) {
         table_fx::ShowStayingDialog(messages::kLowBalance);
         return;
     }
@@ -129,17 +124,13 @@ void OfflineSicBoTable3D::Rebet() {
             table_fx::ShowToast(messages::kRebetMaxLimit, 2.0f, toastPanel);
         } else {
             for (const auto& [key, stake] : betHistory) {
-                if (stake <= 0 || stake > LocalPlayer::balance || !Record(key)) continue;
-                LocalPlayer::balance -= stake;
-                AddToRoundStake(stake);
-                totalbetvalue += stake;
-                LocalPlayer::dailybettask1 += stake;
+                if (!Record(key) || !ledger().TakeStake(stake)) continue;
                 StartCoroutine(PlaceChipAtLine(key, stake));
             }
         }
     }
     MaybeShowLowBalanceDialog();
-    if (selectedChipValue == -1) selectedChipValue = 0;
+    if (selectedChipValue == kClearMode) selectedChipValue = 0;
 }
 
 void OfflineSicBoTable3D::ResetTableBets() {
@@ -165,7 +156,7 @@ void OfflineSicBoTable3D::Roll() {
         return;
     }
     StartRound();
-    if (selectedChipValue == -1) selectedChipValue = 0;
+    if (selectedChipValue == kClearMode) selectedChipValue = 0;
 }
 
 void OfflineSicBoTable3D::testingPanelRoll() {

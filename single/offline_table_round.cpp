@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "player/table_ledger.h"
 #include "rules/roll_table.h"
 #include "single/dice_weights.h"
 #include "single/offline_scene_dealer_3d.h"
@@ -45,8 +46,8 @@ std::array<int32_t, 3> OfflineSicBoTable3D::DrawDice() const {
 void OfflineSicBoTable3D::OnLevelUpOffline() {
     const int64_t newLevel = LocalPlayer::level;
     const int64_t R = newLevel > 2 ? engine::Random::Range64(1, newLevel) : 1;
-    const int64_t bonus = R * 1000 + 2500;
-    LocalPlayer::balance += bonus;
+    const int64_t bonus = chips::LevelUpBonus(R);
+    TableLedger::PayBonus(bonus);
     roundLevelBonuses.push_back(bonus);
     table_fx::ShowMessageDialog("Congratulations!\nNew Level unlocked.\n Level up Bonus $" +
                                 std::to_string(bonus) + " Chips");
@@ -133,18 +134,15 @@ void OfflineSicBoTable3D::SettleOnLeave() {
             if (auto key = rules::ParseBetKey(name)) stakes[rules::Index(*key)] = stake;
         const auto credit = rules::RollCredit({rolledDice[0], rolledDice[1], rolledDice[2]}, stakes);
         if (credit && *credit > 0) {
-            LocalPlayer::balance += *credit;
-            LocalPlayer::dailywintask1 += *credit;
+            TableLedger::PayCredit(*credit);
             GameVar::LogString("Left during the round; its winnings of " + std::to_string(*credit) + " are paid");
         }
         roundPaid_ = true;
         return;
     }
-    if (totalbetvalue > 0) {
-        LocalPlayer::balance += totalbetvalue;
-        LocalPlayer::dailybettask1 -= totalbetvalue;
-        GameVar::LogString("Left with " + std::to_string(totalbetvalue) + " on the table; it goes back to the balance");
-        totalbetvalue = 0;
+    if (const int64_t left = totalbetvalue; left > 0) {
+        ledger().GiveBack(left);
+        GameVar::LogString("Left with " + std::to_string(left) + " on the table; it goes back to the balance");
     }
 }
 

@@ -131,7 +131,7 @@ void OfflineSicBoTable3D::Start() {
 }
 
 void OfflineSicBoTable3D::Update() {
-    if (selectedChipValue != -1 && ClearSpriteSet) {
+    if (selectedChipValue != kClearMode && ClearSpriteSet) {
         if (clearButtonImage) clearButtonImage->sprite = clearNormalSprite;
         if (clearHintPopup) clearHintPopup->SetActive(false);
         ClearSpriteSet = false;
@@ -158,7 +158,7 @@ void OfflineSicBoTable3D::OnButtonClicked(const std::string& btnName) {
         if (!canPlaceBets) return;  // a round is being thrown, or the table was left
         Undo(false);
         ClearAllLineBets();
-        if (selectedChipValue == -1) selectedChipValue = 0;
+        if (selectedChipValue == kClearMode) selectedChipValue = 0;
     } else if (btnName == "rebet") {
         Rebet();
     } else if (btnName == "done") {
@@ -194,7 +194,7 @@ void OfflineSicBoTable3D::SelectChip(const std::string& btnName) {
 }
 
 void OfflineSicBoTable3D::ToggleClearMode() {
-    if (selectedChipValue == -1) {
+    if (selectedChipValue == kClearMode) {
         SelectChip("chipLow");
         return;
     }
@@ -204,7 +204,7 @@ void OfflineSicBoTable3D::ToggleClearMode() {
     ClearSpriteSet = true;
     auto selector = tableAllowedChips.find("selector");
     if (selector != tableAllowedChips.end() && selector->second) selector->second->SetActive(false);
-    selectedChipValue = -1;
+    selectedChipValue = kClearMode;
 }
 
 }  // namespace sicbo

@@ -209,6 +209,201 @@ std::string Join(const std::vector<std::string>& names) {
     return s;
 }
 
+// What the checks of one layout read: the layout, the bet keys, the reference size, and the
+// first line, highlight panel and chip place of every name (a later one of the same name is
+// a duplicate).
+struct Checked {
+    explicit Checked(const LoadedLayout& layout)
+        : loaded(layout), keys(BetKeyNames()), keySet(keys.begin(), keys.end()), size(layout.referenceSize) {
+        for (const auto& spot : layout.felt.spots) lines.emplace(spot.name, &spot);
+        for (const auto& panel : layout.layout->BetPosHighlightPanels)
+            highlights.emplace(panel->virtualRectTransform.name, panel.get());
+        for (const auto& place : layout.layout->BetChipsLayer) chips.emplace(place.name, &place);
+    }
+
+    const LoadedLayout& loaded;
+    const std::vector<std::string>& keys;
+    const std::set<std::string> keySet;
+    const glm::vec2 size;
+    std::map<std::string, const FeltPaintSpot*> lines;
+    std::map<std::string, const VirtualButtonObject*> highlights;
+    std::map<std::string, const VirtualRectTransform*> chips;
+};
+
+// A check of one line, highlight panel or chip place: the fault, or "" when it passes.
+template <class Item>
+using Rule = std::string (*)(const Checked&, const Item&);
+
+template <class T>
+const T& Itself(const T& item) { return item; }
+template <class T>
+const T& Itself(const std::shared_ptr<T>& item) { return *item; }
+
+// Each item in its order through the rules in theirs: the first fault.
+template <class Item, class Items, size_t N>
+std::string FirstFault(const Checked& c, const Items& items, const Rule<Item> (&rules)[N]) {
+    for (const auto& item : items)
+        for (Rule<Item> rule : rules)
+            if (std::string fault = rule(c, Itself(item)); !fault.empty()) return fault;
+    return {};
+}
+
+// Lines: known names (the bet keys, "stack", "player", "chips"), each once, inside the
+// reference rectangle.
+std::string LineNameKnown(const Checked& c, const FeltPaintSpot& spot) {
+    if (!c.keySet.count(spot.name) && !IsSpecial(spot.name)) return "unknown spot name \"" + spot.name + "\"";
+    return {};
+}
+
+std::string LineOnce(const Checked& c, const FeltPaintSpot& spot) {
+    if (c.lines.at(spot.name) != &spot) return "duplicate spot \"" + spot.name + "\"";
+    return {};
+}
+
+std::string LineInsideReference(const Checked& c, const FeltPaintSpot& spot) {
+    if (!InsideReference({spot.x, spot.y, spot.w, spot.h}, c.size))
+        return "spot \"" + spot.name + "\" lies outside the reference rectangle";
+    return {};
+}
+
+constexpr Rule<FeltPaintSpot> kLineRules[] = {LineNameKnown, LineOnce, LineInsideReference};
+
+std::string EachLine(const Checked& c) { return FirstFault(c, c.loaded.felt.spots, kLineRules); }
+
+// The 50 bet keys are all among the lines.
+std::string AllBetSpots(const Checked& c) {
+    std::vector<std::string> missing;
+    for (const auto& k : c.keys)
+        if (!c.lines.count(k)) missing.push_back(k);
+    if (!missing.empty()) return "missing bet spots " + Join(missing);
+    return {};
+}
+
+// The single-player table has the places of the stack, the player and the chip tray.
+std::string AllPositions(const Checked& c) {
+    if (c.loaded.seats != 0) return {};
+    for (const char* s : {"stack", "player", "chips"})
+        if (!c.lines.count(s)) return std::string("missing position \"") + s + "\"";
+    return {};
+}
+
+// Touch areas are disjoint.
+std::string TouchAreasApart(const Checked& c) {
+    const auto& spots = c.loaded.felt.spots;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        if (!spots[i].touchable) continue;
+        for (size_t j = i + 1; j < spots.size(); ++j) {
+            if (spots[j].touchable && Overlap(spots[i], spots[j]))
+                return "spots \"" + spots[i].name + "\" and \"" + spots[j].name + "\" overlap";
+        }
+    }
+    return {};
+}
+
+// Highlight panels: one per known spot, inside the reference rectangle.
+std::string HighlightForKnownSpot(const Checked& c, const VirtualButtonObject& panel) {
+    const std::string& name = panel.virtualRectTransform.name;
+    if (!c.lines.count(name)) return "highlight for unknown spot \"" + name + "\"";
+    return {};
+}
+
+std::string HighlightOnce(const Checked& c, const VirtualButtonObject& panel) {
+    const std::string& name = panel.virtualRectTransform.name;
+    if (c.highlights.at(name) != &panel) return "duplicate highlight \"" + name + "\"";
+    return {};
+}
+
+std::string HighlightInsideReference(const Checked& c, const VirtualButtonObject& panel) {
+    const auto& r = panel.virtualRectTransform;
+    const glm::vec2 file = LocalToFile(glm::vec2(r.localPosition), c.size);
+    const FileRect fr{file.x - r.rect.width * 0.5f, file.y - r.rect.height * 0.5f, r.rect.width, r.rect.height};
+    if (!InsideReference(fr, c.size)) return "highlight \"" + r.name + "\" lies outside the reference rectangle";
+    return {};
+}
+
+constexpr Rule<VirtualButtonObject> kHighlightRules[] = {HighlightForKnownSpot, HighlightOnce,
+                                                         HighlightInsideReference};
+
+std::string EachHighlight(const Checked& c) {
+    return FirstFault(c, c.loaded.layout->BetPosHighlightPanels, kHighlightRules);
+}
+
+glm::vec2 FileCentre(const Checked& c, const VirtualRectTransform& place) {
+    return LocalToFile(glm::vec2(place.localPosition), c.size);
+}
+
+// The line a chip place belongs to; "" when there is none. At a table with seats every place
+// but "stack" and "chips" is a spot or "player" followed by the seat digit; "trible1" there is
+// the any-triple of seat 1.
+std::string SpotOfChipPlace(const Checked& c, const VirtualRectTransform& place) {
+    const bool seated = c.loaded.seats > 0 && place.name != "stack" && place.name != "chips";
+    if (!seated && c.lines.count(place.name)) return place.name;
+    auto [base, seat] = SplitSeat(place.name);
+    if (!seated || seat < 1 || seat > c.loaded.seats || !((c.lines.count(base) && !IsSpecial(base)) || base == "player"))
+        return {};
+    return base;
+}
+
+// Chip places: each once, inside the reference rectangle, of a known spot and inside it.
+std::string ChipPlaceOnce(const Checked& c, const VirtualRectTransform& place) {
+    if (c.chips.at(place.name) != &place) return "duplicate chip place \"" + place.name + "\"";
+    return {};
+}
+
+std::string ChipPlaceInsideReference(const Checked& c, const VirtualRectTransform& place) {
+    const glm::vec2 file = FileCentre(c, place);
+    if (!InsideReference({file.x, file.y, 0, 0}, c.size))
+        return "chip place \"" + place.name + "\" lies outside the reference rectangle";
+    return {};
+}
+
+std::string ChipPlaceOfKnownSpot(const Checked& c, const VirtualRectTransform& place) {
+    if (SpotOfChipPlace(c, place).empty()) return "chip place for unknown spot \"" + place.name + "\"";
+    return {};
+}
+
+std::string ChipPlaceInsideItsSpot(const Checked& c, const VirtualRectTransform& place) {
+    const std::string spotName = SpotOfChipPlace(c, place);
+    auto it = c.lines.find(spotName);
+    if (it == c.lines.end() || !c.keySet.count(spotName)) return {};
+    const FeltPaintSpot& s = *it->second;
+    const glm::vec2 file = FileCentre(c, place);
+    if (!(file.x > s.x && file.x < s.x + s.w && file.y > s.y && file.y < s.y + s.h))
+        return "chip place \"" + place.name + "\" lies outside its spot";
+    return {};
+}
+
+constexpr Rule<VirtualRectTransform> kChipPlaceRules[] = {ChipPlaceOnce, ChipPlaceInsideReference,
+                                                          ChipPlaceOfKnownSpot, ChipPlaceInsideItsSpot};
+
+std::string EachChipPlace(const Checked& c) { return FirstFault(c, c.loaded.layout->BetChipsLayer, kChipPlaceRules); }
+
+// Every chip place the table needs: one per bet key; at a table with seats one per bet key
+// and seat, each seat's "player", and "stack" and "chips".
+std::string AllChipPlaces(const Checked& c) {
+    std::vector<std::string> needed;
+    if (c.loaded.seats == 0) {
+        needed.assign(c.keys.begin(), c.keys.end());
+    } else {
+        for (int seat = 1; seat <= c.loaded.seats; ++seat) {
+            for (const auto& k : c.keys) needed.push_back(k + std::to_string(seat));
+            needed.push_back("player" + std::to_string(seat));
+        }
+        needed.push_back("stack");
+        needed.push_back("chips");
+    }
+    std::vector<std::string> missing;
+    for (const auto& n : needed)
+        if (!c.chips.count(n)) missing.push_back(n);
+    if (!missing.empty()) return "missing chip places " + Join(missing);
+    return {};
+}
+
+// The checks of a layout, in the order its faults are reported.
+using LayoutCheck = std::string (*)(const Checked&);
+constexpr LayoutCheck kLayoutChecks[] = {EachLine,      AllBetSpots,   AllPositions, TouchAreasApart,
+                                         EachHighlight, EachChipPlace, AllChipPlaces};
+
 }  // namespace
 
 LayoutLoad ParseLayoutText(std::string_view text, const FeltPose& pose, std::string_view source) {
@@ -222,97 +417,9 @@ LayoutLoad ParseLayoutText(std::string_view text, const FeltPose& pose, std::str
 }
 
 std::string ValidateLayout(const LoadedLayout& loaded) {
-    const std::string prefix = "layout " + loaded.source + ": ";
-    const auto& keys = BetKeyNames();
-    const std::set<std::string> keySet(keys.begin(), keys.end());
-    const glm::vec2 size = loaded.referenceSize;
-
-    // Lines: known names, each once, the 50 keys all present.
-    std::map<std::string, const FeltPaintSpot*> lines;
-    for (const auto& spot : loaded.felt.spots) {
-        if (!keySet.count(spot.name) && !IsSpecial(spot.name))
-            return prefix + "unknown spot name \"" + spot.name + "\"";
-        if (!lines.emplace(spot.name, &spot).second)
-            return prefix + "duplicate spot \"" + spot.name + "\"";
-        if (!InsideReference({spot.x, spot.y, spot.w, spot.h}, size))
-            return prefix + "spot \"" + spot.name + "\" lies outside the reference rectangle";
-    }
-    std::vector<std::string> missing;
-    for (const auto& k : keys)
-        if (!lines.count(k)) missing.push_back(k);
-    if (!missing.empty()) return prefix + "missing bet spots " + Join(missing);
-    const std::vector<std::string> positions =
-        loaded.seats == 0 ? std::vector<std::string>{"stack", "player", "chips"}
-                          : std::vector<std::string>{};
-    for (const auto& s : positions)
-        if (!lines.count(s)) return prefix + "missing position \"" + s + "\"";
-
-    // Touch areas are disjoint.
-    const auto& spots = loaded.felt.spots;
-    for (size_t i = 0; i < spots.size(); ++i) {
-        if (!spots[i].touchable) continue;
-        for (size_t j = i + 1; j < spots.size(); ++j) {
-            if (spots[j].touchable && Overlap(spots[i], spots[j]))
-                return prefix + "spots \"" + spots[i].name + "\" and \"" + spots[j].name +
-                       "\" overlap";
-        }
-    }
-
-    // Highlight panels: one per known spot, inside the reference rectangle.
-    std::set<std::string> highlightNames;
-    for (const auto& panel : loaded.layout->BetPosHighlightPanels) {
-        const auto& r = panel->virtualRectTransform;
-        if (!lines.count(r.name)) return prefix + "highlight for unknown spot \"" + r.name + "\"";
-        if (!highlightNames.insert(r.name).second)
-            return prefix + "duplicate highlight \"" + r.name + "\"";
-        const glm::vec2 file = LocalToFile(glm::vec2(r.localPosition), size);
-        const FileRect fr{file.x - r.rect.width * 0.5f, file.y - r.rect.height * 0.5f,
-                          r.rect.width, r.rect.height};
-        if (!InsideReference(fr, size))
-            return prefix + "highlight \"" + r.name + "\" lies outside the reference rectangle";
-    }
-
-    // Chip places: known, once, inside the reference rectangle and inside their own spot.
-    std::set<std::string> chipNames;
-    for (const auto& place : loaded.layout->BetChipsLayer) {
-        const glm::vec2 file = LocalToFile(glm::vec2(place.localPosition), size);
-        if (!chipNames.insert(place.name).second)
-            return prefix + "duplicate chip place \"" + place.name + "\"";
-        if (!InsideReference({file.x, file.y, 0, 0}, size))
-            return prefix + "chip place \"" + place.name + "\" lies outside the reference rectangle";
-        // At a table with seats every place but "stack" and "chips" is a spot or "player"
-        // followed by the seat digit; "trible1" there is the any-triple of seat 1.
-        std::string spotName = place.name;
-        const bool seated = loaded.seats > 0 && place.name != "stack" && place.name != "chips";
-        if (seated || !lines.count(spotName)) {
-            auto [base, seat] = SplitSeat(place.name);
-            if (!seated || seat < 1 || seat > loaded.seats ||
-                !((lines.count(base) && !IsSpecial(base)) || base == "player"))
-                return prefix + "chip place for unknown spot \"" + place.name + "\"";
-            spotName = base;
-        }
-        auto it = lines.find(spotName);
-        if (it != lines.end() && keySet.count(spotName)) {
-            const FeltPaintSpot& s = *it->second;
-            if (!(file.x > s.x && file.x < s.x + s.w && file.y > s.y && file.y < s.y + s.h))
-                return prefix + "chip place \"" + place.name + "\" lies outside its spot";
-        }
-    }
-    std::vector<std::string> needed;
-    if (loaded.seats == 0) {
-        needed.assign(keys.begin(), keys.end());
-    } else {
-        for (int seat = 1; seat <= loaded.seats; ++seat) {
-            for (const auto& k : keys) needed.push_back(k + std::to_string(seat));
-            needed.push_back("player" + std::to_string(seat));
-        }
-        needed.push_back("stack");
-        needed.push_back("chips");
-    }
-    missing.clear();
-    for (const auto& n : needed)
-        if (!chipNames.count(n)) missing.push_back(n);
-    if (!missing.empty()) return prefix + "missing chip places " + Join(missing);
+    const Checked checked(loaded);
+    for (LayoutCheck check : kLayoutChecks)
+        if (std::string fault = check(checked); !fault.empty()) return "layout " + loaded.source + ": " + fault;
     return {};
 }
 

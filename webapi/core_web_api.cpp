@@ -7,6 +7,7 @@
 #include "engine/prefs.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "player/table_ledger.h"
 #include "webapi/session_form.h"
 #include "webapi/text_forms.h"
 #include "webapi/web_urls.h"
@@ -185,7 +186,7 @@ engine::Routine CoreWebAPI::CheckServerAccount(std::string url, std::string dial
         if (hooks.ShowDialog) hooks.ShowDialog(dialogText);
         Call(hooks.CloseGameConnection);
     } else {
-        LocalPlayer::balance += 100000;
+        TableLedger::PayBonus(chips::kNewSocialAccountGift);
         StartCoroutine(UpdateUserSession());
         if (hooks.ShowHomeToast) hooks.ShowHomeToast("Congratulation you have recieved 100K Chips", 2.0f);
         Call(hooks.UpdateSceneUI);

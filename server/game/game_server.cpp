@@ -220,24 +220,22 @@ private:
             if (!ws_.is_open()) return;  // a close frame went or came: nothing follows it
             if (!layer.AppendTextFrame(*text)) return;  // the connection failed; its read ends it
             shared_.metrics.messagesOut++;
-            if (layer.queuedBytes() > kMaxQueuedBytes) {
-                GameLog("connection of " + info.server_id + " reads too slowly; closing it");
-                shared_.metrics.connectionsClosedByServer++;
-                beast::error_code ignored;
-                beast::get_lowest_layer(ws_).close(ignored);
-            }
+            if (layer.queuedBytes() > kMaxQueuedBytes) CloseSlowReader();
             return;
         }
         queuedBytes_ += text->size();
         queue_.push_back(std::move(text));
-        if (queuedBytes_ > kMaxQueuedBytes) {
-            GameLog("connection of " + info.server_id + " reads too slowly; closing it");
-            shared_.metrics.connectionsClosedByServer++;
-            beast::error_code ignored;
-            beast::get_lowest_layer(ws_).close(ignored);
-            return;
-        }
+        if (queuedBytes_ > kMaxQueuedBytes) return CloseSlowReader();
         if (!writing_) DoWrite();
+    }
+
+    // A reader this far behind is cut off: the socket closes at once (a close frame would
+    // wait behind the queue), and the read still pending ends the connection.
+    void CloseSlowReader() {
+        GameLog("connection of " + info.server_id + " reads too slowly; closing it");
+        shared_.metrics.connectionsClosedByServer++;
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).close(ignored);
     }
 
     void DoWrite() {

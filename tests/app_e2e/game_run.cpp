@@ -14,9 +14,9 @@
 #include "engine/scene.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
-#include "player/game_var.h"
 #include "scenes/scene_builders.h"
 #include "single/offline_sicbo_table_3d.h"
+#include "tests/app_e2e/window_fixture.h"
 
 namespace sicbo::testing {
 namespace {
@@ -63,14 +63,9 @@ void GameRun::StartGame(const std::string& webApiBase) {
     std::string why;
     fe = app::CreateOffscreenFrontEnd(kWidth, kHeight, &why);
     if (!fe) GTEST_SKIP() << "no OpenGL context: " << why;
-    scenes::PrepareFreshProfile((folder / "prefs.json").string(), 0, 5);
-    GameVar::IsLogActive = false;
+    e2e::UseFreshProfile((folder / "prefs.json").string(), 0, 5);
     app::RegisterGameScenes();
-    engine::Engine::SetRenderCallback([this] {
-        fe->BeginFrame();
-        fe->DrawFrame();
-        fe->EndFrame();
-    });
+    e2e::DrawEveryEngineFrame(*fe);
     engine::SceneManager::LoadScene(app::kFirstScene);
     player = std::make_unique<scenes::ScriptedPlayer>(*harness, 5, kFps);
 }
@@ -117,43 +112,10 @@ void GameRun::LeaveByBackKey() {
         << "\"yes\" did not leave the table";
 }
 
-void GameRun::PushQuit() {
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
-void GameRun::PushWindowClose() {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_CLOSE;
-    e.window.windowID = 1;
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
-void GameRun::PushKey(SDL_Keycode key) {
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
-}
-
-void GameRun::PushClick(glm::vec2 p) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.which = 0;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = static_cast<int>(std::lround(p.x));
-        e.button.y = static_cast<int>(std::lround(p.y));
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
-}
+void GameRun::PushQuit() { e2e::PushQuit(); }
+void GameRun::PushWindowClose() { e2e::PushWindowClose(); }
+void GameRun::PushKey(SDL_Keycode key) { e2e::PushKeyPress(key); }
+void GameRun::PushClick(glm::vec2 p) { e2e::PushClick(p); }
 
 std::optional<glm::vec2> GameRun::ButtonWindowPoint(const std::string& name) {
     for (engine::Button* button : engine::FindObjectsOfType<engine::Button>()) {

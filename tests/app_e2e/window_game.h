@@ -7,7 +7,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -20,12 +19,12 @@
 #include "engine/engine_loop.h"
 #include "engine/screen.h"
 #include "engine/scene.h"
-#include "player/game_var.h"
 #include "render/front_end.h"
 #include "scenes/autoplay.h"
 #include "scenes/scene_builders.h"
 #include "tablegui/felt_pose.h"
 #include "tablegui/layout_loader.h"
+#include "tests/app_e2e/window_fixture.h"
 
 namespace sicbo::e2e {
 
@@ -43,15 +42,10 @@ protected:
         std::string why;
         fe_ = sicbo::app::CreateOffscreenFrontEnd(kWidth, kHeight, &why);
         if (!fe_) GTEST_SKIP() << "no OpenGL context: " << why;
-        sicbo::scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, seed_);
-        sicbo::GameVar::IsLogActive = false;
+        UseFreshProfile((folder_ / "prefs.json").string(), 0, seed_);
         sicbo::scenes::RegisterProvisionalHomeScene();
         sicbo::scenes::RegisterSinglePlayerScenes();
-        engine::Engine::SetRenderCallback([this] {
-            fe_->BeginFrame();
-            fe_->DrawFrame();
-            fe_->EndFrame();
-        });
+        DrawEveryEngineFrame(*fe_);
         engine::SceneManager::LoadScene(sicbo::scenes::kHomeScene);
     }
     void TearDown() override {
@@ -71,16 +65,7 @@ protected:
 
     // A left-button press or release at a window point (top-left origin, as SDL reports it).
     static void PushButton(Uint32 type, glm::vec2 windowPoint) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.type = type;
-        e.button.which = 0;  // a mouse, not a touch
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = static_cast<int>(std::lround(windowPoint.x));
-        e.button.y = static_cast<int>(std::lround(windowPoint.y));
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        PushMouseButton(type == SDL_MOUSEBUTTONDOWN, windowPoint);
     }
 
     // Where a point of a layout file (reference size `reference`) on the felt at `pose` appears
@@ -94,17 +79,7 @@ protected:
     }
 
     // A key pressed and released.
-    static void PushKey(SDL_Keycode key) {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.type = type;
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = key;
-            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        }
-    }
+    static void PushKey(SDL_Keycode key) { PushKeyPress(key); }
 
     std::string name_;
     uint64_t seed_;

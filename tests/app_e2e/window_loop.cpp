@@ -2,20 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "app/desktop_internal.h"
 #include "app/first_scene.h"
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
-#include "player/game_var.h"
 #include "scenes/autoplay.h"
 #include "scenes/scene_builders.h"
 #include "shell/exit_dialog.h"
 #include "single/offline_sicbo_table_3d.h"
 #include "tablegui/table_gui.h"
+#include "tests/app_e2e/window_fixture.h"
 
 namespace sicbo::e2e {
 
@@ -38,8 +36,7 @@ WindowLoop::~WindowLoop() {
 }
 
 void WindowLoop::UseFreshProfile(const std::string& prefsPath, int table, uint64_t seed) {
-    scenes::PrepareFreshProfile(prefsPath, table, seed);
-    GameVar::IsLogActive = false;
+    e2e::UseFreshProfile(prefsPath, table, seed);
 }
 
 void WindowLoop::Start(const std::string& firstScene) {
@@ -66,33 +63,15 @@ bool WindowLoop::RunUntil(const std::function<bool()>& pred, double maxSeconds) 
     return true;
 }
 
-void WindowLoop::Push(SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
 void WindowLoop::MoveMouse(glm::vec2 p) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.type = SDL_MOUSEMOTION;
-    e.motion.which = 0;  // a mouse, not a touch
-    e.motion.x = static_cast<int>(std::lround(p.x));
-    e.motion.y = static_cast<int>(std::lround(p.y));
-    e.motion.xrel = static_cast<int>(std::lround(p.x - mouse_.x));
-    e.motion.yrel = static_cast<int>(std::lround(p.y - mouse_.y));
+    const glm::vec2 moved = p - mouse_;
     mouse_ = p;
-    Push(e);
+    PushMouseMotion(p, moved);
 }
 
 void WindowLoop::MouseButton(bool down, glm::vec2 p) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.type = e.type;
-    e.button.which = 0;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = static_cast<int>(std::lround(p.x));
-    e.button.y = static_cast<int>(std::lround(p.y));
     mouse_ = p;
-    Push(e);
+    PushMouseButton(down, p);
 }
 
 void WindowLoop::Click(glm::vec2 p) {
@@ -110,15 +89,7 @@ void WindowLoop::SlowClick(glm::vec2 p, int heldFrames) {
     Frame();
 }
 
-void WindowLoop::Key(bool down, SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.type = e.type;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    Push(e);
-}
+void WindowLoop::Key(bool down, SDL_Keycode key) { PushKey(down, key); }
 
 void WindowLoop::PressKey(SDL_Keycode key) {
     Key(true, key);

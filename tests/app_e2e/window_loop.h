@@ -97,8 +97,6 @@ public:
     int height() const { return height_; }
 
 private:
-    void Push(SDL_Event& e);
-
     int width_, height_;
     std::unique_ptr<engine::Harness> harness_;
     std::unique_ptr<render::FrontEnd> fe_;

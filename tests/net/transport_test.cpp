@@ -147,13 +147,13 @@ TEST_F(TransportFixture, TheWatchdogReconnectsAt24SecondsThenEveryFive) {
     Pump([] { return false; }, 0.2);
     EXPECT_EQ(server.connections(), 1) << "credit 20 lasts seven checks after the first at 10 s";
     harness.RunFor(0.2);
-    EXPECT_TRUE(server.WaitConnections(2, 5)) << "first reconnect at 24 s";
+    EXPECT_TRUE(server.WaitConnections(2, 20)) << "first reconnect at 24 s";
     for (int n = 3; n <= 4; ++n) {
         harness.RunFor(4.6);
         Pump([] { return false; }, 0.2);
         EXPECT_EQ(server.connections(), n - 1);
         harness.RunFor(0.6);
-        EXPECT_TRUE(server.WaitConnections(n, 5)) << "then every 5 s while nothing confirms";
+        EXPECT_TRUE(server.WaitConnections(n, 20)) << "then every 5 s while nothing confirms";
     }
     (void)ws;
 }

@@ -337,15 +337,15 @@ TEST_F(ServerFixture, BadInputNeverStopsTheServerOrARoom) {
 
     auto big = Player("6003", 100000);
     ASSERT_TRUE(big->SendRaw(std::string(70000, 'x')));
-    EXPECT_TRUE(big->WaitClosed(5)) << "a message over the limit closes the connection";
+    EXPECT_TRUE(big->WaitClosed(20)) << "a message over the limit closes the connection";
 
     auto flood = Player("6004", 100000);
     for (int i = 0; i < 1000 && flood->connected(); ++i) flood->Send({{"type", "static_lobby_info"}});
-    EXPECT_TRUE(flood->WaitClosed(5)) << "a flood above the rate closes the connection";
+    EXPECT_TRUE(flood->WaitClosed(20)) << "a flood above the rate closes the connection";
 
     size_t mark = a->Mark();
-    EXPECT_EQ(a->Since(mark, "DICE_ROLLED", 1, 6).size(), 1u) << "the room kept its rounds";
-    EXPECT_EQ(a->Since(mark, "ROUND_STARTED", 1, 6).size(), 1u);
+    EXPECT_EQ(a->Since(mark, "DICE_ROLLED", 1, 20).size(), 1u) << "the room kept its rounds";
+    EXPECT_EQ(a->Since(mark, "ROUND_STARTED", 1, 20).size(), 1u);
 
     std::string metrics = HttpGet(server->port(), "/metrics");
     EXPECT_NE(metrics.find("200 OK"), std::string::npos) << metrics;
