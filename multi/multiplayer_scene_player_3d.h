@@ -15,6 +15,7 @@
 
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "player/table_ledger.h"
 
 namespace engine {
 class Image;
@@ -124,6 +125,10 @@ public:
     std::string PlaceName(const std::string& key) const { return key + std::to_string(index); }
 
 private:
+    // The local player's money moves: the profile's balance and daily counters, the table's
+    // total for the player and this seat's round total, together.
+    TableLedger Ledger();
+    int64_t tableTotalWithoutTable_ = 0;
     void PlaceChip(const std::string& key, int64_t amount);
     engine::Routine MoveChips(std::string from, std::string to, float speed, float maxSeconds, bool toWinStack);
     engine::Routine FlyChip(engine::ObjectRef<engine::GameObject> chip, glm::vec3 from, glm::vec3 to, float speed,

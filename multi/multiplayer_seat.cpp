@@ -23,6 +23,7 @@
 #include "player/csharp_extensions.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "player/table_ledger.h"
 #include "rules/bet_key.h"
 #include "rules/settlement.h"
 #include "single/profile_picture.h"
@@ -97,6 +98,12 @@ void MultiplayerScenePlayer3D::Update() {
         SetActive(betBox, showBets && playerTotalBets > 0);
         SetActive(winBox, !showBets && playerTotalWins > 0);
     }
+}
+
+TableLedger MultiplayerScenePlayer3D::Ledger() {
+    // The table's total for the player and the seat's round total move with the profile.
+    MultiplayerSceneTable3D* table = Table();
+    return TableLedger(table ? table->totalbetvalue : tableTotalWithoutTable_, &playerTotalBets);
 }
 
 bool MultiplayerScenePlayer3D::TokenIsMine(const std::string& token) const {
@@ -210,9 +217,8 @@ void MultiplayerScenePlayer3D::ON_SICBO_BET(const std::string& rawJson) {
 
 void MultiplayerScenePlayer3D::ON_SICBO_BET_local(int64_t amount, const std::string& line) {
     if (amount <= 0 || amount > playerBalance || !KeyOf(line)) return;
+    if (!Ledger().TakeStake(amount)) return;
     playerBalance -= amount;
-    LocalPlayer::balance -= amount;
-    playerTotalBets += amount;
     LocalPlayer::betfromserver += amount;
     table_fx::PlayClip("betsound");
     PlaceChip(line, amount);
@@ -239,14 +245,9 @@ void MultiplayerScenePlayer3D::ON_SICBO_CLEAR_LOCAL(const std::string& linename)
     const int64_t amount = BetValue(place);
     if (amount < 1) return;
     playerBalance += amount;
-    playerTotalBets -= amount;
-    if (MultiplayerSceneTable3D* table = Table()) {
-        table->totalbetvalue -= amount;
-        table->RemoveFromBetHistory(place, amount);
-    }
-    LocalPlayer::dailybettask1 -= amount;
     // The profile gets back what it gave (rather than copying the seat's figure over it).
-    LocalPlayer::balance += amount;
+    Ledger().GiveBack(amount);
+    if (MultiplayerSceneTable3D* table = Table()) table->RemoveFromBetHistory(place, amount);
     table_fx::PlayClip("betsound");
     StartCoroutine(MoveChips(place, "player" + std::to_string(index), 4.0f, 10.0f, false));
     if (MultiplayerSceneTable3D* table = Table()) {
@@ -276,14 +277,11 @@ void MultiplayerScenePlayer3D::ON_SICBO_CLEAR_ALL(const std::string& rawJson) {
         if (amount <= 0) continue;
         any = true;
         playerBalance += amount;
-        playerTotalBets -= amount;
         if (isLocalPlayer) {
-            if (table) {
-                table->totalbetvalue -= amount;
-                table->RemoveFromBetHistory(place, amount);
-            }
-            LocalPlayer::dailybettask1 -= amount;
-            LocalPlayer::balance += amount;
+            Ledger().GiveBack(amount);
+            if (table) table->RemoveFromBetHistory(place, amount);
+        } else {
+            playerTotalBets -= amount;
         }
         StartCoroutine(MoveChips(place, "chips", 4.0f, 8.0f, false));
     }
@@ -371,11 +369,10 @@ int64_t MultiplayerScenePlayer3D::CreditBackOpenBets() {
     const int64_t sum = SumOfBets();
     if (sum <= 0) return 0;
     playerBalance += sum;
-    playerTotalBets -= sum;
-    if (isLocalPlayer) LocalPlayer::balance += sum;
+    if (isLocalPlayer) Ledger().GiveBack(sum);
+    else playerTotalBets -= sum;
     RemoveAllChips();
     betValue.clear();
-    if (MultiplayerSceneTable3D* table = Table(); table && isLocalPlayer) table->totalbetvalue = 0;
     return sum;
 }
 
@@ -399,11 +396,11 @@ void MultiplayerScenePlayer3D::UpdateLevelProgress() {
 void MultiplayerScenePlayer3D::OnLevelUp() {
     const int64_t level = LocalPlayer::level;
     const int64_t r = level > 1 ? engine::Random::Range64(1, level) : 1;
-    const int64_t bonus = 2500 + 1000 * r;
+    const int64_t bonus = chips::LevelUpBonus(r);
     roundLevelBonuses.push_back(bonus);
     visitLevelBonuses += bonus;
     playerBalance += bonus;
-    LocalPlayer::balance += bonus;
+    TableLedger::PayBonus(bonus);
     if (!LocalPlayer::activetask1) LocalPlayer::dailybetunlocktask4 = true;
     table_fx::ShowMessageDialog("Congratulations!\nNew Level unlocked.\n Level up Bonus $" + CSharpExtensions::ToKMB(bonus) +
                                 "\nLevel " + std::to_string(level));
@@ -491,8 +488,7 @@ engine::Routine MultiplayerScenePlayer3D::WinChipsAnimation() {
             playerTotalWins += paid;
             playerBalance += paid;
             if (isLocalPlayer) {
-                LocalPlayer::balance += paid;
-                LocalPlayer::dailywintask1 += paid;
+                TableLedger::PayCredit(paid);
                 roundWinSum_ += paid;
             }
             betValue[winningBets[i]] = paid;

@@ -19,6 +19,7 @@
 #include "player/csharp_extensions.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "player/table_ledger.h"
 #include "single/table_fx.h"
 #include "tablegui/table_gui.h"
 
@@ -102,7 +103,7 @@ void MultiplayerSceneTable3D::PlaceBetOnLine(const std::string& key) {
         return;
     }
     const int64_t chip = selectedChipValue;
-    if (LocalPlayer::balance < chip || (seat && seat->playerBalance < chip)) {
+    if (!TableLedger::Covers(chip) || (seat && seat->playerBalance < chip)) {
         table_fx::PlayClip("nocoin");
         ShowLowBalanceDialog(msg::kLowBalance);
         return;
@@ -116,8 +117,7 @@ void MultiplayerSceneTable3D::PlaceBetOnLine(const std::string& key) {
         return;
     }
     if (!seat) return;
-    totalbetvalue += chip;
-    LocalPlayer::dailybettask1 += chip;
+    // The seat takes the stake through the table ledger (balance, table total, daily count).
     seat->ON_SICBO_BET_local(chip, key);
     ZuRequest::SicBoBet bet;
     bet.bet_name = key;
@@ -125,7 +125,7 @@ void MultiplayerSceneTable3D::PlaceBetOnLine(const std::string& key) {
     bet.chip_index = selectedChipIndex;
     CoreWebSocket::Send(bet);
     LocalPlayer::bettoserver += chip;
-    if (LocalPlayer::balance <= 999 && showlowcoinpop) {
+    if (LocalPlayer::balance < chips::kLowBalanceWarning && showlowcoinpop) {
         showlowcoinpop = false;
         ShowLowBalanceDialog(msg::kLowBalance);
     }
@@ -142,7 +142,7 @@ void MultiplayerSceneTable3D::ClearAll() {
 void MultiplayerSceneTable3D::Rebet() {
     rebettotal = 0;
     for (const auto& [place, amount] : betHistory) rebettotal += amount;
-    if (LocalPlayer::balance < rebettotal) {
+    if (!TableLedger::Covers(rebettotal)) {
         ShowLowBalanceDialog(msg::kLowBalance);
         return;
     }
@@ -152,12 +152,13 @@ void MultiplayerSceneTable3D::Rebet() {
         table_fx::ShowToast(msg::kRebetLimit, 1.0f, toastPanel);
     } else if (canPlaceBets && seat) {
         for (const auto& [place, amount] : betHistory) {
-            if (amount <= 0 || amount > LocalPlayer::balance || amount > seat->playerBalance) continue;
-            LocalPlayer::dailybettask1 += amount;
-            if (totalbetvalue > limit) continue;
+            if (amount <= 0 || !TableLedger::Covers(amount) || amount > seat->playerBalance) continue;
+            if (totalbetvalue > limit) {
+                LocalPlayer::dailybettask1 += amount;  // counted even when the limit skips it
+                continue;
+            }
             // The place carries the seat digit; the server knows the bet key alone.
             const std::string key = place.substr(0, place.size() - 1);
-            totalbetvalue += amount;
             seat->ON_SICBO_BET_local(amount, key);
             ZuRequest::SicBoBet bet;
             bet.bet_name = key;
@@ -167,7 +168,7 @@ void MultiplayerSceneTable3D::Rebet() {
             LocalPlayer::bettoserver += amount;
         }
     }
-    if (LocalPlayer::balance < 1000 && showlowcoinpop) {
+    if (LocalPlayer::balance < chips::kLowBalanceWarning && showlowcoinpop) {
         showlowcoinpop = false;
         ShowLowBalanceDialog(msg::kLowBalanceRebet);
     }

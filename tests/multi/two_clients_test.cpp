@@ -93,25 +93,43 @@ TEST_F(TwoClients, BothSeeEachOthersChipsAndEveryRoundEndsOnTheServersFigure) {
     for (const json::Json& r : ra.lines) cleared += r["cleared"].get<int>() + r["cleared_all"].get<int>();
     EXPECT_GT(cleared, 0) << "the first player never took a chip back";
 
-    // The same round seen from both sides: the rounds with the same dice in which both sat.
+    // The same round seen from both sides: the two players' lines are lined up by the dice
+    // of consecutive rounds (one may have sat down a round later), not by one roll alone.
     const std::string ta = TokenOf(ra), tb = TokenOf(rb);
     ASSERT_FALSE(ta.empty());
     ASSERT_FALSE(tb.empty());
-    int matched = 0;
-    for (const json::Json& x : ra.lines)
-        for (const json::Json& y : rb.lines) {
-            if (x["dice"] != y["dice"]) continue;
-            const json::Json* bSeenByA = SeatOf(x, tb);
-            const json::Json* aSeenByB = SeatOf(y, ta);
-            if (!bSeenByA || !aSeenByB) continue;
-            SCOPED_TRACE(x.dump() + "\n" + y.dump());
-            ++matched;
-            EXPECT_EQ(Amounts((*bSeenByA)["bets"]), Amounts(y["stakes"]));
-            EXPECT_EQ(Amounts((*aSeenByB)["bets"]), Amounts(x["stakes"]));
-            // Two people and two bots.
-            EXPECT_EQ(x["seats"].size(), 4u);
-            EXPECT_EQ(y["seats"].size(), 4u);
+    const int na = static_cast<int>(ra.lines.size()), nb = static_cast<int>(rb.lines.size());
+    int offset = 0, overlap = 0;
+    for (int k = -(na - 1); k < nb; ++k) {
+        int n = 0;
+        bool same = true;
+        for (int i = 0; i < na; ++i)
+            if (i + k >= 0 && i + k < nb) {
+                ++n;
+                same &= ra.lines[static_cast<size_t>(i)]["dice"] == rb.lines[static_cast<size_t>(i + k)]["dice"];
+            }
+        if (same && n > overlap) {
+            overlap = n;
+            offset = k;
         }
+    }
+    ASSERT_GE(overlap, 2) << ra.text << rb.text;
+    int matched = 0;
+    for (int i = 0; i < na; ++i) {
+        if (i + offset < 0 || i + offset >= nb) continue;
+        const json::Json& x = ra.lines[static_cast<size_t>(i)];
+        const json::Json& y = rb.lines[static_cast<size_t>(i + offset)];
+        const json::Json* bSeenByA = SeatOf(x, tb);
+        const json::Json* aSeenByB = SeatOf(y, ta);
+        if (!bSeenByA || !aSeenByB) continue;
+        SCOPED_TRACE(x.dump() + "\n" + y.dump());
+        ++matched;
+        EXPECT_EQ(Amounts((*bSeenByA)["bets"]), Amounts(y["stakes"]));
+        EXPECT_EQ(Amounts((*aSeenByB)["bets"]), Amounts(x["stakes"]));
+        // Two people and two bots.
+        EXPECT_EQ(x["seats"].size(), 4u);
+        EXPECT_EQ(y["seats"].size(), 4u);
+    }
     EXPECT_GE(matched, 2) << ra.text << rb.text;
 }
 
