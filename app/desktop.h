@@ -44,6 +44,8 @@ struct DemoOptions {
     // A stage ("home", "lobby" or "betting", the first round's) where the scripted player stops
     // while the game runs on in real time until it is closed (SIGTERM, SIGINT); empty: none.
     std::string holdAt;
+    // The multiplayer demo's game server (ws://HOST:PORT); empty: one of its own on loopback.
+    std::string server;
 };
 
 // The demo: offscreen, the scripted player goes from the splash through home and the lobby to
@@ -51,6 +53,13 @@ struct DemoOptions {
 // stages and <stage>-<round>.png for later ones, and one JSON line per screenshot and per
 // round to out (see README). 0 when every round was played.
 int RunDemo(const DemoOptions& options, std::ostream& out);
+
+// The multiplayer demo (`--demo DIR --online`): offscreen, the scripted player joins room 0
+// of the game server (options.server, or a `sicbo-server game` of its own on a free loopback
+// port) with bots in the other seats and plays a round. Writes mp-betting.png (four seats with
+// chips), mp-dice.png, mp-payout.png and mp-panel.png (a seated bot's profile open) with a JSON line
+// each, then a summary line. 0 when all four were taken and the room was left.
+int RunOnlineDemo(const DemoOptions& options, std::ostream& out);
 
 // The default demo folder: "demo" in the profile's data folder (client.dataDir or --data, else
 // $XDG_DATA_HOME/sicbo or ~/.local/share/sicbo).

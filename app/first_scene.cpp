@@ -4,6 +4,7 @@
 
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "scenes/multiplayer_scene.h"
 #include "scenes/scene_builders.h"
 #include "scenes/ui_kit.h"
 #include "shell/general_manager.h"
@@ -45,10 +46,11 @@ void BuildFirstScene() {
 
 void RegisterGameScenes() {
     engine::SceneManager::RegisterScene(kFirstScene, [] { BuildFirstScene(); });
-    // One set of scene settings for the home and the single-player scenes.
+    // One set of scene settings for the home and both table scenes.
     const scenes::SinglePlayerSceneSettings settings = scenes::DefaultSinglePlayerSceneSettings();
     scenes::RegisterHomeScene(settings);
     scenes::RegisterSinglePlayerScenes(settings);
+    scenes::RegisterMultiplayerScenes(settings);
 }
 
 }  // namespace sicbo::app

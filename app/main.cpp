@@ -21,6 +21,7 @@
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "scenes/autoplay.h"
+#include "scenes/online_autoplay.h"
 
 namespace {
 
@@ -83,6 +84,13 @@ struct Options {
     std::string driveFile;
     int width = 1280;
     int height = 720;
+    bool demoOnline = false;
+    int onlineAutoplay = 0;
+    std::string server;
+    int room = 0;
+    float gameSpeed = 1.0f;
+    double dropChance = 0.0;
+    double clearChance = 0.3;
 };
 
 // Fills `o` from the command line. Returns the exit status when the program ends here
@@ -102,9 +110,20 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--demo-rounds", o.demoRounds, "demo: rounds to play")->check(CLI::Range(1, 50));
     app.add_option("--demo-hold", o.demoHold, "demo: the player stops at this stage of the first round and the game runs on until closed")
         ->check(CLI::IsMember({"home", "lobby", "betting"}));
+    app.add_flag("--online", o.demoOnline, "demo: the multiplayer table, at a game server of its own (or --server)");
     app.add_option("--demo-docs", o.demoDocs, "demo: also small copies of the first round's screenshots into DIR");
     app.add_option("--drive", o.driveFile, "headless: run the commands of FILE (\"-\": standard input), one JSON line each");
     app.add_option("--autoplay", o.autoplay, "headless: a scripted player plays N single-player rounds")->check(CLI::NonNegativeNumber);
+    app.add_option("--online-autoplay", o.onlineAutoplay,
+                   "headless: a scripted player joins a room of the game server (--server) and plays N rounds")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--server", o.server, "online autoplay and online demo: the game server, ws://HOST:PORT");
+    app.add_option("--room", o.room, "online autoplay: the room's place in the server's lobby (default 0)")->check(CLI::NonNegativeNumber);
+    app.add_option("--game-speed", o.gameSpeed, "online autoplay: game time runs this much faster (tests)")->check(CLI::Range(0.25, 16.0));
+    app.add_option("--drop-chance", o.dropChance, "online autoplay: chance per round of dropping the connection (tests)")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--clear-chance", o.clearChance, "online autoplay: chance per round of taking a spot back (tests)")
+        ->check(CLI::Range(0.0, 1.0));
     app.add_option("--table", o.table, "autoplay and demo: the single-player table, 0..10")->check(CLI::Range(0, 10));
     app.add_option("--seed", o.seed, "autoplay and demo: seed of the player's choices and the dice");
     app.add_option("--data", o.dataDir, "the folder of the player's profile (default: the user's data folder)");
@@ -135,10 +154,11 @@ bool ApplySettingsAndData(const Options& o) {
 }
 
 // The ways the program runs, in the order the options choose them.
-enum class Mode { Autoplay, Drive, Headless, Demo, Desktop };
+enum class Mode { Autoplay, OnlineAutoplay, Drive, Headless, Demo, Desktop };
 
 Mode ModeOf(const Options& o) {
     if (o.autoplay > 0) return Mode::Autoplay;
+    if (o.onlineAutoplay > 0) return Mode::OnlineAutoplay;
     if (!o.driveFile.empty()) return Mode::Drive;
     if (o.headless) return Mode::Headless;
     if (!o.demoDir.empty()) return Mode::Demo;
@@ -159,6 +179,19 @@ int RunDriveMode(const Options& o) {
     return sicbo::app::ExitCodeAfterQuit(sicbo::app::RunDrive(drive, std::cout));
 }
 
+int RunOnlineAutoplayMode(const Options& o) {
+    sicbo::scenes::OnlineAutoplayOptions options;
+    options.rounds = o.onlineAutoplay;
+    options.server = o.server;
+    options.room = o.room;
+    options.seed = o.seed;
+    options.dataDir = o.dataDir;
+    options.gameSpeed = o.gameSpeed;
+    options.dropChance = o.dropChance;
+    options.clearChance = o.clearChance;
+    return sicbo::scenes::RunOnlineAutoplay(options, std::cout, std::cerr);
+}
+
 int RunDemoInto(const Options& o, const std::string& dir) {
     sicbo::app::DemoOptions options;
     options.dir = dir;
@@ -169,7 +202,8 @@ int RunDemoInto(const Options& o, const std::string& dir) {
     options.seed = o.seed;
     options.width = o.width;
     options.height = o.height;
-    const int result = sicbo::app::RunDemo(options, std::cout);
+    options.server = o.server;
+    const int result = o.demoOnline ? sicbo::app::RunOnlineDemo(options, std::cout) : sicbo::app::RunDemo(options, std::cout);
     std::cerr << "sicbo: demo screenshots are in " << dir << "\n";
     return sicbo::app::ExitCodeAfterQuit(result);
 }
@@ -204,11 +238,12 @@ int main(int argc, char** argv) {
     if (!ApplySettingsAndData(options)) return 2;
 
     const Mode mode = ModeOf(options);
-    // Past the autoplay the game runs with its profile: SIGTERM and SIGINT end it cleanly, as
-    // the window's close does (the autoplay plays on a throw-away profile of its own).
-    if (mode != Mode::Autoplay) sicbo::app::InstallQuitSignals();
+    // Past the autoplays the game runs with its profile: SIGTERM and SIGINT end it cleanly, as
+    // the window's close does (the autoplays play on throw-away profiles of their own).
+    if (mode != Mode::Autoplay && mode != Mode::OnlineAutoplay) sicbo::app::InstallQuitSignals();
     switch (mode) {
         case Mode::Autoplay: return RunAutoplayMode(options);
+        case Mode::OnlineAutoplay: return RunOnlineAutoplayMode(options);
         case Mode::Drive: return RunDriveMode(options);
         case Mode::Headless: return RunHeadless(options.seconds);
         case Mode::Demo: return RunDemoInto(options, options.demoDir);

@@ -13,6 +13,7 @@
 #include "player/game_var.h"
 #include "scenes/scene_builders.h"
 #include "scenes/single_player_assets.h"
+#include "scenes/table_scene_parts.h"
 #include "scenes/ui_kit.h"
 #include "shell/shell_setup.h"
 #include "single/offline_scene_dealer_3d.h"
@@ -42,18 +43,6 @@ const Color kGold = Color::Bytes(212, 170, 60);
 const Color kRed = Color::Bytes(170, 52, 52);
 
 // A root made inactive, so that its behaviours wake only once everything is wired.
-GameObject* Root(const std::string& name) {
-    GameObject* go = GameObject::Create(name);
-    go->SetActive(false);
-    return go;
-}
-
-GameObject* UIRoot(const std::string& name, GameObject* go) {
-    go->name = name;
-    go->SetActive(false);
-    return go;
-}
-
 engine::Text* Value(GameObject* parent, const std::string& name, Place place, int size = 28,
                     engine::TextAnchor align = engine::TextAnchor::MiddleLeft) {
     return ui::Label(parent, name, place, "", size, align);
@@ -230,28 +219,6 @@ void BuildHistoryPanel(GameObject* canvas, SinglePlayerHistory3D& history) {
     (void)canvas;
 }
 
-// The painted felt of the layout the hit test uses, laid on the reference rectangle itself
-// (so the picture and the touch areas share one pose), a hair above the table's cloth.
-void AddFeltCloth(GameObject* reference, const Zarnix::Scripts::DatabaseLoad& database, const char* sceneName) {
-    const auto chosen = database.value->ChooseFor(sceneName);
-    for (const auto& loaded : database.layouts) {
-        if (!loaded || loaded->layout != chosen) continue;
-        const std::string ref = refs::Felt(loaded->source);
-        if (!engine::Assets::Exists(ref)) return;
-        auto texture = engine::Assets::Get<engine::Texture2D>(ref);
-        if (!texture) return;
-        GameObject* cloth = GameObject::Create("FeltCloth", reference);
-        cloth->transform()->SetLocalPosition({0.0f, 0.0f, Zarnix::Scripts::kFeltClothLift});  // along the felt's normal
-        auto* renderer = cloth->AddComponent<engine::MeshRenderer>();
-        renderer->mesh = engine::Mesh::Quad(loaded->referenceSize.x, loaded->referenceSize.y);
-        renderer->material = std::make_shared<engine::Material>();
-        renderer->material->mainTexture = texture;
-        renderer->material->smoothness = 0.05f;
-        renderer->castShadows = false;
-        return;
-    }
-}
-
 }  // namespace
 
 void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
@@ -260,73 +227,20 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
 
     GameObject* fxRoot = Root("GeneralFX");
     AddGeneralFX(fxRoot);
-
-    GameObject* cameraRoot = Root("Main Camera");
-    cameraRoot->tag = "MainCamera";
-    auto* camera = cameraRoot->AddComponent<engine::Camera>();
-    camera->fieldOfView = s.cameraFieldOfView;
-    camera->nearClipPlane = 0.05f;
-    camera->farClipPlane = 60.0f;
-    camera->backgroundColor = Color::Bytes(14, 18, 24);
-    cameraRoot->transform()->SetPosition(s.betting.position);
-    cameraRoot->transform()->SetEulerAngles(s.betting.eulerAngles);
-
-    GameObject* light = Root("Directional Light");
-    light->AddComponent<engine::Light>()->intensity = 1.1f;
-    light->transform()->SetEulerAngles({-55.0f, 30.0f, 0.0f});
-
-    GameObject* environment = Root("Environment");
-    GameObject* floor = GameObject::Create("Floor", environment);
-    floor->transform()->SetLocalPosition({0.0f, -0.01f, 0.0f});
-    floor->transform()->SetLocalScale({24.0f, 0.02f, 24.0f});
-    auto* floorRenderer = floor->AddComponent<engine::MeshRenderer>();
-    floorRenderer->mesh = engine::Mesh::Cube(1.0f);
-    floorRenderer->material = std::make_shared<engine::Material>();
-    floorRenderer->material->color = Color::Bytes(60, 50, 44);
-    floorRenderer->material->smoothness = 0.1f;
-    GameObject* anchor = GameObject::Create("TableAnchor", environment);
-
-    GameObject* tableObject = Root("SicBoTable3D");
-    tableObject->tag = "table";
-    GameObject* reference =
-        Zarnix::Scripts::CreateFeltReference("FeltReference", tableObject->transform(), felt, {1600.0f, 900.0f});
-    auto* gui = tableObject->AddComponent<Zarnix::Scripts::TableGUI>();
-    gui->canvasRefParentRectTransform = reference;
-    auto database = Zarnix::Scripts::LoadTableGUIDatabase(LayoutDatabasePath(s), felt);
-    if (database.ok()) {
-        gui->tableGUIScriptableObjectDatabase = database.value;
-        AddFeltCloth(reference, database, kSinglePlayerScene);
-    } else {
-        engine::LogError("SinglePlayerScene3D: table layouts not loaded: " + database.error);
-    }
-
-    // Dice rest in the tray on the dealer's side, where the dice view looks.
-    GameObject* diceRoot = Root("Dice");
-    std::array<engine::Animator*, 3> diceAnimators{};
-    auto diceController = DiceController(s);
-    for (int d = 0; d < 3; ++d) {
-        GameObject* slot = GameObject::Create("DiceSlot" + std::to_string(d + 1), diceRoot);
-        slot->transform()->SetPosition({-0.05f + 0.05f * d, Zarnix::Scripts::kFeltHeight, -0.33f});
-        GameObject* die = engine::Instantiate(engine::Assets::PrefabTemplate(refs::kDie), slot->transform());
-        die->name = "Die" + std::to_string(d + 1);
-        auto* animator = die->AddComponent<engine::Animator>();
-        animator->controller = diceController;
-        diceAnimators[static_cast<size_t>(d)] = animator;
-    }
+    engine::Camera* camera = BuildTableCamera(s);
+    GameObject* cameraRoot = camera->gameObject();
+    GameObject* light = BuildTableLight();
+    const TableRoom room = BuildTableRoom(Color::Bytes(60, 50, 44));
+    GameObject* tableObject = BuildHitTestedTable(felt, LayoutDatabasePath(s), kSinglePlayerScene);
+    const TableDice dice = BuildTableDice(s);
 
     auto* table = Root("OfflineTable")->AddComponent<OfflineSicBoTable3D>();
     GameObject* tableRoot = table->gameObject();
-    const glm::vec3 winRest = felt.LocalToWorld(Zarnix::Scripts::FileToLocal({800.0f, 860.0f}, {1600.0f, 900.0f}));
-    GameObject* winStack = GameObject::Create("WinStack", tableRoot);
-    winStack->transform()->SetPosition(winRest);
-    winStack->AddComponent<engine::Animator>()->controller = WinStackController(s, winRest);
-    table->winStack = winStack;
-    table->chipsRoot = GameObject::Create("Chips", tableRoot);
-    table->chipAnimationLayer = GameObject::Create("ChipAnimationLayer", tableRoot);
-    GameObject* popUps = GameObject::CreateUI("PopUpLayer", tableRoot);
-    popUps->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
-    popUps->rectTransform()->sizeDelta = {0.0f, 0.0f};
-    popUps->transform()->SetLocalScale(vec3(1.0f));
+    const ChipLayers layers = BuildChipLayers(tableRoot, s, felt, true);
+    table->winStack = layers.winStack;
+    table->chipsRoot = layers.chips;
+    table->chipAnimationLayer = layers.animationLayer;
+    GameObject* popUps = layers.popUps;
     table->popUpLayer = popUps;
     // The chips of the table being joined, each showing its value.
     const auto& chipValues = SinglePlayerTables::ChipValuesOf(GameVar::SinglePlayerTableno);
@@ -335,12 +249,12 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     table->betDisplayBoxTemplate = engine::Assets::PrefabTemplate(refs::kBetLabel);
     table->betBubbleTemplate = engine::Assets::PrefabTemplate(refs::kBetBubble);
     table->undoMarkerTemplate = engine::Assets::PrefabTemplate(refs::kUndoMarker);
-    table->tableAnchor = anchor;
-    table->FloorRenderer = floorRenderer;
+    table->tableAnchor = room.anchor;
+    table->FloorRenderer = room.floor;
     table->istesting = s.istesting;
 
     // ---- Screen UI ----
-    GameObject* canvas = UIRoot("Canvas", ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f));
+    GameObject* canvas = BuildScreenCanvas();
     auto* scaler = canvas->GetComponent<engine::CanvasScaler>();
     GameObject* uiRoot = Root("SceneUI");
     auto* ui3d = uiRoot->AddComponent<OfflineSceneUI3D>();
@@ -421,14 +335,14 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
 
     GameObject* managerRoot = Root("SceneManager");
     auto* manager = managerRoot->AddComponent<OfflineSceneManager3D>();
-    manager->diceAnimators = diceAnimators;
+    manager->diceAnimators = dice.animators;
     manager->MainCanvasUI = scaler;
     manager->mainCamera = camera;
     engine::ObjectRef<OfflineSceneManager3D> managerRef = manager;
     back->onClick.Subscribe([managerRef] { if (managerRef) managerRef->OnButtonClick("back"); });
 
     // Wake order: effects and camera first, then what the table reads, the table, the root.
-    for (GameObject* go : {fxRoot, cameraRoot, light, environment, tableObject, diceRoot, canvas, uiRoot,
+    for (GameObject* go : {fxRoot, cameraRoot, light, room.root, tableObject, dice.root, canvas, uiRoot,
                            variablesRoot, dealerRoot, tableRoot, managerRoot})
         go->SetActive(true);
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/desktop_internal.h"
+#include "bench/frame_stats.h"
 #include "engine/animator.h"
 #include "engine/camera.h"
 #include "engine/engine_loop.h"
@@ -35,29 +36,10 @@
 
 namespace {
 
-struct Stats {
-    double median = 0, p99 = 0, mean = 0;
-};
+using Stats = sicbo::bench::FrameStats;
+using sicbo::bench::MeasureMs;
 
-Stats Measure(int frames, const std::function<void()>& frame) {
-    std::vector<double> ms;
-    for (int i = 0; i < frames + 5; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        frame();
-        const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (i >= 5) ms.push_back(t);  // the first frames upload what is new
-    }
-    std::sort(ms.begin(), ms.end());
-    double sum = 0;
-    for (double v : ms) sum += v;
-    const size_t p99 = std::min(ms.size() - 1, static_cast<size_t>(ms.size() * 0.99));
-    return {ms[ms.size() / 2], ms[p99], sum / static_cast<double>(ms.size())};
-}
-
-void Print(const char* name, const Stats& s, const Stats& empty) {
-    std::printf("%-22s median %7.2f ms   p99 %7.2f ms   mean %7.2f ms   median / empty %5.1fx\n", name, s.median, s.p99,
-                s.mean, s.median / std::max(empty.median, 1e-3));
-}
+void Print(const char* name, const Stats& s, const Stats& empty) { sicbo::bench::PrintMs(name, s, empty); }
 
 }  // namespace
 
@@ -122,12 +104,12 @@ int main(int argc, char** argv) {
                 fe->context().description().c_str(), frames, threads ? threads : "(all cores)",
                 static_cast<long long>(table->totalbetvalue), spots, meshes);
 
-    const Stats empty = Measure(frames, [&] {
+    const Stats empty = MeasureMs(frames, [&] {
         fe->BeginFrame();
         fe->renderer3d().Clear({0, 0, 0, 1});
         fe->EndFrame();
     });
-    const Stats betting = Measure(frames, frame);
+    const Stats betting = MeasureMs(frames, frame);
     save("bench-betting.png");
     // The same with the felt's overlays on 20 spots: 10 lit in the win blink's colour, 10
     // switched off under their Disabled colour.
@@ -142,7 +124,7 @@ int main(int argc, char** argv) {
             spot->Interactable(false);
         }
     }
-    const Stats overlays = Measure(frames, frame);
+    const Stats overlays = MeasureMs(frames, frame);
     save("bench-overlays.png");
     for (const auto& [key, colour] : lit) table->SetLineColor(key, colour);
     for (size_t i = 1; i < 20; i += 2)
@@ -166,16 +148,16 @@ int main(int argc, char** argv) {
     }
     player.Frames(10);  // mid-tumble
     draw = true;
-    const Stats dice = Measure(frames, frame);
+    const Stats dice = MeasureMs(frames, frame);
     save("bench-dice.png");
     // Where the dice view's frame goes: the 3D pass alone, the screen UI alone.
-    const Stats worldOnly = Measure(frames, [&] {
+    const Stats worldOnly = MeasureMs(frames, [&] {
         fe->BeginFrame();
         fe->world().Draw(1280, 720);
         fe->EndFrame();
     });
     const int calls3d = fe->renderer3d().drawCalls();
-    const Stats canvasOnly = Measure(frames, [&] {
+    const Stats canvasOnly = MeasureMs(frames, [&] {
         fe->BeginFrame();
         fe->renderer3d().Clear({0, 0, 0, 1});
         fe->canvases().Draw(fe->batch(), 1280, 720, 0.0);

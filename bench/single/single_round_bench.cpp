@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_stats.h"
 #include "engine/camera.h"
 #include "engine/engine_loop.h"
 #include "engine/scene.h"
@@ -29,27 +30,10 @@ namespace {
 
 constexpr double kFps = 40.0;
 
-double CpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
-struct Stats {
-    double mean_us = 0, p99_us = 0, max_us = 0;
-    size_t frames = 0;
-};
-
-Stats Summarise(std::vector<double> us) {
-    Stats s;
-    s.frames = us.size();
-    if (us.empty()) return s;
-    s.mean_us = std::accumulate(us.begin(), us.end(), 0.0) / static_cast<double>(us.size());
-    std::sort(us.begin(), us.end());
-    s.p99_us = us[std::min(us.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(us.size())))];
-    s.max_us = us.back();
-    return s;
-}
+// Frame times in microseconds.
+using Stats = sicbo::bench::FrameStats;
+using sicbo::bench::Summarise;
 
 double WallSeconds() {
     timespec ts{};
@@ -60,9 +44,9 @@ double WallSeconds() {
 // One timed frame of the engine: CPU time, and the wall time beside it as a cross-check.
 double TimedFrame(engine::Harness& harness, double& wallTotal) {
     const double wall = WallSeconds();
-    const double start = CpuSeconds();
+    const double start = sicbo::bench::CpuSeconds();
     harness.Frame(1.0 / kFps);
-    const double cpu = (CpuSeconds() - start) * 1e6;
+    const double cpu = (sicbo::bench::CpuSeconds() - start) * 1e6;
     wallTotal += WallSeconds() - wall;
     return cpu;
 }
@@ -128,13 +112,13 @@ int main(int argc, char** argv) {
     std::printf("single-player rounds: %d rounds, %zu frames at %.0f fps (%.1f s of game time)\n", rounds,
                 table.frames, kFps, static_cast<double>(table.frames) / kFps);
     std::printf("%-22s %12s %12s %12s\n", "scene", "mean us", "p99 us", "max us");
-    std::printf("%-22s %12.2f %12.2f %12.2f\n", "SinglePlayerScene3D", table.mean_us, table.p99_us, table.max_us);
-    std::printf("%-22s %12.2f %12.2f %12.2f\n", "empty scene", empty.mean_us, empty.p99_us, empty.max_us);
+    std::printf("%-22s %12.2f %12.2f %12.2f\n", "SinglePlayerScene3D", table.mean, table.p99, table.max);
+    std::printf("%-22s %12.2f %12.2f %12.2f\n", "empty scene", empty.mean, empty.p99, empty.max);
     std::printf("wall-clock mean us: table %.2f, empty %.2f\n", 1e6 * tableWall / static_cast<double>(table.frames),
                 1e6 * emptyWall / static_cast<double>(std::max<size_t>(1, empty.frames)));
-    std::printf("ratio table / empty: mean %.1f, p99 %.1f\n", empty.mean_us > 0 ? table.mean_us / empty.mean_us : 0.0,
-                empty.p99_us > 0 ? table.p99_us / empty.p99_us : 0.0);
-    const bool ok = table.mean_us < 1000.0;
+    std::printf("ratio table / empty: mean %.1f, p99 %.1f\n", empty.mean > 0 ? table.mean / empty.mean : 0.0,
+                empty.p99 > 0 ? table.p99 / empty.p99 : 0.0);
+    const bool ok = table.mean < 1000.0;
     std::printf("budget 1000 us of CPU per frame on average: %s\n", ok ? "met" : "NOT met");
     return ok ? 0 : 1;
 }

@@ -29,6 +29,7 @@
 #include "render/render_context.h"
 #include "render/renderer3d.h"
 #include "render/text.h"
+#include "picture_checks.h"
 
 namespace {
 
@@ -77,13 +78,7 @@ const DemoRun& Demo() {
     return run;
 }
 
-Image ReadPng(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Image::Decode(bytes.data(), bytes.size());
-}
-
-float Luma(const Rgba& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+using sicbo::e2e::ReadPng;
 
 std::vector<const json*> ShotsOf(const std::string& stage) {
     std::vector<const json*> out;
@@ -101,22 +96,9 @@ void EveryStageIsDrawnAndNotBlank() {
             ASSERT_EQ(img.width(), 1280) << (*shot)["file"];
             ASSERT_EQ(img.height(), 720);
             // A frame of one colour (nothing drawn, or only the clear) has no spread.
-            std::set<uint32_t> colours;
-            double sum = 0, sumSq = 0;
-            int n = 0;
-            for (int y = 0; y < img.height(); y += 3)
-                for (int x = 0; x < img.width(); x += 3) {
-                    const Rgba c = img.At(x, y);
-                    colours.insert(static_cast<uint32_t>(c.r * 31) << 10 | static_cast<uint32_t>(c.g * 31) << 5 |
-                                   static_cast<uint32_t>(c.b * 31));
-                    const double l = Luma(c);
-                    sum += l;
-                    sumSq += l * l;
-                    ++n;
-                }
-            const double mean = sum / n, spread = std::sqrt(std::max(0.0, sumSq / n - mean * mean));
-            EXPECT_GE(colours.size(), 8u) << stage << ": " << (*shot)["file"];
-            EXPECT_GT(spread, 0.04) << stage << ": " << (*shot)["file"];
+            const sicbo::e2e::PictureSpread look = sicbo::e2e::SpreadOf(img);
+            EXPECT_GE(look.colours, 8u) << stage << ": " << (*shot)["file"];
+            EXPECT_GT(look.spread, 0.04) << stage << ": " << (*shot)["file"];
         }
     }
 }
@@ -124,15 +106,7 @@ void EveryStageIsDrawnAndNotBlank() {
 // The middle of the betting view is the felt: green, beside its labels and pictures.
 void FeltGreenDominatesTheBettingView() {
     for (const json* shot : ShotsOf("betting")) {
-        const Image img = ReadPng((*shot)["file"]);
-        int green = 0, other = 0;
-        for (int y = img.height() / 4; y < img.height() * 3 / 4; y += 2)
-            for (int x = img.width() / 4; x < img.width() * 3 / 4; x += 2) {
-                const Rgba c = img.At(x, y);
-                if (c.g > c.r + 0.12f && c.g > c.b + 0.08f) ++green;
-                else ++other;
-            }
-        const double share = static_cast<double>(green) / (green + other);
+        const double share = sicbo::e2e::FeltGreenShare(ReadPng((*shot)["file"]));
         EXPECT_GT(share, 0.5) << (*shot)["file"];
     }
 }

@@ -73,12 +73,7 @@ TEST_F(SpotInput, EverySpotTakesTheStakeWhereItIsDrawn) {
     const engine::Camera* camera = engine::Camera::main();
     ASSERT_NE(camera, nullptr);
     // Layout file point -> window point (top-left origin, as SDL reports the mouse).
-    auto toWindow = [&](glm::vec2 file) {
-        const glm::vec3 world = pose.LocalToWorld(Zarnix::Scripts::FileToLocal(file, reference));
-        const glm::vec3 screen = camera->WorldToScreenPoint(world);
-        EXPECT_GT(screen.z, 0.0f);
-        return glm::vec2(screen.x, static_cast<float>(engine::Screen::height) - screen.y);
-    };
+    auto toWindow = [&](glm::vec2 file) { return WindowPointOf(file, reference, pose, *camera); };
 
     std::map<std::string, render::FeltSpot> spots;
     for (const render::FeltSpot& s : layout->spots) spots[s.name] = s;

@@ -15,11 +15,15 @@
 #include <unistd.h>
 
 #include "app/desktop_internal.h"
+#include "engine/camera.h"
 #include "engine/engine_loop.h"
+#include "engine/screen.h"
 #include "engine/scene.h"
 #include "render/front_end.h"
 #include "scenes/autoplay.h"
 #include "scenes/scene_builders.h"
+#include "tablegui/felt_pose.h"
+#include "tablegui/layout_loader.h"
 #include "tests/app_e2e/window_fixture.h"
 
 namespace sicbo::e2e {
@@ -63,6 +67,17 @@ protected:
     static void PushButton(Uint32 type, glm::vec2 windowPoint) {
         PushMouseButton(type == SDL_MOUSEBUTTONDOWN, windowPoint);
     }
+
+    // Where a point of a layout file (reference size `reference`) on the felt at `pose` appears
+    // in the window through camera (top-left origin, as SDL reports the mouse).
+    static glm::vec2 WindowPointOf(glm::vec2 file, glm::vec2 reference, const Zarnix::Scripts::FeltPose& pose,
+                                   const engine::Camera& camera) {
+        const glm::vec3 world = pose.LocalToWorld(Zarnix::Scripts::FileToLocal(file, reference));
+        const glm::vec3 screen = camera.WorldToScreenPoint(world);
+        EXPECT_GT(screen.z, 0.0f);
+        return glm::vec2(screen.x, static_cast<float>(engine::Screen::height) - screen.y);
+    }
+
     // A key pressed and released.
     static void PushKey(SDL_Keycode key) { PushKeyPress(key); }
 

@@ -1,0 +1,283 @@
+// The roll history with hot and cold numbers, the chat bubbles and a seated player's profile.
+#include "multi/multiplayer_panels.h"
+
+#include <array>
+
+#include "common/json_record.h"
+#include "engine/transform.h"
+#include "engine/ui.h"
+#include "multi/multiplayer_scene_manager_3d.h"
+#include "multi/multiplayer_scene_player_3d.h"
+#include "multi/multiplayer_scene_ui_handler_3d.h"
+#include "net/core_web_socket.h"
+#include "net/server_response_handler.h"
+#include "net/zu_request.h"
+#include "player/csharp_extensions.h"
+#include "player/game_var.h"
+#include "player/local_player.h"
+#include "single/table_fx.h"
+
+namespace sicbo {
+namespace {
+
+void SetChildText(engine::GameObject* obj, const char* child, const std::string& text) {
+    if (engine::Transform* t = obj->transform()->Find(child))
+        if (auto* label = t->gameObject()->GetComponent<engine::Text>()) label->text = text;
+}
+
+void Write(engine::Text* t, const std::string& text) {
+    if (t) t->text = text;
+}
+
+OtherPlayerFetcher& Fetcher() {
+    static OtherPlayerFetcher fetcher;
+    return fetcher;
+}
+
+// A decimal integer text in short form; the text itself when it is not one.
+std::string ShortAmount(const std::string& text) {
+    try {
+        size_t used = 0;
+        const long long v = std::stoll(text, &used);
+        if (used == text.size()) return CSharpExtensions::ToTrillion(v);
+    } catch (...) {
+    }
+    return text;
+}
+
+bool LoadingUp() {
+    const MultiplayerSceneManager3D* room = MultiplayerSceneManager3D::instance;
+    return room && room->LoadingScreenUp();
+}
+
+}  // namespace
+
+void SetOtherPlayerFetcher(OtherPlayerFetcher fetcher) { Fetcher() = std::move(fetcher); }
+
+// ---------------------------------------------------------------- history
+
+void HistoryPanel3D::Awake() {
+    Instance = this;
+    HotAndColdNo = {1, 2, 3, 4, 5, 6};
+}
+
+void HistoryPanel3D::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void HistoryPanel3D::DuplicateHistoryObject(int32_t dice1, int32_t dice2, int32_t dice3) {
+    HotAndColdNo.push_back(dice1);
+    HotAndColdNo.push_back(dice2);
+    HotAndColdNo.push_back(dice3);
+    GameVar::LogString("history dice no ::" + std::to_string(dice1) + std::to_string(dice2) + std::to_string(dice3) +
+                       " array length 6");
+    if (duplicateHistory) {
+        engine::GameObject* entry = engine::Instantiate(duplicateHistory, static_cast<engine::Transform*>(nullptr));
+        entry->SetActive(true);
+        const MultiplayerSceneUIHandler3D* ui = MultiplayerSceneUIHandler3D::instance;
+        const std::array<int32_t, 3> dice{dice1, dice2, dice3};
+        static constexpr const char* names[3] = {"dice1", "dice2", "dice3"};
+        for (size_t i = 0; i < 3; ++i) {
+            engine::Transform* t = entry->transform()->Find(names[i]);
+            auto* image = t ? t->gameObject()->GetComponent<engine::Image>() : nullptr;
+            if (image && ui)
+                if (auto sprite = ui->FaceSprite(dice[i])) image->sprite = sprite;
+        }
+        SetChildText(entry, "Roundtext", "Round " + std::to_string(count) + ":");
+        SetChildText(entry, "roundtotal", std::to_string(dice1 + dice2 + dice3));
+        history.emplace_back(entry);
+    }
+    count += 1;
+    if (count > 20 && Scrollcontainer) {
+        engine::Transform* list = Scrollcontainer->transform();
+        const int n = list->childCount();
+        GameVar::LogString("child count is " + std::to_string(n) + " and index of last child is " + std::to_string(n - 1));
+        if (engine::Transform* oldest = n > 0 ? list->GetChild(n - 1) : nullptr) {
+            oldest->SetParent(nullptr, true);
+            engine::Destroy(oldest->gameObject());
+        }
+    }
+    if ((count == 20 && LocalPlayer::activetask2 == 2) || (count == 30 && LocalPlayer::activetask2 == 4))
+        LocalPlayer::dailyroundtask2 = true;
+    AddToScroll();
+}
+
+void HistoryPanel3D::AddToScroll() {
+    for (auto& entry : history) {
+        if (!entry) continue;
+        if (Scrollcontainer) entry->transform()->SetParent(Scrollcontainer->transform(), false);
+        entry->transform()->SetAsFirstSibling();
+    }
+    history.clear();
+    if (HotAndColdNo.size() < static_cast<size_t>(kHotColdFrom)) return;
+    std::array<int, 7> counts{};
+    for (int32_t face : HotAndColdNo)
+        if (face >= 1 && face <= 6) ++counts[static_cast<size_t>(face)];
+    int hot = 1, cold = 1;
+    for (int face = 2; face <= 6; ++face) {
+        if (counts[static_cast<size_t>(face)] > counts[static_cast<size_t>(hot)]) hot = face;
+        if (counts[static_cast<size_t>(face)] < counts[static_cast<size_t>(cold)]) cold = face;
+    }
+    Write(HotNumber, std::to_string(hot));
+    Write(ColdNumber, std::to_string(cold));
+}
+
+void HistoryPanel3D::Display() {
+    if (!LoadingUp()) table_fx::PlayClip("buttonclick");
+    (panel ? panel : gameObject())->SetActive(true);
+    AddToScroll();
+    if (histroyArrowCloseBtn) histroyArrowCloseBtn->SetActive(true);
+    if (histroyArrowOpenBtn) histroyArrowOpenBtn->SetActive(false);
+}
+
+void HistoryPanel3D::Back() {
+    if (!LoadingUp()) table_fx::PlayClip("buttonclick");
+    (panel ? panel : gameObject())->SetActive(false);
+    if (histroyArrowCloseBtn) histroyArrowCloseBtn->SetActive(false);
+    if (histroyArrowOpenBtn) histroyArrowOpenBtn->SetActive(true);
+}
+
+bool HistoryPanel3D::IsShown() const { return (panel ? panel : gameObject())->activeInHierarchy(); }
+
+std::vector<engine::GameObject*> HistoryPanel3D::entries() const {
+    std::vector<engine::GameObject*> out;
+    if (!Scrollcontainer) return out;
+    for (engine::Transform* child : Scrollcontainer->transform()->children())
+        if (child->gameObject()->alive()) out.push_back(child->gameObject());
+    return out;
+}
+
+// ---------------------------------------------------------------- chat
+
+void PlayerChat::Awake() { Instance = this; }
+
+void PlayerChat::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void PlayerChat::OnchatButtonClick() {
+    if (chatbox) chatbox->SetActive(!chatbox->activeSelf());
+}
+
+void PlayerChat::OnChatMsgClick(int32_t MsgId) {
+    if (chatbox) chatbox->SetActive(false);
+    OnMsgrecieve(MsgId, 1);
+}
+
+void PlayerChat::OnMsgrecieve(int32_t MsgId, int32_t playerindex) {
+    if (playerindex < 1 || playerindex > 4 || MsgId < 0 || MsgId >= static_cast<int32_t>(ChatMsg.size())) return;
+    StartCoroutine(ShowFor(playerindex, ChatMsg[static_cast<size_t>(MsgId)]));
+}
+
+std::string PlayerChat::Shown(int32_t playerindex) const {
+    if (playerindex < 1 || playerindex > 4) return "";
+    engine::GameObject* bubble = playerchatbox[static_cast<size_t>(playerindex - 1)];
+    if (!bubble || !bubble->activeInHierarchy()) return "";
+    auto* text = bubble->GetComponentInChildren<engine::Text>(true);
+    return text ? text->text : "";
+}
+
+engine::Routine PlayerChat::ShowFor(int32_t seat, std::string text) {
+    const size_t i = static_cast<size_t>(seat - 1);
+    engine::ObjectRef<engine::GameObject> bubble = playerchatbox[i];
+    if (!bubble) co_return;
+    const int mine = ++generation_[i];
+    if (auto* t = bubble->GetComponentInChildren<engine::Text>(true)) t->text = text;
+    bubble->SetActive(true);
+    co_await engine::WaitForSeconds{2.0f};
+    // A later phrase in the same bubble keeps it up for its own 2 s.
+    if (bubble && generation_[i] == mine) bubble->SetActive(false);
+}
+
+// ---------------------------------------------------------------- profile
+
+void MultiplayerSceneOtherPlayerProfile3D::Awake() { instance = this; }
+
+void MultiplayerSceneOtherPlayerProfile3D::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void MultiplayerSceneOtherPlayerProfile3D::Start() {
+    ServerResponseHandler::SubscribeResponse("Bot_Stats",
+                                             OnServerResponse::Bind(this, &MultiplayerSceneOtherPlayerProfile3D::botStat));
+    if (OtherPlayerBox) OtherPlayerBox->SetActive(false);
+}
+
+bool MultiplayerSceneOtherPlayerProfile3D::IsShown() const { return OtherPlayerBox && OtherPlayerBox->activeInHierarchy(); }
+
+void MultiplayerSceneOtherPlayerProfile3D::PlayerBoxClick(int index) {
+    MultiplayerSceneManager3D* room = MultiplayerSceneManager3D::instance;
+    if (!room || index < 1 || index > 4) return;
+    MultiplayerScenePlayer3D* seat = room->roomPlayers[static_cast<size_t>(index - 1)];
+    if (!seat || !seat->occupied()) return;
+    if (OtherPlayerBox) OtherPlayerBox->SetActive(true);
+    Write(OtherPlayerName, "----");
+    Write(OtherPlayerBalance, "$---");
+    Write(OtherPlayerlevel, "Level : --");
+    Write(OtherPlayerrank, "Rank : --");
+    if (OtherplayerImage) {
+        OtherplayerImage->sprite = nullptr;
+        OtherplayerImage->color = engine::Color::clear();
+    }
+    for (engine::Text* t : {TournmentPlayedNo, MultiplayerPlayedNo, RoundsPlayedNo, RewardsCompleted, BadgesEarned}) Write(t, ": --");
+    for (engine::Text* t : {TotalBets, TotalWins}) Write(t, ":$ --");
+    Write(WinRate, ": --%");
+    shownToken = seat->playerToken;
+    Avatarindex = seat->PlayerAvatarId;
+    GameVar::LogString("other player profile of " + std::to_string(index) + " : " + shownToken);
+    if (RemovePlayer) RemovePlayer->SetActive(room->isPrivateRoom && index != 1);
+    if (seat->isBot) {
+        seat->GetBotData();
+        Write(OtherPlayerName, BotStats.botname);
+        Write(OtherPlayerBalance, "$" + ShortAmount(BotStats.botBalance));
+        Write(OtherPlayerlevel, "Level :" + BotStats.botLevel);
+        ZuRequest::DynamicRequest request;
+        request.type = "Bot_Stats";
+        CoreWebSocket::Send(request);
+    } else if (Fetcher()) {
+        engine::ObjectRef<MultiplayerSceneOtherPlayerProfile3D> self = this;
+        const std::string token = shownToken;
+        Fetcher()(token, [self, token](const std::string& recordJson) {
+            if (!self || self->shownToken != token) return;
+            auto j = json::Parse(recordJson);
+            if (!j || !j->is_object()) return;
+            Write(self->OtherPlayerName, j->value("user_name", std::string("----")));
+            Write(self->OtherPlayerBalance, "$" + CSharpExtensions::ToTrillion(j->value("balance", int64_t{0})));
+            Write(self->OtherPlayerlevel, "Level : " + std::to_string(j->value("level", int64_t{0})));
+        });
+    }
+}
+
+void MultiplayerSceneOtherPlayerProfile3D::botStat(const std::string& rawJson) {
+    GameVar::LogString("Bot stats" + rawJson);
+    if (!json::FromJsonOverwrite(rawJson, BotStats)) return;
+    Write(OtherPlayerName, BotStats.botname);
+    Write(OtherPlayerBalance, "$" + ShortAmount(BotStats.botBalance));
+    Write(OtherPlayerlevel, "Level :" + BotStats.botLevel);
+    Write(OtherPlayerrank, "Rank :" + BotStats.rank);
+    Write(TournmentPlayedNo, ":" + BotStats.tournamentplayed);
+    Write(MultiplayerPlayedNo, ":" + BotStats.multiplayerplayed);
+    Write(RoundsPlayedNo, ":" + BotStats.totalroundsplayed);
+    Write(TotalBets, ":$" + ShortAmount(BotStats.totalbets));
+    Write(TotalWins, ":$" + ShortAmount(BotStats.totalwins));
+    Write(WinRate, ":" + BotStats.winrate + "%");
+    Write(RewardsCompleted, ":" + BotStats.rewardcompleted);
+    Write(BadgesEarned, ":" + BotStats.badgesearned);
+}
+
+void MultiplayerSceneOtherPlayerProfile3D::OtherPlayerProfileHide() {
+    if (OtherPlayerBox) OtherPlayerBox->SetActive(false);
+    shownToken.clear();
+}
+
+void MultiplayerSceneOtherPlayerProfile3D::KickShownPlayer() {
+    if (MultiplayerSceneManager3D* room = MultiplayerSceneManager3D::instance; room && !shownToken.empty())
+        room->KickPlayerFromRoom(shownToken);
+    OtherPlayerProfileHide();
+}
+
+void ProfilePanelLayer::OnBackKey() {
+    if (MultiplayerSceneOtherPlayerProfile3D* p = MultiplayerSceneOtherPlayerProfile3D::instance) p->OtherPlayerProfileHide();
+}
+
+}  // namespace sicbo

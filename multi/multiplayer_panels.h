@@ -1,0 +1,112 @@
+#pragma once
+// The multiplayer scene's panels: the roll history with hot and cold numbers
+// (HistoryPanel3D), the canned chat phrases in speech bubbles over the seats (PlayerChat),
+// and the profile of a seated player (MultiplayerSceneOtherPlayerProfile3D).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/ui.h"
+#include "net/zu_response.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+namespace sicbo {
+
+class HistoryPanel3D : public engine::Behaviour {
+public:
+    static inline HistoryPanel3D* Instance = nullptr;
+    static constexpr int kHotColdFrom = 15;
+
+    engine::GameObject* duplicateHistory = nullptr;  // children "dice1".."dice3", "Roundtext", "roundtotal"
+    engine::GameObject* Scrollcontainer = nullptr;
+    engine::GameObject* panel = nullptr;
+    engine::GameObject* histroyArrowOpenBtn = nullptr;
+    engine::GameObject* histroyArrowCloseBtn = nullptr;
+    engine::Text* HotNumber = nullptr;
+    engine::Text* ColdNumber = nullptr;
+    std::vector<int32_t> HotAndColdNo;
+    std::vector<engine::ObjectRef<engine::GameObject>> history;
+    int32_t count = 1;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void DuplicateHistoryObject(int32_t dice1, int32_t dice2, int32_t dice3);
+    void Display();
+    void Back();
+    bool IsShown() const;
+    std::vector<engine::GameObject*> entries() const;
+
+private:
+    void AddToScroll();
+};
+
+class PlayerChat : public engine::Behaviour {
+public:
+    static inline PlayerChat* Instance = nullptr;
+    static constexpr std::array<const char*, 12> ChatMsg{
+        "Hi !!!", "One for all \nand all for one", "it\u2019s your day", "I Won !!! I Won!!!",
+        "Follow me if you \nwant to win", "Keep your fingers \ncrossed", "Best of luck \nto ALL", "Play With Heart",
+        "Play with your \nbrain", "Believe in yourself!", "WOW", "DING DING"};
+
+    std::array<engine::GameObject*, 4> playerchatbox{};  // one bubble per seat (a Text below it)
+    engine::GameObject* chatbox = nullptr;                // the phrase picker
+
+    void Awake() override;
+    void OnDestroy() override;
+    void OnchatButtonClick();
+    void OnChatMsgClick(int32_t MsgId);
+    void OnMsgrecieve(int32_t MsgId, int32_t playerindex);
+    // The phrase a seat's bubble shows now ("" when hidden).
+    std::string Shown(int32_t playerindex) const;
+
+private:
+    engine::Routine ShowFor(int32_t seat, std::string text);
+    std::array<int, 4> generation_{};
+};
+
+class MultiplayerSceneOtherPlayerProfile3D : public engine::Behaviour {
+public:
+    static inline MultiplayerSceneOtherPlayerProfile3D* instance = nullptr;
+
+    ZuResponse::BotStatistics BotStats;
+    engine::GameObject* OtherPlayerBox = nullptr;
+    engine::Text *OtherPlayerName = nullptr, *OtherPlayerBalance = nullptr, *OtherPlayerlevel = nullptr,
+                 *OtherPlayerrank = nullptr, *TournmentPlayedNo = nullptr, *MultiplayerPlayedNo = nullptr,
+                 *RoundsPlayedNo = nullptr, *TotalBets = nullptr, *TotalWins = nullptr, *WinRate = nullptr,
+                 *RewardsCompleted = nullptr, *BadgesEarned = nullptr;
+    engine::Image* OtherplayerImage = nullptr;
+    engine::GameObject* RemovePlayer = nullptr;
+    int32_t Avatarindex = -1;
+    std::string shownToken;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void PlayerBoxClick(int index);
+    void OtherPlayerProfileHide();
+    void botStat(const std::string& rawJson);
+    void KickShownPlayer();
+    bool IsShown() const;
+};
+
+// The profile panel is a modal layer: while it is open nothing behind it takes a touch, and
+// the back key closes it.
+class ProfilePanelLayer : public engine::Modal {
+public:
+    void OnBackKey() override;
+};
+
+// Another player's figures from the web API, for the profile panel; without one the panel
+// keeps its placeholders. The web API client registers itself here.
+using OtherPlayerFetcher = std::function<void(const std::string& serverId, std::function<void(const std::string& recordJson)>)>;
+void SetOtherPlayerFetcher(OtherPlayerFetcher fetcher);
+
+}  // namespace sicbo

@@ -1,0 +1,117 @@
+#pragma once
+// The root of the multiplayer table scene: asks the server for the table's state, follows
+// the server-driven rounds (round start, betting, dice roll, settlement), watches the
+// connection, the internet and the round-trip delay, handles invitations and removals in a
+// private room, and leaves back to "HomeScene". One per scene, `instance`.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace engine {
+class Camera;
+class CanvasScaler;
+class Text;
+}  // namespace engine
+
+namespace sicbo {
+
+class MultiplayerScenePlayer3D;
+
+class MultiplayerSceneManager3D : public engine::Behaviour {
+public:
+    static inline MultiplayerSceneManager3D* instance = nullptr;
+
+    static constexpr double kLoadingFirstWait = 45.0;
+    static constexpr double kLoadingSecondWait = 20.0;
+
+    bool isThisPlayedMove = false;
+    std::array<MultiplayerScenePlayer3D*, 4> roomPlayers{};
+    bool isDicecolorSet = false;
+    std::vector<std::string> InvitedFriendList;
+    std::vector<std::string> completedTaskList, ShownTaskList;
+    engine::GameObject* loadingScreen = nullptr;
+    engine::GameObject* toastPanel = nullptr;
+    engine::GameObject* RewardToastParent = nullptr;
+    engine::GameObject* levleUpParent = nullptr;
+    engine::GameObject* ReconnectionPanel = nullptr;
+    bool isServerResponding = false;
+    bool isPrivateRoom = false;
+    std::string PrivateRoomName;
+    engine::GameObject* PrivateRoomObjects = nullptr;
+    engine::Text* privateRoomcodetext = nullptr;
+    engine::GameObject* FriendListPanel = nullptr;
+    engine::GameObject* InviteContainer = nullptr;
+    int showrewardafter = 0;
+    int SlowTimeCount = 0;
+    bool ReturnedFromPause = false;
+    engine::CanvasScaler* MainCanvasUI = nullptr;
+    engine::Camera* mainCamera = nullptr;
+    bool iPadGraphics = false;
+    bool ExitPanelOpen = false;
+    bool ShownConnectLostPop = false;
+    engine::Text* winRateText = nullptr;
+
+    // Counted for tests and the scripted player: rolls whose settlement ran to its end, and
+    // the dice of the latest roll.
+    int settledRounds = 0;
+    int roundStarts = 0;
+    std::array<int32_t, 3> lastDice{0, 0, 0};
+    int creditBacks = 0;  // connection losses that credited open bets back
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+
+    void OnTableInfo(const std::string& rawJson);
+    void ON_DICE_ROLL(const std::string& rawJson);
+    void OnPlayerJoin(const std::string& rawJson);
+    void ON_ROUND_STARTED(const std::string& rawJson);
+    void OnGameOver(const std::string& rawJson);
+    void OnTimeStamp(const std::string& rawJson);
+
+    void OnButtonClick(const std::string& btnName);
+    void KickPlayerFromRoom(const std::string& Playertoken);
+    void RemovePlayerFromList(const std::string& fbid);
+    void PlayerRemovedFromServer();
+    void SendPlayerInfo();
+    void setWinRate();
+    void goBack();
+    void TestTableInfoCall();
+    // A tap on a friend's row of the invitation list.
+    void SendFriendInvite(const std::string& fbid);
+    bool leaving() const { return leaving_; }
+
+    bool LoadingScreenUp() const;
+    bool ReconnectionPanelUp() const;
+    // Sum of the non-negative values in the first seat's bet map.
+    int64_t LocalBetSum() const;
+    MultiplayerScenePlayer3D* LocalSeat() const { return roomPlayers[0]; }
+    MultiplayerScenePlayer3D* SeatOfToken(const std::string& token) const;
+
+private:
+    engine::Routine LoadingWatchdog();
+    engine::Routine ConnectionWatch();
+    engine::Routine InternetWatch();
+    engine::Routine PlayerInfoLoop();
+    engine::Routine RollSequence(int32_t d1, int32_t d2, int32_t d3);
+    engine::Routine StartSequence();
+    engine::Routine LeaveAfter(double seconds);
+    void CloseLoading();
+    void CreditBackLocalBets();
+    void LeaveToHome(bool terminate);
+    friend bool IsAdmin(const MultiplayerSceneManager3D& room);
+    void CheckRewards();
+    void OpenFriendList();
+    bool leaving_ = false;
+    engine::Coroutine watchdog_;
+    engine::Coroutine roll_;
+    int rollGeneration_ = 0;
+};
+
+}  // namespace sicbo

@@ -1,0 +1,142 @@
+// The steps both table scenes are built with.
+#include "scenes/table_scene_parts.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/animator.h"
+#include "engine/assets.h"
+#include "engine/camera.h"
+#include "engine/graphics.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/transform.h"
+#include "engine/ui.h"
+#include "scenes/single_player_assets.h"
+#include "scenes/ui_kit.h"
+#include "tablegui/felt_overlays.h"
+#include "tablegui/table_gui.h"
+#include "tablegui/table_views.h"
+
+namespace sicbo::scenes {
+
+using engine::Color;
+using engine::GameObject;
+
+GameObject* Root(const std::string& name) {
+    GameObject* go = GameObject::Create(name);
+    go->SetActive(false);
+    return go;
+}
+
+engine::Camera* BuildTableCamera(const SinglePlayerSceneSettings& s) {
+    GameObject* cameraRoot = Root("Main Camera");
+    cameraRoot->tag = "MainCamera";
+    auto* camera = cameraRoot->AddComponent<engine::Camera>();
+    camera->fieldOfView = s.cameraFieldOfView;
+    camera->nearClipPlane = 0.05f;
+    camera->farClipPlane = 60.0f;
+    camera->backgroundColor = Color::Bytes(14, 18, 24);
+    cameraRoot->transform()->SetPosition(s.betting.position);
+    cameraRoot->transform()->SetEulerAngles(s.betting.eulerAngles);
+    return camera;
+}
+
+GameObject* BuildTableLight() {
+    GameObject* light = Root("Directional Light");
+    light->AddComponent<engine::Light>()->intensity = 1.1f;
+    light->transform()->SetEulerAngles({-55.0f, 30.0f, 0.0f});
+    return light;
+}
+
+TableRoom BuildTableRoom(Color floorColour) {
+    TableRoom room;
+    room.root = Root("Environment");
+    GameObject* floor = GameObject::Create("Floor", room.root);
+    floor->transform()->SetLocalPosition({0.0f, -0.01f, 0.0f});
+    floor->transform()->SetLocalScale({24.0f, 0.02f, 24.0f});
+    room.floor = floor->AddComponent<engine::MeshRenderer>();
+    room.floor->mesh = engine::Mesh::Cube(1.0f);
+    room.floor->material = std::make_shared<engine::Material>();
+    room.floor->material->color = floorColour;
+    room.floor->material->smoothness = 0.1f;
+    room.anchor = GameObject::Create("TableAnchor", room.root);
+    return room;
+}
+
+GameObject* BuildHitTestedTable(const Zarnix::Scripts::FeltPose& felt, const std::string& databasePath, const char* sceneName) {
+    GameObject* tableObject = Root("SicBoTable3D");
+    tableObject->tag = "table";
+    GameObject* reference = Zarnix::Scripts::CreateFeltReference("FeltReference", tableObject->transform(), felt, {1600.0f, 900.0f});
+    auto* gui = tableObject->AddComponent<Zarnix::Scripts::TableGUI>();
+    gui->canvasRefParentRectTransform = reference;
+    auto database = Zarnix::Scripts::LoadTableGUIDatabase(databasePath, felt);
+    if (database.ok()) {
+        gui->tableGUIScriptableObjectDatabase = database.value;
+        AddFeltCloth(reference, database, sceneName);
+    } else {
+        engine::LogError(std::string(sceneName) + ": table layouts not loaded: " + database.error);
+    }
+    return tableObject;
+}
+
+void AddFeltCloth(GameObject* reference, const Zarnix::Scripts::DatabaseLoad& database, const char* sceneName) {
+    const auto chosen = database.value->ChooseFor(sceneName);
+    for (const auto& loaded : database.layouts) {
+        if (!loaded || loaded->layout != chosen) continue;
+        const std::string ref = refs::Felt(loaded->source);
+        if (!engine::Assets::Exists(ref)) return;
+        auto texture = engine::Assets::Get<engine::Texture2D>(ref);
+        if (!texture) return;
+        GameObject* cloth = GameObject::Create("FeltCloth", reference);
+        cloth->transform()->SetLocalPosition({0.0f, 0.0f, Zarnix::Scripts::kFeltClothLift});  // along the felt's normal
+        auto* renderer = cloth->AddComponent<engine::MeshRenderer>();
+        renderer->mesh = engine::Mesh::Quad(loaded->referenceSize.x, loaded->referenceSize.y);
+        renderer->material = std::make_shared<engine::Material>();
+        renderer->material->mainTexture = texture;
+        renderer->material->smoothness = 0.05f;
+        renderer->castShadows = false;
+        return;
+    }
+}
+
+TableDice BuildTableDice(const SinglePlayerSceneSettings& s) {
+    TableDice dice;
+    dice.root = Root("Dice");
+    auto controller = DiceController(s);
+    for (int d = 0; d < 3; ++d) {
+        GameObject* slot = GameObject::Create("DiceSlot" + std::to_string(d + 1), dice.root);
+        slot->transform()->SetPosition({-0.05f + 0.05f * d, Zarnix::Scripts::kFeltHeight, -0.33f});
+        GameObject* die = engine::Instantiate(engine::Assets::PrefabTemplate(refs::kDie), slot->transform());
+        die->name = "Die" + std::to_string(d + 1);
+        auto* animator = die->AddComponent<engine::Animator>();
+        animator->controller = controller;
+        dice.animators[static_cast<size_t>(d)] = animator;
+    }
+    return dice;
+}
+
+ChipLayers BuildChipLayers(GameObject* tableRoot, const SinglePlayerSceneSettings& s, const Zarnix::Scripts::FeltPose& felt,
+                           bool withAnimationLayer) {
+    ChipLayers layers;
+    const glm::vec3 winRest = felt.LocalToWorld(Zarnix::Scripts::FileToLocal({800.0f, 860.0f}, {1600.0f, 900.0f}));
+    layers.winStack = GameObject::Create("WinStack", tableRoot);
+    layers.winStack->transform()->SetPosition(winRest);
+    layers.winStack->AddComponent<engine::Animator>()->controller = WinStackController(s, winRest);
+    layers.chips = GameObject::Create("Chips", tableRoot);
+    if (withAnimationLayer) layers.animationLayer = GameObject::Create("ChipAnimationLayer", tableRoot);
+    layers.popUps = GameObject::CreateUI("PopUpLayer", tableRoot);
+    layers.popUps->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
+    layers.popUps->rectTransform()->sizeDelta = {0.0f, 0.0f};
+    layers.popUps->transform()->SetLocalScale(glm::vec3(1.0f));
+    return layers;
+}
+
+GameObject* BuildScreenCanvas() {
+    GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f);
+    canvas->name = "Canvas";
+    canvas->SetActive(false);
+    return canvas;
+}
+
+}  // namespace sicbo::scenes
