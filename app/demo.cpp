@@ -133,9 +133,9 @@ public:
         scenes::ScriptedPlayer player(harness, options_.seed, kFps);
         // The first splash, its bar part-way.
         player.WaitUntil([] { return engine::SceneManager::GetActiveScene().name == kFirstScene; }, 5.0);
-        player.WaitUntil([] {
-            return GameVar::SplashText >= 12 || engine::SceneManager::GetActiveScene().name != kFirstScene;
-        }, 20.0);
+        player.WaitUntil(
+            [] { return GameVar::SplashText >= 12 || engine::SceneManager::GetActiveScene().name != kFirstScene; },
+            20.0);
         Shot("splash");
         player.onStage = [&](const std::string& stage) {
             player.Frames(stage == "chips_down" ? 2 : 6);  // let the screen settle
@@ -163,7 +163,8 @@ public:
                 out_.flush();
             }
             // A game closed at the table has settled it already; nobody is left to leave it.
-            if (!engine::Application::quitRequested() && !player.Leave() && stopped.empty()) stopped = player.lastError();
+            if (!engine::Application::quitRequested() && !player.Leave() && stopped.empty())
+                stopped = player.lastError();
         }
         if (engine::Application::quitRequested() && stopped.empty()) stopped = "the game was closed";
         json::Json summary = json::Json::object();
@@ -190,8 +191,8 @@ private:
         while (!engine::Application::quitRequested()) {
             const auto start = Clock::now();
             harness.Frame(1.0 / kFps);
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(1.0 / kFps)));
+            std::this_thread::sleep_until(
+                start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kFps)));
         }
     }
 

@@ -66,9 +66,7 @@ std::unique_ptr<render::FrontEnd> CreateOffscreenFrontEnd(int width, int height,
     return CreateFrontEnd(options, why);
 }
 
-int TargetFps() {
-    return engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
-}
+int TargetFps() { return engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60; }
 
 bool SaveScreenshot(const render::Image& image, const std::string& path, std::ostream& log) {
     std::error_code ec;
@@ -146,11 +144,12 @@ int RunDesktop(const DesktopOptions& options, std::ostream& log) {
         if (!DesktopFrame(*fe, std::chrono::duration<double>(frameStart - last).count(), timedShot, &shot)) break;
         last = frameStart;
         if (!shot.empty()) SaveScreenshot(shot, shotPath(), log);
-        const auto deadline = frameStart + std::chrono::duration_cast<Clock::duration>(
-                                               std::chrono::duration<double>(1.0 / TargetFps()));
+        const auto deadline =
+            frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / TargetFps()));
         std::this_thread::sleep_until(deadline);
     }
-    if (options.offscreen && options.seconds > 0.0) SaveScreenshot(fe->Screenshot(), (shotDir / "final.png").string(), log);
+    if (options.offscreen && options.seconds > 0.0)
+        SaveScreenshot(fe->Screenshot(), (shotDir / "final.png").string(), log);
     // A loop ended by --seconds has not quit yet: the quit handlers run now, and the account
     // gets its last upload.
     engine::Application::Quit();

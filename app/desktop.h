@@ -33,8 +33,8 @@ int RunDesktop(const DesktopOptions& options, std::ostream& log);
 bool DisplayAvailable();
 
 struct DemoOptions {
-    std::string dir;       // screenshots and the profile of the visit
-    std::string docsDir;   // small copies (docsWidth wide), one per stage; empty: none
+    std::string dir;      // screenshots and the profile of the visit
+    std::string docsDir;  // small copies (docsWidth wide), one per stage; empty: none
     int docsWidth = 640;
     int rounds = 3;
     int table = 0;

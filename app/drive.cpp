@@ -33,8 +33,7 @@ int RunDrive(const DriveOptions& options, std::ostream& out) {
         std::error_code ec;
         const auto size = fs::file_size(options.file, ec);
         if (ec || size > kMaxScriptBytes) {
-            std::cerr << "sicbo: cannot read the script " << options.file
-                      << (ec ? "" : " (larger than 1 MiB)") << "\n";
+            std::cerr << "sicbo: cannot read the script " << options.file << (ec ? "" : " (larger than 1 MiB)") << "\n";
             return 2;
         }
         file.open(options.file);
@@ -66,7 +65,8 @@ int RunDrive(const DriveOptions& options, std::ostream& out) {
         if (engine::Application::quitRequested()) return;
         harness.Frame(host.frameSeconds);
         played += host.frameSeconds;
-        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(played)));
+        std::this_thread::sleep_until(
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(played)));
     };
     host.advanceClock = [&](double seconds) { harness.clock().Advance(seconds); };
     if (fe) {

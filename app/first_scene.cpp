@@ -26,14 +26,16 @@ void BuildFirstScene() {
               engine::TextAnchor::MiddleCenter, Color::Bytes(212, 170, 60));
     ui::Label(canvas, "Subtitle", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 40.0f}, {1200.0f, 60.0f}}, "THREE DICE", 44);
 
-    engine::GameObject* bar = ui::Node(canvas, "SplashBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 160.0f}, {1000.0f, 40.0f}});
+    engine::GameObject* bar =
+        ui::Node(canvas, "SplashBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 160.0f}, {1000.0f, 40.0f}});
     ui::Panel(bar, "Back", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 40.0f}}, Color(0.0f, 0.0f, 0.0f, 0.6f));
-    engine::Image* fill = ui::Panel(bar, "Fill", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 40.0f}},
-                                    Color::Bytes(46, 160, 80));
+    engine::Image* fill =
+        ui::Panel(bar, "Fill", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 40.0f}}, Color::Bytes(46, 160, 80));
     fill->type = engine::Image::Type::Filled;
     fill->fillMethod = engine::Image::FillMethod::Horizontal;
     fill->fillAmount = 0.0f;
-    engine::Text* percent = ui::Label(bar, "Percent", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -60.0f}, {300.0f, 50.0f}}, "0 %", 34);
+    engine::Text* percent =
+        ui::Label(bar, "Percent", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -60.0f}, {300.0f, 50.0f}}, "0 %", 34);
     engine::GameObject* chipNode = ui::Node(bar, "Chip", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 40.0f}});
     auto* chip = chipNode->AddComponent<engine::Slider>();
 

@@ -49,10 +49,12 @@ int RunHeadless(double seconds) {
         }
         if (sicbo::GameVar::SplashText != lastSplash && sicbo::GameVar::SplashText % 5 == 0) {
             lastSplash = sicbo::GameVar::SplashText;
-            std::cout << "[" << std::fixed << std::setprecision(2) << elapsed << " s] splash " << lastSplash << " %" << std::endl;
+            std::cout << "[" << std::fixed << std::setprecision(2) << elapsed << " s] splash " << lastSplash << " %"
+                      << std::endl;
         }
         const int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 40;
-        std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
+        std::this_thread::sleep_until(
+            now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
     }
     engine::Application::Quit();
     sicbo::app::FinishSessionUploads(2.0);
@@ -99,28 +101,37 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     CLI::App app{"Sic Bo: the three-dice casino game."};
     app.add_flag("--headless", o.headless, "run without a window (the log tells what happens)");
     app.add_flag("--offscreen", o.offscreen, "the real game loop into an offscreen framebuffer (no window)");
-    auto* secondsOption = app.add_option("--seconds", o.seconds, "headless or offscreen: how long to run, in real seconds")
-                              ->check(CLI::PositiveNumber);
-    app.add_option("--screenshot-dir", o.screenshotDir, "where F12 and --screenshot-every write PNG files (default: here)");
+    auto* secondsOption =
+        app.add_option("--seconds", o.seconds, "headless or offscreen: how long to run, in real seconds")
+            ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot-dir", o.screenshotDir,
+                   "where F12 and --screenshot-every write PNG files (default: here)");
     app.add_option("--screenshot-every", o.screenshotEvery, "also a screenshot every so many real seconds")
         ->check(CLI::PositiveNumber);
     app.add_option("--width", o.width, "window or framebuffer width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", o.height, "window or framebuffer height in pixels")->check(CLI::Range(64, 8192));
-    app.add_option("--demo", o.demoDir, "offscreen: a scripted player plays a few rounds; a screenshot of every stage into DIR");
+    app.add_option("--demo", o.demoDir,
+                   "offscreen: a scripted player plays a few rounds; a screenshot of every stage into DIR");
     app.add_option("--demo-rounds", o.demoRounds, "demo: rounds to play")->check(CLI::Range(1, 50));
-    app.add_option("--demo-hold", o.demoHold, "demo: the player stops at this stage of the first round and the game runs on until closed")
+    app.add_option("--demo-hold", o.demoHold,
+                   "demo: the player stops at this stage of the first round and the game runs on until closed")
         ->check(CLI::IsMember({"home", "lobby", "betting"}));
     app.add_flag("--online", o.demoOnline, "demo: the multiplayer table, at a game server of its own (or --server)");
     app.add_option("--demo-docs", o.demoDocs, "demo: also small copies of the first round's screenshots into DIR");
-    app.add_option("--drive", o.driveFile, "headless: run the commands of FILE (\"-\": standard input), one JSON line each");
-    app.add_option("--autoplay", o.autoplay, "headless: a scripted player plays N single-player rounds")->check(CLI::NonNegativeNumber);
+    app.add_option("--drive", o.driveFile,
+                   "headless: run the commands of FILE (\"-\": standard input), one JSON line each");
+    app.add_option("--autoplay", o.autoplay, "headless: a scripted player plays N single-player rounds")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--online-autoplay", o.onlineAutoplay,
                    "headless: a scripted player joins a room of the game server (--server) and plays N rounds")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--server", o.server, "online autoplay and online demo: the game server, ws://HOST:PORT");
-    app.add_option("--room", o.room, "online autoplay: the room's place in the server's lobby (default 0)")->check(CLI::NonNegativeNumber);
-    app.add_option("--game-speed", o.gameSpeed, "online autoplay: game time runs this much faster (tests)")->check(CLI::Range(0.25, 16.0));
-    app.add_option("--drop-chance", o.dropChance, "online autoplay: chance per round of dropping the connection (tests)")
+    app.add_option("--room", o.room, "online autoplay: the room's place in the server's lobby (default 0)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--game-speed", o.gameSpeed, "online autoplay: game time runs this much faster (tests)")
+        ->check(CLI::Range(0.25, 16.0));
+    app.add_option("--drop-chance", o.dropChance,
+                   "online autoplay: chance per round of dropping the connection (tests)")
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--clear-chance", o.clearChance, "online autoplay: chance per round of taking a spot back (tests)")
         ->check(CLI::Range(0.0, 1.0));
@@ -175,7 +186,8 @@ int RunAutoplayMode(const Options& o) {
 }
 
 int RunDriveMode(const Options& o) {
-    sicbo::app::DriveOptions drive{o.driveFile, o.offscreen, o.width, o.height, o.screenshotDir.empty() ? "." : o.screenshotDir};
+    sicbo::app::DriveOptions drive{o.driveFile, o.offscreen, o.width, o.height,
+                                   o.screenshotDir.empty() ? "." : o.screenshotDir};
     return sicbo::app::ExitCodeAfterQuit(sicbo::app::RunDrive(drive, std::cout));
 }
 
@@ -203,7 +215,8 @@ int RunDemoInto(const Options& o, const std::string& dir) {
     options.width = o.width;
     options.height = o.height;
     options.server = o.server;
-    const int result = o.demoOnline ? sicbo::app::RunOnlineDemo(options, std::cout) : sicbo::app::RunDemo(options, std::cout);
+    const int result =
+        o.demoOnline ? sicbo::app::RunOnlineDemo(options, std::cout) : sicbo::app::RunDemo(options, std::cout);
     std::cerr << "sicbo: demo screenshots are in " << dir << "\n";
     return sicbo::app::ExitCodeAfterQuit(result);
 }

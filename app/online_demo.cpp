@@ -86,7 +86,8 @@ private:
         std::error_code ec;
         const fs::path self = fs::read_symlink("/proc/self/exe", ec);
         if (!ec)
-            for (const fs::path& p : {self.parent_path() / "sicbo-server", self.parent_path().parent_path() / "server" / "sicbo-server"})
+            for (const fs::path& p :
+                 {self.parent_path() / "sicbo-server", self.parent_path().parent_path() / "server" / "sicbo-server"})
                 if (fs::exists(p, ec)) return p.string();
         return "";
     }
@@ -140,7 +141,8 @@ public:
             if (!client.Until([&] { return Room()->roundStarts > starts && client.WindowOpen(); }, 90.0))
                 return Fail("no round started");
             for (int i = 0; i < 4 && client.WindowOpen(); ++i) client.PlaceChip();
-            client.Until([] { return FourSeatsWithChips() || !Table()->canPlaceBets || SceneUI()->clock < 2.5f; }, 30.0);
+            client.Until([] { return FourSeatsWithChips() || !Table()->canPlaceBets || SceneUI()->clock < 2.5f; },
+                         30.0);
             full = FourSeatsWithChips();
             if (!full) client.Until([] { return !Table()->canPlaceBets; }, 30.0);
         }

@@ -59,7 +59,8 @@ public:
         };
     }
     void Start() override {
-        ServerResponseHandler::SubscribeResponse1("valid_info", OnServerResponse::Bind(this, &GameServerBridge::OnValidInfo));
+        ServerResponseHandler::SubscribeResponse1("valid_info",
+                                                  OnServerResponse::Bind(this, &GameServerBridge::OnValidInfo));
     }
     void OnDestroy() override {
         PlatformServices::SetGameServer(nullptr);

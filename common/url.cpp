@@ -12,8 +12,7 @@ std::string HttpUrl::HostHeader() const {
 }
 
 std::optional<HttpUrl> ParseHttpUrl(std::string_view url) {
-    if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; }))
-        return std::nullopt;
+    if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; })) return std::nullopt;
     HttpUrl u;
     std::string_view rest;
     if (url.substr(0, 7) == "http://") {

@@ -10,10 +10,10 @@
 namespace sicbo {
 
 struct HttpUrl {
-    bool tls = false;      // https
-    std::string host;      // without the brackets of an IPv6 literal
-    std::string port;      // "80" or "443" when the address names none
-    std::string target;    // path and query, always starting with "/"
+    bool tls = false;    // https
+    std::string host;    // without the brackets of an IPv6 literal
+    std::string port;    // "80" or "443" when the address names none
+    std::string target;  // path and query, always starting with "/"
 
     // The Host header: the port only when it is not the scheme's own.
     std::string HostHeader() const;

@@ -100,8 +100,10 @@ void Animator::EnsureInit() {
     values_.clear();
     triggers_.clear();
     for (const auto& p : controller->parameters) {
-        if (p.type == AnimatorParameterType::Trigger) triggers_[p.name] = false;
-        else values_[p.name] = p.defaultValue;
+        if (p.type == AnimatorParameterType::Trigger)
+            triggers_[p.name] = false;
+        else
+            values_[p.name] = p.defaultValue;
     }
     state_.clear();
     if (!controller->states.empty()) Enter(controller->states.front(), 0.0f);
@@ -215,12 +217,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) {
         if (it == values_.end()) return false;
         float v = it->second;
         switch (c.mode) {
-            case AnimatorCondition::Mode::If: if (v == 0.0f) return false; break;
-            case AnimatorCondition::Mode::IfNot: if (v != 0.0f) return false; break;
-            case AnimatorCondition::Mode::Greater: if (!(v > c.threshold)) return false; break;
-            case AnimatorCondition::Mode::Less: if (!(v < c.threshold)) return false; break;
-            case AnimatorCondition::Mode::Equals: if (v != c.threshold) return false; break;
-            case AnimatorCondition::Mode::NotEqual: if (v == c.threshold) return false; break;
+            case AnimatorCondition::Mode::If:
+                if (v == 0.0f) return false;
+                break;
+            case AnimatorCondition::Mode::IfNot:
+                if (v != 0.0f) return false;
+                break;
+            case AnimatorCondition::Mode::Greater:
+                if (!(v > c.threshold)) return false;
+                break;
+            case AnimatorCondition::Mode::Less:
+                if (!(v < c.threshold)) return false;
+                break;
+            case AnimatorCondition::Mode::Equals:
+                if (v != c.threshold) return false;
+                break;
+            case AnimatorCondition::Mode::NotEqual:
+                if (v == c.threshold) return false;
+                break;
         }
     }
     return true;
@@ -272,7 +286,9 @@ void Animator::ApplyClip() {
             case AnimationTrack::Property::LocalPosition: target->SetLocalPosition(glm::vec3(v)); break;
             case AnimationTrack::Property::LocalScale: target->SetLocalScale(glm::vec3(v)); break;
             case AnimationTrack::Property::LocalEuler: target->SetLocalEulerAngles(glm::vec3(v)); break;
-            case AnimationTrack::Property::LocalRotation: target->SetLocalRotation(glm::quat(v.w, v.x, v.y, v.z)); break;
+            case AnimationTrack::Property::LocalRotation:
+                target->SetLocalRotation(glm::quat(v.w, v.x, v.y, v.z));
+                break;
         }
     }
 }

@@ -64,7 +64,7 @@ struct AnimatorTransition {
     std::string to;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1.0f;  // normalised time of the from-state
+    float exitTime = 1.0f;             // normalised time of the from-state
     bool canTransitionToSelf = false;  // any-state transitions only
 };
 

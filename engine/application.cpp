@@ -23,9 +23,7 @@ AppState& A() {
     return a;
 }
 
-bool IsWebLink(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
+bool IsWebLink(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 
 template <class F>
 void ForEachLiveBehaviour(F&& f) {

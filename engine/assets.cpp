@@ -134,8 +134,10 @@ std::shared_ptr<detail::AssetLoad> Assets::StartLoad(const std::string& referenc
             load->asset = Make(load->reference, e);
             if (load->asset) {
                 load->status = AssetStatus::Succeeded;
-                if (!load->released) ++e.holds;
-                else if (e.holds == 0 && !e.added) e.cached.reset();
+                if (!load->released)
+                    ++e.holds;
+                else if (e.holds == 0 && !e.added)
+                    e.cached.reset();
             } else {
                 LogError("Assets: loading \"" + load->reference + "\" failed");
                 load->status = AssetStatus::Failed;

@@ -46,8 +46,10 @@ public:
     bool isDone() const { return !load_ || load_->op.isDone(); }
     AssetStatus status() const { return load_ ? load_->status : AssetStatus::None; }
     void OnCompleted(std::function<void()> fn) const {
-        if (load_) load_->op.OnCompleted(std::move(fn));
-        else fn();
+        if (load_)
+            load_->op.OnCompleted(std::move(fn));
+        else
+            fn();
     }
     const std::string& reference() const {
         static const std::string empty;
@@ -65,8 +67,7 @@ class AssetHandle : public LoadHandle {
 public:
     // The loaded asset (nullptr until loaded, after a failure, or when of another type).
     std::shared_ptr<T> Result() const {
-        return load_ && load_->status == AssetStatus::Succeeded ? std::dynamic_pointer_cast<T>(load_->asset)
-                                                                : nullptr;
+        return load_ && load_->status == AssetStatus::Succeeded ? std::dynamic_pointer_cast<T>(load_->asset) : nullptr;
     }
 };
 

@@ -40,8 +40,8 @@ void NullAudioBackend::Stop(VoiceId voice) {
     for (auto& v : voices_)
         if (v.id == voice && !v.stopped) {
             v.stopped = true;
-            records_.push_back({Record::Kind::Stop, v.clip ? v.clip->name : "", v.loop, 1.0f,
-                                Time::realtimeSinceStartup});
+            records_.push_back(
+                {Record::Kind::Stop, v.clip ? v.clip->name : "", v.loop, 1.0f, Time::realtimeSinceStartup});
         }
     std::erase_if(voices_, [](const Voice& v) { return v.stopped; });
 }
@@ -63,8 +63,10 @@ void NullAudioBackend::SetPaused(VoiceId voice, bool paused) {
     for (auto& v : voices_) {
         if (v.id != voice || v.paused == paused) continue;
         v.paused = paused;
-        if (paused) v.pausedAt = Time::realtimeSinceStartup;
-        else v.pausedTotal += Time::realtimeSinceStartup - v.pausedAt;
+        if (paused)
+            v.pausedAt = Time::realtimeSinceStartup;
+        else
+            v.pausedTotal += Time::realtimeSinceStartup - v.pausedAt;
     }
 }
 

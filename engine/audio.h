@@ -18,11 +18,11 @@ class AudioClip : public Asset {
 public:
     int frequency = 44100;
     int channels = 1;
-    std::vector<float> samples;      // interleaved, -1..1 (synthesised clips)
-    std::string filePath;            // or a file on disk
-    std::vector<uint8_t> encoded;    // or encoded bytes (downloaded MPEG audio)
-    std::string encodedFormat;       // "mp3", "wav", "ogg"
-    float lengthOverride = -1.0f;    // seconds, for file/encoded clips whose length is known
+    std::vector<float> samples;    // interleaved, -1..1 (synthesised clips)
+    std::string filePath;          // or a file on disk
+    std::vector<uint8_t> encoded;  // or encoded bytes (downloaded MPEG audio)
+    std::string encodedFormat;     // "mp3", "wav", "ogg"
+    float lengthOverride = -1.0f;  // seconds, for file/encoded clips whose length is known
     uint64_t version = 1;
 
     float length() const;

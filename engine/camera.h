@@ -22,8 +22,8 @@ public:
     float orthographicSize = 5.0f;  // half the view height in world units
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
-    int depth = 0;                  // cameras draw in rising depth
-    Rect rect{0, 0, 1, 1};         // viewport, normalised to the screen
+    int depth = 0;          // cameras draw in rising depth
+    Rect rect{0, 0, 1, 1};  // viewport, normalised to the screen
 
     static Camera* main();
     static std::vector<Camera*> allCameras();

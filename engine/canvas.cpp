@@ -53,7 +53,8 @@ float Canvas::scaleFactor() const {
 }
 
 Rect Canvas::pixelRect() const {
-    if (renderMode != RenderMode::WorldSpace) return Rect(0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height));
+    if (renderMode != RenderMode::WorldSpace)
+        return Rect(0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height));
     return gameObject()->rectTransform() ? gameObject()->rectTransform()->ScreenRect() : Rect();
 }
 

@@ -55,8 +55,7 @@ DateTime NextMidnight(DateTime t) { return StartOfDay(t) + days{1}; }
 std::string FormatDateTime(DateTime t) {
     DateParts p = SplitDateTime(t);
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                  p.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
     return buf;
 }
 

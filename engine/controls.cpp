@@ -153,7 +153,10 @@ std::string InputField::Filter(const std::string& t) const {
                 break;
             case ContentType::Alphanumeric: keep = ascii && std::isalnum(c); break;
             case ContentType::Name: keep = !ascii || std::isalpha(c) || c == ' ' || c == '\''; break;
-            case ContentType::EmailAddress: keep = ascii && (std::isalnum(c) || std::string_view("@._-+").find(static_cast<char>(c)) != std::string_view::npos); break;
+            case ContentType::EmailAddress:
+                keep = ascii && (std::isalnum(c) ||
+                                 std::string_view("@._-+").find(static_cast<char>(c)) != std::string_view::npos);
+                break;
             default: keep = c >= 0x20 || !ascii; break;  // no control characters
         }
         if (!ascii) {
@@ -171,9 +174,8 @@ std::string InputField::Filter(const std::string& t) const {
 }
 
 void InputField::SyncText() {
-    if (textComponent) textComponent->text = contentType == ContentType::Password
-                                                 ? std::string(Utf8Length(text_), '*')
-                                                 : text_;
+    if (textComponent)
+        textComponent->text = contentType == ContentType::Password ? std::string(Utf8Length(text_), '*') : text_;
     if (placeholder) placeholder->SetEnabled(text_.empty());
 }
 

@@ -25,9 +25,7 @@ struct Rect {
     bool Contains(glm::vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
     // Borders do not count.
     bool ContainsStrict(glm::vec2 p) const { return p.x > x && p.x < x + width && p.y > y && p.y < y + height; }
-    bool Overlaps(const Rect& o) const {
-        return o.xMax() > x && o.x < xMax() && o.yMax() > y && o.y < yMax();
-    }
+    bool Overlaps(const Rect& o) const { return o.xMax() > x && o.x < xMax() && o.yMax() > y && o.y < yMax(); }
     bool operator==(const Rect&) const = default;
 };
 

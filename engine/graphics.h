@@ -34,9 +34,9 @@ public:
 class Sprite : public Asset {
 public:
     std::shared_ptr<Texture2D> texture;
-    Rect rect;                      // pixels of the texture
-    glm::vec2 pivot{0.5f, 0.5f};    // normalised
-    glm::vec4 border{0.0f};         // 9-slice borders in pixels (left, bottom, right, top)
+    Rect rect;                    // pixels of the texture
+    glm::vec2 pivot{0.5f, 0.5f};  // normalised
+    glm::vec4 border{0.0f};       // 9-slice borders in pixels (left, bottom, right, top)
     // A sprite over a texture part (the whole texture when rect is empty).
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect = {},
                                           glm::vec2 pivot = {0.5f, 0.5f}, std::string name = "");

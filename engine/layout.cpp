@@ -78,8 +78,9 @@ void GridLayoutGroup::Arrange() {
     float inner = r.width - static_cast<float>(padding.left + padding.right);
     int cols = columns > 0 ? columns
                            : std::max(1, static_cast<int>(std::floor((inner + cellSpacing.x) /
-                                                                    std::max(1.0f, cellSize.x + cellSpacing.x))));
-    int rows = kids.empty() ? 0 : static_cast<int>((kids.size() + static_cast<size_t>(cols) - 1) / static_cast<size_t>(cols));
+                                                                     std::max(1.0f, cellSize.x + cellSpacing.x))));
+    int rows =
+        kids.empty() ? 0 : static_cast<int>((kids.size() + static_cast<size_t>(cols) - 1) / static_cast<size_t>(cols));
     if (fitContent) {
         float h = static_cast<float>(padding.top + padding.bottom) + static_cast<float>(rows) * cellSize.y +
                   static_cast<float>(std::max(0, rows - 1)) * cellSpacing.y;
@@ -124,8 +125,10 @@ glm::vec2 ScrollRect::normalizedPosition() const {
     glm::vec2 out;
     for (int i = 0; i < 2; ++i) {
         float range = c.size()[i] - v.size()[i];
-        if (range <= 0.0f) out[i] = v.min()[i] > c.min()[i] ? 1.0f : 0.0f;
-        else out[i] = (v.min()[i] - c.min()[i]) / range;
+        if (range <= 0.0f)
+            out[i] = v.min()[i] > c.min()[i] ? 1.0f : 0.0f;
+        else
+            out[i] = (v.min()[i] - c.min()[i]) / range;
     }
     return out;
 }

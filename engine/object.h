@@ -238,7 +238,9 @@ public:
     static GameObject* Create(std::string name, GameObject* parent) {
         return Create(std::move(name), parent ? parent->transform() : nullptr);
     }
-    static GameObject* Create(std::string name, std::nullptr_t) { return Create(std::move(name), static_cast<Transform*>(nullptr)); }
+    static GameObject* Create(std::string name, std::nullptr_t) {
+        return Create(std::move(name), static_cast<Transform*>(nullptr));
+    }
     // The same with a RectTransform, for UI.
     static GameObject* CreateUI(std::string name, Transform* parent = nullptr);
     static GameObject* CreateUI(std::string name, GameObject* parent) {

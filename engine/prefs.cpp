@@ -77,9 +77,12 @@ std::string Serialise(const std::map<std::string, Value>& entries) {
     root["version"] = 1;
     Json e = Json::object();
     for (const auto& [key, v] : entries) {
-        if (auto* s = std::get_if<std::string>(&v)) e[key] = Json{{"s", *s}};
-        else if (auto* i = std::get_if<int>(&v)) e[key] = Json{{"i", *i}};
-        else e[key] = Json{{"f", FloatJson(std::get<float>(v))}};
+        if (auto* s = std::get_if<std::string>(&v))
+            e[key] = Json{{"s", *s}};
+        else if (auto* i = std::get_if<int>(&v))
+            e[key] = Json{{"i", *i}};
+        else
+            e[key] = Json{{"f", FloatJson(std::get<float>(v))}};
     }
     root["entries"] = std::move(e);
     return root.dump(1);

@@ -39,9 +39,7 @@ uint64_t Rng::NextU64() {  // xoshiro256**
     return result;
 }
 
-int Rng::Range(int min, int maxExclusive) {
-    return static_cast<int>(Range64(min, maxExclusive));
-}
+int Rng::Range(int min, int maxExclusive) { return static_cast<int>(Range64(min, maxExclusive)); }
 
 int64_t Rng::Range64(int64_t min, int64_t maxExclusive) {
     if (maxExclusive <= min) return min;

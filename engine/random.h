@@ -18,7 +18,9 @@ public:
     // Float in [0, 1].
     float value();
 
-    struct State { uint64_t s[4]; };
+    struct State {
+        uint64_t s[4];
+    };
     State state() const;
     void setState(const State& st);
 

@@ -51,8 +51,8 @@ void SetLeaf(Task* task, std::coroutine_handle<> leaf);
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
-        detail::Task* task = nullptr;               // the started coroutine this frame runs in
-        std::coroutine_handle<> continuation;       // the routine awaiting this one, if any
+        detail::Task* task = nullptr;          // the started coroutine this frame runs in
+        std::coroutine_handle<> continuation;  // the routine awaiting this one, if any
         std::exception_ptr exception;
 
         Routine get_return_object() { return Routine{Handle::from_promise(*this)}; }

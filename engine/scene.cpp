@@ -31,15 +31,12 @@ Scene ToScene(const SceneRecord* rec) { return rec ? Scene{rec->handle, rec->nam
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     std::vector<GameObject*> out;
     for (const auto& go : W().objects)
-        if (!go->destroying() && !go->transform()->parent() && go->sceneRecord() &&
-            go->sceneRecord()->handle == handle)
+        if (!go->destroying() && !go->transform()->parent() && go->sceneRecord() && go->sceneRecord()->handle == handle)
             out.push_back(go.get());
     return out;
 }
 
-void SceneManager::RegisterScene(const std::string& name, Builder builder) {
-    R().builders[name] = std::move(builder);
-}
+void SceneManager::RegisterScene(const std::string& name, Builder builder) { R().builders[name] = std::move(builder); }
 
 bool SceneManager::HasScene(const std::string& name) { return R().builders.count(name) > 0; }
 

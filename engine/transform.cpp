@@ -107,14 +107,18 @@ glm::vec3 Transform::TransformDirection(glm::vec3 d) const { return rotation() *
 glm::vec3 Transform::InverseTransformDirection(glm::vec3 d) const { return glm::inverse(rotation()) * d; }
 
 void Transform::Translate(glm::vec3 d, bool worldSpace) {
-    if (worldSpace) SetPosition(position() + d);
-    else SetPosition(position() + TransformDirection(d));
+    if (worldSpace)
+        SetPosition(position() + d);
+    else
+        SetPosition(position() + TransformDirection(d));
 }
 
 void Transform::Rotate(glm::vec3 e, bool worldSpace) {
     glm::quat q = EulerToQuat(e);
-    if (worldSpace) SetRotation(q * rotation());
-    else SetLocalRotation(localRotation_ * q);
+    if (worldSpace)
+        SetRotation(q * rotation());
+    else
+        SetLocalRotation(localRotation_ * q);
 }
 
 void Transform::LookAt(glm::vec3 target, glm::vec3 worldUp) {
@@ -168,8 +172,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         SetRotation(wr);
         glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-        localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                                ps.z != 0 ? ws.z / ps.z : ws.z);
+        localScale_ =
+            glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
         SetPosition(wp);
     }
     GameObject* go = gameObject_;

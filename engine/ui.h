@@ -156,7 +156,15 @@ public:
 };
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
@@ -369,8 +377,8 @@ public:
 
 // What a screen point meets.
 struct UIHit {
-    Graphic* graphic = nullptr;       // top-most raycast target
-    Selectable* selectable = nullptr; // the control that takes the touch (may be non-interactable)
+    Graphic* graphic = nullptr;        // top-most raycast target
+    Selectable* selectable = nullptr;  // the control that takes the touch (may be non-interactable)
     Canvas* canvas = nullptr;
 };
 

@@ -95,9 +95,8 @@ bool InsideMasks(const Graphic* g, const Canvas* canvas, glm::vec2 p, const Came
         if (t->gameObject()->GetComponent<RectMask2D>() && t->rectTransform()) {
             auto* m = t->gameObject()->GetComponent<RectMask2D>();
             glm::vec2 local;
-            if (m->enabled() &&
-                (!ScreenPointToLocalPointInRectangle(*t->rectTransform(), p, cam, local) ||
-                 !t->rectTransform()->rect().Contains(local)))
+            if (m->enabled() && (!ScreenPointToLocalPointInRectangle(*t->rectTransform(), p, cam, local) ||
+                                 !t->rectTransform()->rect().Contains(local)))
                 return false;
         }
         if (t == canvas->transform()) break;

@@ -69,8 +69,10 @@ void World::SetHierarchyActive(GameObject* go, bool active) {
     for (size_t i = 0; i < go->components_.size(); ++i) {
         if (go->activeInHierarchy_ != active) return;  // a callback flipped it back
         if (auto* b = dynamic_cast<Behaviour*>(go->components_[i].get())) {
-            if (active) Activate(b);
-            else Deactivate(b);
+            if (active)
+                Activate(b);
+            else
+                Deactivate(b);
         }
     }
     std::vector<Transform*> children = go->transform_.children();
@@ -100,9 +102,9 @@ void World::Flush() {
         std::vector<Object*> batch;
         batch.swap(destroyQueue);
         std::unordered_set<const Object*> seen;
-        std::vector<GameObject*> gos;       // every object of the batch, parents before children
-        std::vector<GameObject*> tops;      // those whose parent survives
-        std::vector<Component*> loose;      // components destroyed on their own
+        std::vector<GameObject*> gos;   // every object of the batch, parents before children
+        std::vector<GameObject*> tops;  // those whose parent survives
+        std::vector<Component*> loose;  // components destroyed on their own
         for (Object* o : batch) {
             if (!o->life_->alive || seen.count(o)) continue;
             if (auto* go = dynamic_cast<GameObject*>(o)) {
@@ -148,8 +150,8 @@ void World::Flush() {
         for (Component* c : loose) {
             GameObject* g = c->gameObject_;
             if (g->transform_.rect_ == c) g->transform_.rect_ = nullptr;
-            auto it = std::find_if(g->components_.begin(), g->components_.end(),
-                                   [c](const auto& u) { return u.get() == c; });
+            auto it =
+                std::find_if(g->components_.begin(), g->components_.end(), [c](const auto& u) { return u.get() == c; });
             if (it != g->components_.end()) {
                 graveyard.push_back(std::move(*it));
                 g->components_.erase(it);
@@ -200,8 +202,10 @@ void World::RunUpdates(bool late) {
     for (size_t i = 0; i < n && i < list.size(); ++i) {
         Behaviour* b = list[i];
         if (!b->started_ || !b->enabled_ || b->destroying() || !b->gameObject()->activeInHierarchy_) continue;
-        if (late) b->LateUpdate();
-        else b->Update();
+        if (late)
+            b->LateUpdate();
+        else
+            b->Update();
     }
     --busy;
 }
@@ -266,8 +270,10 @@ SceneRecord* World::NewScene(const std::string& name) {
 void World::ResetAll() {
     for (int round = 0; round < 8 && !objects.empty(); ++round) {
         for (auto& go : objects)
-            if (!go->transform_.parent() && go->life()->alive && !go->destroying_) RequestDestroy(go.get());
-            else if (!go->transform_.parent() && go->destroying_) destroyQueue.push_back(go.get());
+            if (!go->transform_.parent() && go->life()->alive && !go->destroying_)
+                RequestDestroy(go.get());
+            else if (!go->transform_.parent() && go->destroying_)
+                destroyQueue.push_back(go.get());
         busy = 0;
         Flush();
     }

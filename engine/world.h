@@ -22,9 +22,9 @@ struct Task : std::enable_shared_from_this<Task> {
     Routine root;
     std::coroutine_handle<> leaf;
     Wait wait = Wait::None;
-    long long frame = 0;    // frame of the suspension
-    uint64_t pass = 0;      // routine pass of the suspension
-    uint64_t serial = 0;    // counts suspensions (stale completion callbacks are ignored)
+    long long frame = 0;  // frame of the suspension
+    uint64_t pass = 0;    // routine pass of the suspension
+    uint64_t serial = 0;  // counts suspensions (stale completion callbacks are ignored)
     double until = 0.0;
     std::function<bool()> predicate;
     bool signalled = false;
@@ -56,8 +56,8 @@ struct World {
     int nextSceneHandle = 1;
 
     bool inFrame = false;
-    int busy = 0;          // > 0 while callbacks or routines run (no teardown then)
-    uint64_t pass = 0;     // routine passes so far
+    int busy = 0;       // > 0 while callbacks or routines run (no teardown then)
+    uint64_t pass = 0;  // routine passes so far
     int lifecycleDepth = 0;
 
     // Objects.

@@ -37,7 +37,8 @@ struct Api {
         options.operatorKey = "operator-key";
         options.now = [] { return int64_t{1736337600}; };
         service = std::make_unique<server::ApiService>(*store, *social, options);
-        server::HttpRequest create{"POST", "/usercreate", R"({"username":"Guest","appid":")" + std::string(webapi::kAppId) + "\"}", {}, {}};
+        server::HttpRequest create{
+            "POST", "/usercreate", R"({"username":"Guest","appid":")" + std::string(webapi::kAppId) + "\"}", {}, {}};
         auto answer = service->Handle(create);
         auto j = json::Parse(answer.body);
         if (answer.status != 200 || !j) std::abort();
@@ -64,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     req.target = ReplaceAll(std::string(parts[1]), "{ID}", api->id);
     if (parts.size() > 2) {
         std::string auth(parts[2]);
-        if (auth == "KEY") auth = api->key;
-        else if (auth == "OP") auth = "operator-key";
+        if (auth == "KEY")
+            auth = api->key;
+        else if (auth == "OP")
+            auth = "operator-key";
         if (!auth.empty()) req.headers["authorization"] = "Bearer " + auth;
         req.headers["x-social-token"] = "token";
     }

@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GameVar::IsLogActive = true;  // the receiver's log lines are built, then dropped
         return new Server;
     }();
-    std::thread serving([bytes = std::string(fuzz::AsText(data, size))]() mutable { server->ServeOne(std::move(bytes)); });
+    std::thread serving(
+        [bytes = std::string(fuzz::AsText(data, size))]() mutable { server->ServeOne(std::move(bytes)); });
     {
         engine::ClientWebSocket ws;
         auto connect = ws.ConnectAsync("ws://127.0.0.1:" + std::to_string(server->port()) + "/");

@@ -28,7 +28,10 @@ inline const std::filesystem::path& ScratchDir() {
         std::filesystem::path d = base / ("sicbo-fuzz-" + std::to_string(getpid()));
         std::filesystem::remove_all(d);
         std::filesystem::create_directories(d);
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(ScratchDir(), ec); });
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(ScratchDir(), ec);
+        });
         return d;
     }();
     return dir;
@@ -59,8 +62,6 @@ inline void QuietLog() {
     });
 }
 
-inline std::string_view AsText(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view AsText(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 }  // namespace sicbo::fuzz

@@ -74,8 +74,9 @@ private:
 };
 
 struct World {
-    World() : directory(settings, [this](RoomConfig config, RoomObserver* observer) { return MakeRoom(config, observer); }),
-              service(settings, directory, metrics) {
+    World()
+        : directory(settings, [this](RoomConfig config, RoomObserver* observer) { return MakeRoom(config, observer); }),
+          service(settings, directory, metrics) {
         for (auto& c : connections) c = std::make_shared<FuzzConnection>(*this);
     }
     RoomHostPtr MakeRoom(RoomConfig config, RoomObserver* observer) {

@@ -31,8 +31,8 @@ inline void ReadEveryResponseRecord(std::string_view text) {
     namespace R = ZuResponse;
     ReadWriteRecords<R::ZuServerBaseResponse, R::ZuServerResponse, R::ServerPlayer, R::Room, R::TableInfo,
                      R::PlayerJoined, R::TimeStamp, R::RoundBalance, R::LobbyInfo, R::SuccessMsgResponse,
-                     R::PlayerSuccessMsgResponse, R::RoomInviteResponse, R::SicBoBet, R::SicBoClearBet,
-                     R::PlayerLeft, R::PlayerConnected, R::SicBoChat, R::ClockUpdate, R::DiceRolledMark, R::Echo,
+                     R::PlayerSuccessMsgResponse, R::RoomInviteResponse, R::SicBoBet, R::SicBoClearBet, R::PlayerLeft,
+                     R::PlayerConnected, R::SicBoChat, R::ClockUpdate, R::DiceRolledMark, R::Echo,
                      R::LobbyRoomsFullInfo, R::LobbyRoomsActivePlayers, R::JoinRoomSuccess, R::JoinRoomInfo,
                      R::BotStatistics>(text);
 }
@@ -46,10 +46,9 @@ inline void ReadEveryRequestRecord(std::string_view text) {
 
 inline void ReadEveryWebRecord(std::string_view text) {
     namespace W = webapi;
-    ReadWriteRecords<W::UserSession, W::Gift, W::FeedbackPayload, W::RegisterUserPayload,
-                     W::UserRegistrationHeader, W::DashboardPayload, W::DashboardHeader, W::OtherPlayerHeader,
-                     W::GiftsPayload, W::ReceivedGiftsHeader, W::FeedbackHeader, W::FacebookC, W::Facebookheader>(
-        text);
+    ReadWriteRecords<W::UserSession, W::Gift, W::FeedbackPayload, W::RegisterUserPayload, W::UserRegistrationHeader,
+                     W::DashboardPayload, W::DashboardHeader, W::OtherPlayerHeader, W::GiftsPayload,
+                     W::ReceivedGiftsHeader, W::FeedbackHeader, W::FacebookC, W::Facebookheader>(text);
 }
 
 }  // namespace sicbo::fuzz

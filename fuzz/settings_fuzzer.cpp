@@ -9,9 +9,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile(path, fuzz::AsText(data, size));
     Settings settings;
     if (!settings.Load(path)) return 0;
-    static const char* const kPaths[] = {"gameserver.port", "gameserver.host", "client.dataDir",
-                                         "client.logActive", "server.api.port", "server.game.round.bettingSeconds",
-                                         "", ".", "a..b", "server"};
+    static const char* const kPaths[] = {"gameserver.port",
+                                         "gameserver.host",
+                                         "client.dataDir",
+                                         "client.logActive",
+                                         "server.api.port",
+                                         "server.game.round.bettingSeconds",
+                                         "",
+                                         ".",
+                                         "a..b",
+                                         "server"};
     for (const char* p : kPaths) {
         (void)settings.GetString(p, "x");
         (void)settings.GetInt(p, 1);

@@ -5,9 +5,11 @@ namespace sicbo::home_messages {
 inline constexpr const char* kNotConnected = "You're Not connected to Internet";
 inline constexpr const char* kNeedFacebook = "To use this feature you need to login with Facebook!";
 inline constexpr const char* kSplashOnline =
-    "Sorry we were unable to connect to game server.\nPlease try restarting the app or you can play in offline mode now.";
+    "Sorry we were unable to connect to game server.\nPlease try restarting the app or you can play in offline mode "
+    "now.";
 inline constexpr const char* kSplashOffline =
-    "Sorry we were unable to connect to game server.\nPlease check your internet connectivity ,you can play in offline mode now.";
+    "Sorry we were unable to connect to game server.\nPlease check your internet connectivity ,you can play in offline "
+    "mode now.";
 inline constexpr const char* kDisconnectedInternet = "You're disconnected from internet.";
 inline constexpr const char* kSpinNotAvailable = "Daily Spin wheel will be available tomorrow.";
 inline constexpr const char* kMysteryNotAvailable = "Mystery not available right now,try again later.";

@@ -24,7 +24,8 @@ void HomeSceneController::OnDestroy() {
 }
 
 void HomeSceneController::Start() {
-    ServerResponseHandler::SubscribeResponse("valid_info", OnServerResponse::Bind(this, &HomeSceneController::OnValidInfo));
+    ServerResponseHandler::SubscribeResponse("valid_info",
+                                             OnServerResponse::Bind(this, &HomeSceneController::OnValidInfo));
     StartCoroutine(RegistrationRetry());
     StartCoroutine(PlayerInfoLoop());
     // One upload on every arrival, so the account learns what the last visit (or the last run,
@@ -73,7 +74,8 @@ engine::Routine HomeSceneController::SplashWatchdog() {
     if (!splash || !splash->gameObject()->activeInHierarchy()) co_return;
     splash->CloseLoading();
     if (auto* fx = GeneralFX::instance)
-        fx->ShowNonDestroyDialog(GameVar::isConneccted ? home_messages::kSplashOnline : home_messages::kSplashOffline, [] {});
+        fx->ShowNonDestroyDialog(GameVar::isConneccted ? home_messages::kSplashOnline : home_messages::kSplashOffline,
+                                 [] {});
 }
 
 }  // namespace sicbo

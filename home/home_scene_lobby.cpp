@@ -68,9 +68,9 @@ void HomeToast(const std::string& text, float seconds) {
 
 // ---- one bar ----
 
-void MultiplayerLobbyBar::SetRoomBar(const std::string& Tableno, const std::string& RoomName, const std::string& RoomMaxLimit,
-                                     const std::string& RoomMaxPlayer, const std::string& buttonText, int32_t Barstatus,
-                                     bool isConnected) {
+void MultiplayerLobbyBar::SetRoomBar(const std::string& Tableno, const std::string& RoomName,
+                                     const std::string& RoomMaxLimit, const std::string& RoomMaxPlayer,
+                                     const std::string& buttonText, int32_t Barstatus, bool isConnected) {
     if (Barstatus == 0) {
         RoomBarSprites[0].ApplyTo(roombar);
         if (ButtonText) ButtonText->gameObject()->SetActive(false);
@@ -120,8 +120,10 @@ void HomeSceneLobby::OnDestroy() {
 }
 
 void HomeSceneLobby::InatializeMultiplayer() {
-    ServerResponseHandler::SubscribeResponse("join_static_room", OnServerResponse::Bind(this, &HomeSceneLobby::OnJoinReply));
-    ServerResponseHandler::SubscribeResponse("static_lobby_info", OnServerResponse::Bind(this, &HomeSceneLobby::OnLobbyInfo));
+    ServerResponseHandler::SubscribeResponse("join_static_room",
+                                             OnServerResponse::Bind(this, &HomeSceneLobby::OnJoinReply));
+    ServerResponseHandler::SubscribeResponse("static_lobby_info",
+                                             OnServerResponse::Bind(this, &HomeSceneLobby::OnLobbyInfo));
 }
 
 void HomeSceneLobby::Display() {

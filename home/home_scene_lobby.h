@@ -36,7 +36,8 @@ public:
     engine::Button* JoinButton = nullptr;
 
     void SetRoomBar(const std::string& Tableno, const std::string& RoomName, const std::string& RoomMaxLimit,
-                    const std::string& RoomMaxPlayer, const std::string& buttonText, int32_t Barstatus, bool isConnected);
+                    const std::string& RoomMaxPlayer, const std::string& buttonText, int32_t Barstatus,
+                    bool isConnected);
     int roomIndex() const { return roomIndex_; }
     // A copy of the template points at its own labels and button.
     void OnCloned(const engine::CloneMap& map) override;

@@ -38,7 +38,8 @@ void MarkTableJoined(int tableno) {
 }  // namespace
 
 void HomeSceneTournment::InatializeTournment() {
-    ServerResponseHandler::SubscribeResponse("join_tournment", OnServerResponse::Bind(this, &HomeSceneTournment::OnJoinReply));
+    ServerResponseHandler::SubscribeResponse("join_tournment",
+                                             OnServerResponse::Bind(this, &HomeSceneTournment::OnJoinReply));
     TourmentMaxArray = kLevels;
     if (auto* lobby = HomeSceneLobby::instance) LoadingScreen = lobby->LoadingScreen;
     if (!GridParent) return;
@@ -64,7 +65,8 @@ void HomeSceneTournment::Display() {
         for (size_t k = 0; k < children.size() && k < kTables; ++k) {
             const bool open = LocalPlayer::balance.value() >= TourmentMaxArray[k];
             openShown_[k] = open;
-            (open ? UnlockTournament[k] : LockTournament[k]).ApplyTo(children[k]->gameObject()->GetComponent<engine::Image>());
+            (open ? UnlockTournament[k] : LockTournament[k])
+                .ApplyTo(children[k]->gameObject()->GetComponent<engine::Image>());
         }
     }
     HomePanel::Display();
@@ -119,7 +121,9 @@ void HomeSceneTournment::ShowStandings() {
     HomeToast(home_messages::kStandingsLoading, 2.0f);
 }
 
-bool HomeSceneTournment::LoadingShown() const { return LoadingScreen && LoadingScreen->gameObject()->activeInHierarchy(); }
+bool HomeSceneTournment::LoadingShown() const {
+    return LoadingScreen && LoadingScreen->gameObject()->activeInHierarchy();
+}
 
 void HomeSceneTournment::CloseLoadingBar() {
     if (LoadingShown()) LoadingScreen->CloseLoading();

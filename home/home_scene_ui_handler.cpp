@@ -145,15 +145,18 @@ void HomeSceneUIHandler::ClearPicture() {
 void HomeSceneUIHandler::LobbyMusic() {
     auto* fx = Fx();
     if (!fx) return;
-    if (LocalPlayer::musicenabled) fx->Playmusic("lobbymusic");
-    else fx->StopClip("lobbymusic");
+    if (LocalPlayer::musicenabled)
+        fx->Playmusic("lobbymusic");
+    else
+        fx->StopClip("lobbymusic");
 }
 
 engine::Routine HomeSceneUIHandler::LobbyButtonLook() {
     for (;;) {
         int index = 0;
         if (!GameVar::isConneccted) {
-            const bool lobbyOpen = Open(reinterpret_cast<HomePanel*>(multiplayerpanel)) || Open(reinterpret_cast<HomePanel*>(tournmentPanel));
+            const bool lobbyOpen = Open(reinterpret_cast<HomePanel*>(multiplayerpanel)) ||
+                                   Open(reinterpret_cast<HomePanel*>(tournmentPanel));
             if (lobbyOpen && !offlineDialogShown_ && Fx()) {
                 offlineDialogShown_ = true;
                 engine::ObjectRef<HomeSceneUIHandler> self = this;
@@ -234,8 +237,10 @@ void HomeSceneUIHandler::OnUIButtonClick(const std::string& btnName) {
         HidePanel(lobby);
         ShowPanel(tournaments);
     } else if (name == "friendlist") {
-        if (static_cast<bool>(LocalPlayer::isLoggedIn)) ShowPanel(FriendlistPanel);
-        else Toast(home_messages::kNeedFacebook, 3.0f);
+        if (static_cast<bool>(LocalPlayer::isLoggedIn))
+            ShowPanel(FriendlistPanel);
+        else
+            Toast(home_messages::kNeedFacebook, 3.0f);
     } else if (name == "ranking") {
         ShowPanel(rankingPanel);
     } else if (name == "feedback") {
@@ -293,9 +298,12 @@ void HomeSceneUIHandler::CloseWatchVideo() {
 
 engine::Routine HomeSceneUIHandler::Invite() {
     const std::string text = "Play Multiplayer SicBo Live! \n Google Play Store- " + store_links::OwnStorePage() +
-                             " \n Apple Store- " + Settings::Global().GetString("links.appStore", store_links::OwnStorePage());
-    if (hooks.Share) hooks.Share("Play SicBo", text);
-    else GameVar::LogString("share sheet (stand-in): " + text);
+                             " \n Apple Store- " +
+                             Settings::Global().GetString("links.appStore", store_links::OwnStorePage());
+    if (hooks.Share)
+        hooks.Share("Play SicBo", text);
+    else
+        GameVar::LogString("share sheet (stand-in): " + text);
     co_await engine::WaitForSeconds{1};
     RewardData data;
     json::FromJsonOverwrite(LocalPlayer::rewarddata, data);
@@ -307,7 +315,8 @@ engine::Routine HomeSceneUIHandler::Invite() {
 void HomeSceneUIHandler::goBack() {
     HomePanel* closable[] = {rankingPanel, settingsPanel, bounsPanel, feedbackPanel, rulesPanel, DailytskPanel};
     if (std::any_of(std::begin(closable), std::end(closable), [](HomePanel* p) { return Open(p); })) {
-        for (HomePanel* p : {bounsPanel, rulesPanel, rankingPanel, settingsPanel, feedbackPanel, DailytskPanel}) HidePanel(p);
+        for (HomePanel* p : {bounsPanel, rulesPanel, rankingPanel, settingsPanel, feedbackPanel, DailytskPanel})
+            HidePanel(p);
         HidePanel(statisticsPanel);
         return;
     }

@@ -12,7 +12,8 @@ void Multiplayer3DTableLoader::Awake() {
     instance = this;
     engine::DontDestroyOnLoad(gameObject());
     look = TableLookOfRoom(GameVar::joinedRoomIndex, static_cast<int>(tableReferences.size()));
-    GameVar::LogString("Joined room index ::" + std::to_string(GameVar::joinedRoomIndex) + ":::index=>" + std::to_string(look));
+    GameVar::LogString("Joined room index ::" + std::to_string(GameVar::joinedRoomIndex) + ":::index=>" +
+                       std::to_string(look));
     StartCoroutine(LoadRoutine());
 }
 
@@ -32,7 +33,8 @@ engine::Routine Multiplayer3DTableLoader::LoadRoutine() {
         engine::InstanceHandle load = engine::Assets::InstantiateAsync(tableReferences[i], transform());
         co_await load;
         tableInstance = load.Result();
-        if (!tableInstance) engine::LogWarning("Multiplayer3DTableLoader: table model " + std::to_string(look) + " did not load");
+        if (!tableInstance)
+            engine::LogWarning("Multiplayer3DTableLoader: table model " + std::to_string(look) + " did not load");
     }
     engine::SceneManager::LoadScene(tableSceneName);
 }

@@ -91,7 +91,8 @@ void HistoryPanel3D::DuplicateHistoryObject(int32_t dice1, int32_t dice2, int32_
     if (count > 20 && Scrollcontainer) {
         engine::Transform* list = Scrollcontainer->transform();
         const int n = list->childCount();
-        GameVar::LogString("child count is " + std::to_string(n) + " and index of last child is " + std::to_string(n - 1));
+        GameVar::LogString("child count is " + std::to_string(n) + " and index of last child is " +
+                           std::to_string(n - 1));
         if (engine::Transform* oldest = n > 0 ? list->GetChild(n - 1) : nullptr) {
             oldest->SetParent(nullptr, true);
             engine::Destroy(oldest->gameObject());
@@ -198,12 +199,14 @@ void MultiplayerSceneOtherPlayerProfile3D::OnDestroy() {
 }
 
 void MultiplayerSceneOtherPlayerProfile3D::Start() {
-    ServerResponseHandler::SubscribeResponse("Bot_Stats",
-                                             OnServerResponse::Bind(this, &MultiplayerSceneOtherPlayerProfile3D::botStat));
+    ServerResponseHandler::SubscribeResponse(
+        "Bot_Stats", OnServerResponse::Bind(this, &MultiplayerSceneOtherPlayerProfile3D::botStat));
     if (OtherPlayerBox) OtherPlayerBox->SetActive(false);
 }
 
-bool MultiplayerSceneOtherPlayerProfile3D::IsShown() const { return OtherPlayerBox && OtherPlayerBox->activeInHierarchy(); }
+bool MultiplayerSceneOtherPlayerProfile3D::IsShown() const {
+    return OtherPlayerBox && OtherPlayerBox->activeInHierarchy();
+}
 
 void MultiplayerSceneOtherPlayerProfile3D::PlayerBoxClick(int index) {
     MultiplayerSceneManager3D* room = MultiplayerSceneManager3D::instance;
@@ -219,7 +222,8 @@ void MultiplayerSceneOtherPlayerProfile3D::PlayerBoxClick(int index) {
         OtherplayerImage->sprite = nullptr;
         OtherplayerImage->color = engine::Color::clear();
     }
-    for (engine::Text* t : {TournmentPlayedNo, MultiplayerPlayedNo, RoundsPlayedNo, RewardsCompleted, BadgesEarned}) Write(t, ": --");
+    for (engine::Text* t : {TournmentPlayedNo, MultiplayerPlayedNo, RoundsPlayedNo, RewardsCompleted, BadgesEarned})
+        Write(t, ": --");
     for (engine::Text* t : {TotalBets, TotalWins}) Write(t, ":$ --");
     Write(WinRate, ": --%");
     shownToken = seat->playerToken;
@@ -277,7 +281,8 @@ void MultiplayerSceneOtherPlayerProfile3D::KickShownPlayer() {
 }
 
 void ProfilePanelLayer::OnBackKey() {
-    if (MultiplayerSceneOtherPlayerProfile3D* p = MultiplayerSceneOtherPlayerProfile3D::instance) p->OtherPlayerProfileHide();
+    if (MultiplayerSceneOtherPlayerProfile3D* p = MultiplayerSceneOtherPlayerProfile3D::instance)
+        p->OtherPlayerProfileHide();
 }
 
 }  // namespace sicbo

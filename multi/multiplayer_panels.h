@@ -51,13 +51,21 @@ private:
 class PlayerChat : public engine::Behaviour {
 public:
     static inline PlayerChat* Instance = nullptr;
-    static constexpr std::array<const char*, 12> ChatMsg{
-        "Hi !!!", "One for all \nand all for one", "it\u2019s your day", "I Won !!! I Won!!!",
-        "Follow me if you \nwant to win", "Keep your fingers \ncrossed", "Best of luck \nto ALL", "Play With Heart",
-        "Play with your \nbrain", "Believe in yourself!", "WOW", "DING DING"};
+    static constexpr std::array<const char*, 12> ChatMsg{"Hi !!!",
+                                                         "One for all \nand all for one",
+                                                         "it\u2019s your day",
+                                                         "I Won !!! I Won!!!",
+                                                         "Follow me if you \nwant to win",
+                                                         "Keep your fingers \ncrossed",
+                                                         "Best of luck \nto ALL",
+                                                         "Play With Heart",
+                                                         "Play with your \nbrain",
+                                                         "Believe in yourself!",
+                                                         "WOW",
+                                                         "DING DING"};
 
     std::array<engine::GameObject*, 4> playerchatbox{};  // one bubble per seat (a Text below it)
-    engine::GameObject* chatbox = nullptr;                // the phrase picker
+    engine::GameObject* chatbox = nullptr;               // the phrase picker
 
     void Awake() override;
     void OnDestroy() override;
@@ -106,7 +114,8 @@ public:
 
 // Another player's figures from the web API, for the profile panel; without one the panel
 // keeps its placeholders. The web API client registers itself here.
-using OtherPlayerFetcher = std::function<void(const std::string& serverId, std::function<void(const std::string& recordJson)>)>;
+using OtherPlayerFetcher =
+    std::function<void(const std::string& serverId, std::function<void(const std::string& recordJson)>)>;
 void SetOtherPlayerFetcher(OtherPlayerFetcher fetcher);
 
 }  // namespace sicbo

@@ -54,7 +54,8 @@ void MultiplayerSceneManager3D::Awake() {
     engine::Application::targetFrameRate = 40;
     const ScreenAdaptation a = AdaptToScreen(engine::Screen::width, engine::Screen::height);
     if (a.adapted) {
-        if (engine::Camera* camera = mainCamera ? mainCamera : engine::Camera::main()) camera->fieldOfView = a.fieldOfView;
+        if (engine::Camera* camera = mainCamera ? mainCamera : engine::Camera::main())
+            camera->fieldOfView = a.fieldOfView;
         if (MainCanvasUI) {
             MainCanvasUI->referenceResolution = a.referenceResolution;
             MainCanvasUI->matchWidthOrHeight = a.matchWidthOrHeight;
@@ -186,8 +187,11 @@ engine::Routine MultiplayerSceneManager3D::ConnectionWatch() {
                 table_fx::StopClip("dice_shake_sound");
                 ShownConnectLostPop = true;
                 engine::ObjectRef<MultiplayerSceneManager3D> self = this;
-                room_fx::ShowOneButtonDialog(msg::kConnectionLostStart + std::to_string(sum) + msg::kConnectionLostEnd, [] {},
-                                             [self] { if (self) self->ShownConnectLostPop = false; });
+                room_fx::ShowOneButtonDialog(
+                    msg::kConnectionLostStart + std::to_string(sum) + msg::kConnectionLostEnd, [] {},
+                    [self] {
+                        if (self) self->ShownConnectLostPop = false;
+                    });
             }
         }
         lostTime += 2;
@@ -214,13 +218,13 @@ engine::Routine MultiplayerSceneManager3D::InternetWatch() {
         if (!GameVar::isConneccted) {
             if (MultiplayerSceneUIHandler3D* ui = UI()) ui->SetClock(false);
             engine::ObjectRef<MultiplayerSceneManager3D> self = this;
-            room_fx::ShowFinalDialog(msg::kConnectionLostStart + std::to_string(LocalBetSum()) + msg::kConnectionLostLobbyEnd,
-                                     [self] {
-                                         if (!self || self->leaving_) return;
-                                         self->CreditBackLocalBets();
-                                         table_fx::StopClip("dice_shake_sound");
-                                         self->LeaveToHome(false);
-                                     });
+            room_fx::ShowFinalDialog(
+                msg::kConnectionLostStart + std::to_string(LocalBetSum()) + msg::kConnectionLostLobbyEnd, [self] {
+                    if (!self || self->leaving_) return;
+                    self->CreditBackLocalBets();
+                    table_fx::StopClip("dice_shake_sound");
+                    self->LeaveToHome(false);
+                });
         }
         co_await engine::WaitForSecondsRealtime{5.0};
     }
@@ -249,8 +253,8 @@ void MultiplayerSceneManager3D::CreditBackLocalBets() {
 void MultiplayerSceneManager3D::OnTableInfo(const std::string& rawJson) {
     GameVar::LogString("room json " + rawJson);
     using message_check::Kind;
-    auto info = message_check::Read<ZuResponse::TableInfo>(rawJson, "table_info",
-                                                           {{"chips", Kind::List}, {"players", Kind::List}, {"can_bet", Kind::Flag}});
+    auto info = message_check::Read<ZuResponse::TableInfo>(
+        rawJson, "table_info", {{"chips", Kind::List}, {"players", Kind::List}, {"can_bet", Kind::Flag}});
     if (!info) return;
     isServerResponding = true;
     if (info->chips.size() < 4 || info->chips[0] <= 0) {
@@ -437,7 +441,8 @@ engine::Routine MultiplayerSceneManager3D::RollSequence(int32_t d1, int32_t d2, 
         co_return;
     }
     for (MultiplayerScenePlayer3D* seat : roomPlayers)
-        if (seat && seat->gameObject()->activeInHierarchy() && seat->SumOfBets() > 0) seat->CalculateResultForDiceRoll(d1, d2, d3);
+        if (seat && seat->gameObject()->activeInHierarchy() && seat->SumOfBets() > 0)
+            seat->CalculateResultForDiceRoll(d1, d2, d3);
     co_await engine::WaitForSeconds{0.6f};
     bool anyLost = false;
     for (MultiplayerScenePlayer3D* seat : roomPlayers)
@@ -531,11 +536,12 @@ void MultiplayerSceneManager3D::LeaveToHome(bool terminate) {
 void MultiplayerSceneManager3D::PlayerRemovedFromServer() {
     if (MultiplayerSceneUIHandler3D* ui = UI()) ui->SetClock(false);
     engine::ObjectRef<MultiplayerSceneManager3D> self = this;
-    room_fx::ShowFinalDialog(msg::kConnectionLostStart + std::to_string(LocalBetSum()) + msg::kConnectionLostLobbyEnd, [self] {
-        if (!self || self->leaving_) return;
-        self->CreditBackLocalBets();
-        self->LeaveToHome(false);
-    });
+    room_fx::ShowFinalDialog(msg::kConnectionLostStart + std::to_string(LocalBetSum()) + msg::kConnectionLostLobbyEnd,
+                             [self] {
+                                 if (!self || self->leaving_) return;
+                                 self->CreditBackLocalBets();
+                                 self->LeaveToHome(false);
+                             });
 }
 
 void MultiplayerSceneManager3D::goBack() {

@@ -55,7 +55,7 @@ public:
     static constexpr float _airFloatDuration = 2.5f;
 
     // ---- Scene references (the builder fills these) ----
-    engine::GameObject* chipBar = nullptr;       // "chipLow" .. "chip777", "selector", actions
+    engine::GameObject* chipBar = nullptr;  // "chipLow" .. "chip777", "selector", actions
     engine::Text* limitText = nullptr;
     engine::Image* clearButtonImage = nullptr;
     std::shared_ptr<engine::Sprite> clearNormalSprite, clearActiveSprite;

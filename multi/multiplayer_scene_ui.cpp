@@ -59,7 +59,9 @@ void MultiplayerSceneUIHandler3D::Start() {
 }
 
 void MultiplayerSceneUIHandler3D::Update() {
-    if (clockFill) clockFill->fillAmount = clocking && maxClock > 0.0f ? (clock - engine::Time::deltaTime + 1.0f) / maxClock : 0.0f;
+    if (clockFill)
+        clockFill->fillAmount =
+            clocking && maxClock > 0.0f ? (clock - engine::Time::deltaTime + 1.0f) / maxClock : 0.0f;
 }
 
 void MultiplayerSceneUIHandler3D::ResetHistory() {
@@ -73,7 +75,8 @@ void MultiplayerSceneUIHandler3D::ECHO(const std::string& rawJson) { (void)json:
 
 void MultiplayerSceneUIHandler3D::ON_CLOCK(const std::string& rawJson) {
     using message_check::Kind;
-    auto update = message_check::Read<ZuResponse::ClockUpdate>(rawJson, "CLOCK", {{"TIME", Kind::Integer}, {"TOTAL", Kind::Integer}});
+    auto update = message_check::Read<ZuResponse::ClockUpdate>(rawJson, "CLOCK",
+                                                               {{"TIME", Kind::Integer}, {"TOTAL", Kind::Integer}});
     if (!update) return;
     if (MultiplayerSceneTable3D* table = MultiplayerSceneTable3D::instance) table->canPlaceBets = update->TIME > 0;
     maxClock = static_cast<float>(std::abs(static_cast<int64_t>(update->TOTAL)));
@@ -153,7 +156,8 @@ engine::Routine MultiplayerSceneUIHandler3D::SwitchViewTo(std::string viewName, 
     co_await MoveCamera(viewName, pos, rot, speed);
 }
 
-engine::Routine MultiplayerSceneUIHandler3D::MoveCamera(std::string viewName, glm::vec3 pos, glm::vec3 rot, float speed) {
+engine::Routine MultiplayerSceneUIHandler3D::MoveCamera(std::string viewName, glm::vec3 pos, glm::vec3 rot,
+                                                        float speed) {
     engine::ObjectRef<engine::Camera> cam = camera();
     if (!cam) co_return;
     engine::Transform* t = cam->transform();
@@ -187,9 +191,11 @@ std::shared_ptr<engine::Sprite> MultiplayerSceneUIHandler3D::FaceSprite(int32_t 
 void MultiplayerSceneUIHandler3D::WriteRollResult(int32_t dice1, int32_t dice2, int32_t dice3) {
     if (HistoryPanel3D* history = HistoryPanel3D::Instance) history->DuplicateHistoryObject(dice1, dice2, dice3);
     for (size_t i = ValidDiceNumberText.size() - 1; i > 0; --i)
-        if (ValidDiceNumberText[i] && ValidDiceNumberText[i - 1]) ValidDiceNumberText[i]->text = ValidDiceNumberText[i - 1]->text;
+        if (ValidDiceNumberText[i] && ValidDiceNumberText[i - 1])
+            ValidDiceNumberText[i]->text = ValidDiceNumberText[i - 1]->text;
     if (ValidDiceNumberText[0])
-        ValidDiceNumberText[0]->text = std::to_string(dice1) + "  " + std::to_string(dice2) + "  " + std::to_string(dice3);
+        ValidDiceNumberText[0]->text =
+            std::to_string(dice1) + "  " + std::to_string(dice2) + "  " + std::to_string(dice3);
     for (size_t i = 0; i < BetHistorytext.size(); ++i)
         if (BetHistorytext[i] && ValidDiceNumberText[i]) BetHistorytext[i]->text = ValidDiceNumberText[i]->text;
     const std::array<int32_t, 3> faces{dice1, dice2, dice3};

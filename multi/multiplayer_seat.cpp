@@ -58,8 +58,8 @@ void MultiplayerScenePlayer3D::Awake() {
 }
 
 void MultiplayerScenePlayer3D::OnDestroy() {
-    if (MultiplayerSceneManager3D* room = Room(); room && index >= 1 && index <= 4 &&
-                                                  room->roomPlayers[static_cast<size_t>(index - 1)] == this)
+    if (MultiplayerSceneManager3D* room = Room();
+        room && index >= 1 && index <= 4 && room->roomPlayers[static_cast<size_t>(index - 1)] == this)
         room->roomPlayers[static_cast<size_t>(index - 1)] = nullptr;
 }
 
@@ -129,9 +129,12 @@ engine::GameObject* MultiplayerScenePlayer3D::GetBetUniqueChip(int64_t amount) c
     const MultiplayerSceneTable3D* table = Table();
     size_t look = 0;
     if (table) {
-        if (amount >= table->chip7777Value && table->chip7777Value > 0) look = 3;
-        else if (amount >= table->chipHighValue && table->chipHighValue > 0) look = 2;
-        else if (amount >= table->chipMidValue && table->chipMidValue > 0) look = 1;
+        if (amount >= table->chip7777Value && table->chip7777Value > 0)
+            look = 3;
+        else if (amount >= table->chipHighValue && table->chipHighValue > 0)
+            look = 2;
+        else if (amount >= table->chipMidValue && table->chipMidValue > 0)
+            look = 1;
     }
     return playerUniqueChips[look] ? playerUniqueChips[look] : playerUniqueChips[4];
 }
@@ -142,7 +145,8 @@ void MultiplayerScenePlayer3D::refreshID() { playerFBID.clear(); }
 
 void MultiplayerScenePlayer3D::RemoveAllChips() {
     if (MultiplayerSceneTable3D* table = Table())
-        for (const auto& [place, amount] : betValue) table->SetLineBet(place, 0, nullptr, isLocalPlayer, false, false, false);
+        for (const auto& [place, amount] : betValue)
+            table->SetLineBet(place, 0, nullptr, isLocalPlayer, false, false, false);
     if (MultiplayerSceneTable3D* table = Table())
         for (std::string_view key : rules::kBetKeys) table->ClearChips(PlaceName(std::string(key)));
 }
@@ -162,7 +166,8 @@ void MultiplayerScenePlayer3D::SetBlockInfo(const std::string& name, const std::
         number.erase(tag, std::string(kBotTag).size());
         const MultiplayerSceneUIHandler3D* ui = MultiplayerSceneUIHandler3D::instance;
         size_t n = 0;
-        bool numeric = !number.empty() && std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); });
+        bool numeric = !number.empty() &&
+                       std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); });
         if (numeric && number.size() < 6) n = static_cast<size_t>(std::stoi(number));
         if (ui && numeric && n < ui->validBotNames.size()) {
             shown = ui->validBotNames[n];
@@ -181,8 +186,8 @@ void MultiplayerScenePlayer3D::SetBlockInfo(const std::string& name, const std::
     LoadProfilePicture();
 }
 
-void MultiplayerScenePlayer3D::SetBlockBets(const std::vector<std::string>& tokens, const std::vector<std::string>& lines,
-                                            const std::vector<int64_t>& values) {
+void MultiplayerScenePlayer3D::SetBlockBets(const std::vector<std::string>& tokens,
+                                            const std::vector<std::string>& lines, const std::vector<int64_t>& values) {
     playerTotalBets = 0;
     const size_t n = std::min({tokens.size(), lines.size(), values.size()});
     for (size_t i = 0; i < n; ++i) {
@@ -202,7 +207,8 @@ void MultiplayerScenePlayer3D::SetAdminTag(const std::string& privateroomname) {
 // ---------------------------------------------------------------- server messages
 
 void MultiplayerScenePlayer3D::ON_SICBO_BET(const std::string& rawJson) {
-    auto bet = Read<ZuResponse::SicBoBet>(rawJson, "SICBO_BET", {{"TOKEN", Kind::Text}, {"LINE", Kind::Text}, {"AMOUNT", Kind::Integer}});
+    auto bet = Read<ZuResponse::SicBoBet>(rawJson, "SICBO_BET",
+                                          {{"TOKEN", Kind::Text}, {"LINE", Kind::Text}, {"AMOUNT", Kind::Integer}});
     if (!bet || !TokenIsMine(bet->TOKEN) || bet->TOKEN == LocalPlayer::serverID) return;
     if (bet->AMOUNT <= 0 || bet->AMOUNT > playerBalance || !KeyOf(bet->LINE)) return;
     playerBalance -= bet->AMOUNT;
@@ -234,8 +240,8 @@ void MultiplayerScenePlayer3D::PlaceChip(const std::string& key, int64_t amount)
         engine::ObjectRef<engine::GameObject> flying = engine::Instantiate(look, chipsAnimationLayer);
         flying->SetActive(true);
         StartCoroutine(FlyChip(flying, table->GetLinePosition("player" + std::to_string(index)),
-                               table->GetLinePosition(place), Speed(&MultiplayerSceneVariables3D::bettingAnimationSpeed, 3.0f),
-                               4.0f));
+                               table->GetLinePosition(place),
+                               Speed(&MultiplayerSceneVariables3D::bettingAnimationSpeed, 3.0f), 4.0f));
     }
     table->SetLineBet(place, betValue[place], look, isLocalPlayer, false, true, false);
 }
@@ -313,7 +319,8 @@ void MultiplayerScenePlayer3D::ON_PLAYER_LEFT(const std::string& rawJson) {
 }
 
 void MultiplayerScenePlayer3D::onBalaceUpdate(const std::string& rawJson) {
-    auto balance = Read<ZuResponse::RoundBalance>(rawJson, "ROUND_BALANCE", {{"TOKEN", Kind::Text}, {"BALANCE", Kind::Integer}});
+    auto balance =
+        Read<ZuResponse::RoundBalance>(rawJson, "ROUND_BALANCE", {{"TOKEN", Kind::Text}, {"BALANCE", Kind::Integer}});
     if (!balance || !TokenIsMine(balance->TOKEN)) return;
     if (settling_) {
         // The seat is still paying its own winnings: the server's figure replaces the result
@@ -369,8 +376,10 @@ int64_t MultiplayerScenePlayer3D::CreditBackOpenBets() {
     const int64_t sum = SumOfBets();
     if (sum <= 0) return 0;
     playerBalance += sum;
-    if (isLocalPlayer) Ledger().GiveBack(sum);
-    else playerTotalBets -= sum;
+    if (isLocalPlayer)
+        Ledger().GiveBack(sum);
+    else
+        playerTotalBets -= sum;
     RemoveAllChips();
     betValue.clear();
     return sum;
@@ -385,9 +394,12 @@ void MultiplayerScenePlayer3D::UpdateLevelProgress() {
         if (amount <= 0) continue;
         int32_t chipClass = 4;
         if (table) {
-            if (amount <= table->chipMidValue) chipClass = 1;
-            else if (amount <= table->chipHighValue) chipClass = 2;
-            else if (amount <= table->chip7777Value) chipClass = 3;
+            if (amount <= table->chipMidValue)
+                chipClass = 1;
+            else if (amount <= table->chipHighValue)
+                chipClass = 2;
+            else if (amount <= table->chip7777Value)
+                chipClass = 3;
         }
         LocalPlayer::AppendProgress(chipClass, [this] { OnLevelUp(); });
     }
@@ -402,8 +414,8 @@ void MultiplayerScenePlayer3D::OnLevelUp() {
     playerBalance += bonus;
     TableLedger::PayBonus(bonus);
     if (!LocalPlayer::activetask1) LocalPlayer::dailybetunlocktask4 = true;
-    table_fx::ShowMessageDialog("Congratulations!\nNew Level unlocked.\n Level up Bonus $" + CSharpExtensions::ToKMB(bonus) +
-                                "\nLevel " + std::to_string(level));
+    table_fx::ShowMessageDialog("Congratulations!\nNew Level unlocked.\n Level up Bonus $" +
+                                CSharpExtensions::ToKMB(bonus) + "\nLevel " + std::to_string(level));
 }
 
 void MultiplayerScenePlayer3D::CalculateResultForDiceRoll(int32_t dice1, int32_t dice2, int32_t dice3) {
@@ -469,8 +481,8 @@ engine::Routine MultiplayerScenePlayer3D::WinChipsAnimation() {
                 if (look) {
                     engine::ObjectRef<engine::GameObject> chip = engine::Instantiate(look, chipsAnimationLayer);
                     chip->SetActive(true);
-                    StartCoroutine(FlyChip(chip, table->GetLinePosition("stack"), table->GetLinePosition(winningBets[i]),
-                                           speed, 10.0f));
+                    StartCoroutine(FlyChip(chip, table->GetLinePosition("stack"),
+                                           table->GetLinePosition(winningBets[i]), speed, 10.0f));
                 }
                 table->SetLineBet(winningBets[i], winningBetsValue[i], look, false, false, false, false);
                 if (isLocalPlayer && ui)
@@ -492,15 +504,16 @@ engine::Routine MultiplayerScenePlayer3D::WinChipsAnimation() {
                 roundWinSum_ += paid;
             }
             betValue[winningBets[i]] = paid;
-            last = StartCoroutine(MoveChips(winningBets[i], "player" + std::to_string(index), speed, 10.0f, isLocalPlayer));
+            last = StartCoroutine(
+                MoveChips(winningBets[i], "player" + std::to_string(index), speed, 10.0f, isLocalPlayer));
         }
         if (last) co_await last;
         if (!isLocalPlayer && winBoxText) winBoxText->text = "$" + CSharpExtensions::ToKMBT(playerTotalWins);
     }
     if (isLocalPlayer && ui && ui->NetGainText) {
         const int64_t net = playerTotalWins - playerTotalBets;
-        ui->NetGainText->text = std::string("Net Gain : ") + (net < 0 ? "-" : "") + "$" +
-                                CSharpExtensions::ToKMBT(net < 0 ? -net : net);
+        ui->NetGainText->text =
+            std::string("Net Gain : ") + (net < 0 ? "-" : "") + "$" + CSharpExtensions::ToKMBT(net < 0 ? -net : net);
         ui->NetGainText->color = net >= 0 ? engine::Color::Bytes(80, 220, 100) : engine::Color::Bytes(230, 70, 60);
         if (ui->netGain) ui->netGain->SetActive(true);
         if (net > 0 && LocalPlayer::sounds) {
@@ -534,8 +547,8 @@ engine::Routine MultiplayerScenePlayer3D::BetBoxBlink(bool betBlink) {
 
 // ---------------------------------------------------------------- chip moves
 
-engine::Routine MultiplayerScenePlayer3D::FlyChip(engine::ObjectRef<engine::GameObject> chip, glm::vec3 from, glm::vec3 to,
-                                                  float speed, float maxSeconds) {
+engine::Routine MultiplayerScenePlayer3D::FlyChip(engine::ObjectRef<engine::GameObject> chip, glm::vec3 from,
+                                                  glm::vec3 to, float speed, float maxSeconds) {
     if (!chip) co_return;
     chip->transform()->SetPosition(from);
     float t = 0.0f, elapsed = 0.0f;
@@ -596,7 +609,8 @@ engine::Routine MultiplayerScenePlayer3D::LoadPictureLater(int32_t avatar) {
     co_await engine::WaitForSeconds{1.5f};
     if (!playerImage) co_return;
     const MultiplayerSceneUIHandler3D* ui = MultiplayerSceneUIHandler3D::instance;
-    if (avatar >= 0 && ui && static_cast<size_t>(avatar) < ui->AvatarSprites.size() && ui->AvatarSprites[static_cast<size_t>(avatar)]) {
+    if (avatar >= 0 && ui && static_cast<size_t>(avatar) < ui->AvatarSprites.size() &&
+        ui->AvatarSprites[static_cast<size_t>(avatar)]) {
         playerImage->sprite = ui->AvatarSprites[static_cast<size_t>(avatar)];
         playerImage->color = engine::Color::white();
     } else {

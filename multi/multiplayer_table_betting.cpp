@@ -78,7 +78,12 @@ void MultiplayerSceneTable3D::ShowLowBalanceDialog(const char* text) {
     if (nobalpopup) return;
     nobalpopup = true;
     engine::ObjectRef<MultiplayerSceneTable3D> self = this;
-    if (!room_fx::ShowOneButtonDialog(text, [] {}, [self] { if (self) self->nobalpopup = false; })) nobalpopup = false;
+    if (!room_fx::ShowOneButtonDialog(
+            text, [] {},
+            [self] {
+                if (self) self->nobalpopup = false;
+            }))
+        nobalpopup = false;
 }
 
 void MultiplayerSceneTable3D::PlaceBetOnLine(const std::string& key) {
@@ -207,8 +212,8 @@ void MultiplayerSceneTable3D::Undo(bool Activate) {
         if (amount <= 0 || !place) continue;
         engine::GameObject* mark = engine::Instantiate(undoMarkTemplate, chipLayer);
         mark->SetActive(true);
-        mark->transform()->SetPosition(place->linePosition +
-                                       glm::vec3(0.0f, chipStep * static_cast<float>(DrawnChips(placeName)) + 0.001f, 0.0f));
+        mark->transform()->SetPosition(
+            place->linePosition + glm::vec3(0.0f, chipStep * static_cast<float>(DrawnChips(placeName)) + 0.001f, 0.0f));
         mark->transform()->SetRotation(kLyingOnFelt);
         UndoList.emplace_back(mark);
     }
@@ -226,7 +231,8 @@ void MultiplayerSceneTable3D::SetLineBet(const std::string& lineName, int64_t be
         ClearChips(lineName);
         if (addUniqueChip) {
             MultiplayerSceneManager3D* room = MultiplayerSceneManager3D::instance;
-            for (MultiplayerScenePlayer3D* seat : room ? room->roomPlayers : std::array<MultiplayerScenePlayer3D*, 4>{}) {
+            for (MultiplayerScenePlayer3D* seat :
+                 room ? room->roomPlayers : std::array<MultiplayerScenePlayer3D*, 4>{}) {
                 if (!seat || !seat->HasBetOnLine(lineName)) continue;
                 SetLineBet(lineName, seat->BetValue(lineName), seat->GetBetUniqueChip(seat->BetValue(lineName)), false,
                            false, false, false);
@@ -251,7 +257,8 @@ void MultiplayerSceneTable3D::SetLineBet(const std::string& lineName, int64_t be
         place->BetDisplayBox = {};
         if (betDisplayBoxTemplate) {
             glm::vec3 at = place->linePosition;
-            if (!place->lineChips.empty() && place->lineChips.back()) at = place->lineChips.back()->transform()->position();
+            if (!place->lineChips.empty() && place->lineChips.back())
+                at = place->lineChips.back()->transform()->position();
             at.y += boxLift;
             engine::GameObject* box = engine::Instantiate(betDisplayBoxTemplate, popUpLayer);
             box->name = lineName + "_bet";
@@ -341,6 +348,8 @@ engine::Routine MultiplayerSceneTable3D::WinStackAnimRoutine() {
     if (winStackAnimator_) winStackAnimator_->SetBool(winStackHash_, false);
 }
 
-void MultiplayerSceneTable3D::SetIPadWinStack() { winStackHash_ = engine::Animator::StringToHash(winStackIPadAnimParam); }
+void MultiplayerSceneTable3D::SetIPadWinStack() {
+    winStackHash_ = engine::Animator::StringToHash(winStackIPadAnimParam);
+}
 
 }  // namespace sicbo

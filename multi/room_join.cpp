@@ -65,7 +65,8 @@ void MultiplayerRoomJoin::OnLobbyInfo(const std::string& rawJson) {
     auto lobby = json::FromJson<ZuResponse::LobbyInfo>(rawJson);
     if (!lobby || chosenIndex_ >= 0) return;
     if (roomIndex < 0 || static_cast<size_t>(roomIndex) >= lobby->rooms.size()) {
-        failure = "the lobby has no room " + std::to_string(roomIndex) + " (it lists " + std::to_string(lobby->rooms.size()) + ")";
+        failure = "the lobby has no room " + std::to_string(roomIndex) + " (it lists " +
+                  std::to_string(lobby->rooms.size()) + ")";
         return;
     }
     const ZuResponse::Room& room = lobby->rooms[static_cast<size_t>(roomIndex)];

@@ -50,8 +50,8 @@ void SenderWorker(std::shared_ptr<engine::ClientWebSocket> ws, std::shared_ptr<C
         if (!block) break;
         // A request queued while the connection is still being made waits for it instead of
         // failing on a socket that is about to open.
-        while (!stop->load() && (ws->State() == engine::WebSocketState::Connecting ||
-                                 ws->State() == engine::WebSocketState::None)) {
+        while (!stop->load() &&
+               (ws->State() == engine::WebSocketState::Connecting || ws->State() == engine::WebSocketState::None)) {
             PollPause(*stop);
         }
         if (stop->load()) break;
@@ -114,13 +114,9 @@ void CoreWebSocket::Start() {
     StartCoroutine(ConnectionTracker());
 }
 
-bool CoreWebSocket::IsConnectionOpen() const {
-    return link_ && link_->ws->State() == engine::WebSocketState::Open;
-}
+bool CoreWebSocket::IsConnectionOpen() const { return link_ && link_->ws->State() == engine::WebSocketState::Open; }
 
-bool CoreWebSocket::IsConnecting() const {
-    return link_ && link_->ws->State() == engine::WebSocketState::Connecting;
-}
+bool CoreWebSocket::IsConnecting() const { return link_ && link_->ws->State() == engine::WebSocketState::Connecting; }
 
 void CoreWebSocket::StopLink() {
     if (!link_) return;
@@ -216,7 +212,8 @@ void CoreWebSocket::HandOver() {
         try {
             GameVar::LogString("static :" + text);
             ZuResponse::ZuServerBaseResponse envelope;
-            if (!json::FromJsonOverwrite(text, envelope)) throw std::runtime_error("not a JSON object: " + text.substr(0, 200));
+            if (!json::FromJsonOverwrite(text, envelope))
+                throw std::runtime_error("not a JSON object: " + text.substr(0, 200));
             if (!envelope.type.empty()) ServerResponseHandler::DeserializeAndBroadcastResponse(text, envelope.type);
         } catch (const std::exception& e) {
             GameVar::LogString(e.what());

@@ -28,15 +28,15 @@ public:
     using SendQueue = net::BlockingQueue<std::string>;
     using ReceiveQueue = net::BlockingQueue<std::string>;
 
-    std::string hostIP;        // the game server's host (setting gameserver.host)
-    int32_t port = 5566;       // setting gameserver.port
-    bool useLocalhost = false; // developer switch (setting gameserver.useLocalhost)
-    std::string server;        // "ws://" + host + ":" + port, built at creation
+    std::string hostIP;         // the game server's host (setting gameserver.host)
+    int32_t port = 5566;        // setting gameserver.port
+    bool useLocalhost = false;  // developer switch (setting gameserver.useLocalhost)
+    std::string server;         // "ws://" + host + ":" + port, built at creation
     std::shared_ptr<ReceiveQueue> receiveQueue;
     static inline std::shared_ptr<SendQueue> sendQueue;  // shared by the program
     static constexpr uint64_t MAXREADSIZE = 1048576;
     static inline CoreWebSocket* instance = nullptr;
-    int32_t ServerConnectCount = 20;  // the watchdog's liveness credit; others refill it
+    int32_t ServerConnectCount = 20;              // the watchdog's liveness credit; others refill it
     uint64_t maxReceiveBytes = 16 * MAXREADSIZE;  // a message above this is dropped (setting)
 
     // Queues a request (JSON + "<EOF>"); never blocks, never fails while the socket is closed.

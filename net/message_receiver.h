@@ -15,9 +15,9 @@ namespace sicbo::net {
 inline constexpr size_t kReceiveChunkBytes = 4096;
 
 enum class ReceiveStatus {
-    Message,     // text holds one complete text message
-    Nothing,     // socket not open, a binary message, a close, or a message over the cap
-    Failed,      // the receive failed: the receiver worker ends
+    Message,  // text holds one complete text message
+    Nothing,  // socket not open, a binary message, a close, or a message over the cap
+    Failed,   // the receive failed: the receiver worker ends
 };
 
 struct ReceivedMessage {

@@ -72,9 +72,8 @@ struct TableInfo : ZuServerBaseResponse {
     std::vector<int64_t> bets_v;      // amount
     int32_t avatar_id = 0;
 };
-SICBO_JSON_RECORD(TableInfo, type, token, id, name, min_bet, max_bet, chips, max_players,
-                  active_players, card, can_bet, dice, is_private, round_time, players, bets_t,
-                  bets_l, bets_v, avatar_id)
+SICBO_JSON_RECORD(TableInfo, type, token, id, name, min_bet, max_bet, chips, max_players, active_players, card, can_bet,
+                  dice, is_private, round_time, players, bets_t, bets_l, bets_v, avatar_id)
 
 struct PlayerJoined : ZuServerBaseResponse {
     ServerPlayer player;
@@ -170,8 +169,8 @@ struct LobbyRoomsFullInfo : ZuServerResponse {
     std::vector<int64_t> ROOMS_MAX_PLAYERS;
     std::vector<int64_t> ACTIVE_PLAYERS;
 };
-SICBO_JSON_RECORD(LobbyRoomsFullInfo, TYPE, TOKEN, ROOMS_NAME, ROOMS_MIN_BET, ROOMS_MAX_BET,
-                  ROOMS_MAX_PLAYERS, ACTIVE_PLAYERS)
+SICBO_JSON_RECORD(LobbyRoomsFullInfo, TYPE, TOKEN, ROOMS_NAME, ROOMS_MIN_BET, ROOMS_MAX_BET, ROOMS_MAX_PLAYERS,
+                  ACTIVE_PLAYERS)
 
 struct LobbyRoomsActivePlayers : ZuServerResponse {
     std::vector<int64_t> ACTIVE_PLAYERS;
@@ -198,8 +197,8 @@ struct JoinRoomInfo : ZuServerResponse {
     std::vector<std::string> BETS_L;
     std::string DICE;
 };
-SICBO_JSON_RECORD(JoinRoomInfo, TYPE, TOKEN, COUNT, BETS, CHIPS, MONEIES, LEVELS, BETS_V, NAMES,
-                  FBIDS, TOKENS, BETS_T, BETS_L, DICE)
+SICBO_JSON_RECORD(JoinRoomInfo, TYPE, TOKEN, COUNT, BETS, CHIPS, MONEIES, LEVELS, BETS_V, NAMES, FBIDS, TOKENS, BETS_T,
+                  BETS_L, DICE)
 
 // ---- plain record ----
 
@@ -219,8 +218,7 @@ struct BotStatistics {
     std::string botBalance = "Unable to load";
     std::string botLevel = "Unable to load";
 };
-SICBO_JSON_RECORD(BotStatistics, tournamentplayed, multiplayerplayed, totalroundsplayed, totalbets,
-                  totalwins, winrate, rewardcompleted, badgesearned, rank, botname, botBalance,
-                  botLevel)
+SICBO_JSON_RECORD(BotStatistics, tournamentplayed, multiplayerplayed, totalroundsplayed, totalbets, totalwins, winrate,
+                  rewardcompleted, badgesearned, rank, botname, botBalance, botLevel)
 
 }  // namespace sicbo::ZuResponse

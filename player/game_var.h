@@ -38,8 +38,8 @@ struct GameVar {
     static inline int32_t SplashText = 0;
     static inline std::array<int64_t, 4> GEtMaxBet{};
     // Level thresholds of the multiplayer tables.
-    static constexpr std::array<int32_t, 24> kTableLockLevels{
-        0, 3, 5, 8, 10, 12, 15, 18, 21, 25, 30, 35, 40, 50, 60, 70, 80, 90, 100, 125, 150, 175, 200, 225};
+    static constexpr std::array<int32_t, 24> kTableLockLevels{0,  3,  5,  8,  10, 12, 15,  18,  21,  25,  30,  35,
+                                                              40, 50, 60, 70, 80, 90, 100, 125, 150, 175, 200, 225};
     static inline std::array<int32_t, 24> TableLockArray = kTableLockLevels;
 
     // Writes log to the diagnostic log while IsLogActive is set.

@@ -30,15 +30,14 @@ std::string LegacyRoot() {
 
 }  // namespace
 
-bool LocalPlayer::ReadAndroidSharedPreferences(std::string_view packageName,
-                                               std::string_view xmlDataName) {
+bool LocalPlayer::ReadAndroidSharedPreferences(std::string_view packageName, std::string_view xmlDataName) {
     if (!IsPlainName(packageName) || !IsPlainName(xmlDataName)) {
-        GameVar::LogString("legacy preferences: refused the names \"" + std::string(packageName) +
-                           "\" / \"" + std::string(xmlDataName) + "\" (not plain names)");
+        GameVar::LogString("legacy preferences: refused the names \"" + std::string(packageName) + "\" / \"" +
+                           std::string(xmlDataName) + "\" (not plain names)");
         return false;
     }
-    const std::string path = LegacyRoot() + std::string(packageName) + "/shared_prefs/" +
-                             std::string(xmlDataName) + ".xml";
+    const std::string path =
+        LegacyRoot() + std::string(packageName) + "/shared_prefs/" + std::string(xmlDataName) + ".xml";
     std::ifstream file(path);
     if (!file) return false;  // nothing to carry over
 
@@ -52,11 +51,9 @@ bool LocalPlayer::ReadAndroidSharedPreferences(std::string_view packageName,
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_string(text.c_str());
     // The file may hold other keys (tokens of old sign-ins); log its size, not its content.
-    GameVar::LogString("legacy preferences: " + path + ", " + std::to_string(text.size()) +
-                       " bytes");
+    GameVar::LogString("legacy preferences: " + path + ", " + std::to_string(text.size()) + " bytes");
     if (!parsed) {
-        GameVar::LogString(std::string("legacy preferences: not XML (") + parsed.description() +
-                           "), nothing imported");
+        GameVar::LogString(std::string("legacy preferences: not XML (") + parsed.description() + "), nothing imported");
         return true;
     }
 

@@ -12,8 +12,7 @@ namespace {
 // Adds chipIndex × 100 / divisor percent (in float, as the field holds it) and raises the
 // level once progress reaches 100; the excess is dropped.
 void AddProgress(int32_t chipIndex, int64_t divisor, const std::function<void()>& OnLevelUp) {
-    LocalPlayer::levelProgres += static_cast<float>(int64_t{chipIndex} * 100) /
-                                 static_cast<float>(divisor);
+    LocalPlayer::levelProgres += static_cast<float>(int64_t{chipIndex} * 100) / static_cast<float>(divisor);
     if (LocalPlayer::levelProgres >= 100.0f) {
         LocalPlayer::levelProgres = 0.0f;
         LocalPlayer::level = LocalPlayer::level + 1;
@@ -30,8 +29,7 @@ int32_t LocalPlayer::FindIndex() {
     if (auto parsed = stored::ParseInt64(text)) {
         a = *parsed;
     } else {
-        GameVar::LogString("FindIndex: stored level \"" + text.substr(0, 40) +
-                           "\" is not a whole number; using 1");
+        GameVar::LogString("FindIndex: stored level \"" + text.substr(0, 40) + "\" is not a whole number; using 1");
     }
     constexpr int32_t last = static_cast<int32_t>(kLevelSteps.size()) - 1;
     if (kLevelSteps[last] < a) return last;

@@ -85,9 +85,7 @@ std::string ReadJsonText(const char* key) {
     return "";
 }
 
-std::string DefaultGuestName() {
-    return "Guest" + std::to_string(engine::Random::Range(1000, 10000));
-}
+std::string DefaultGuestName() { return "Guest" + std::to_string(engine::Random::Range(1000, 10000)); }
 
 void WriteInt64(const char* key, int64_t value) { PlayerPrefs::SetString(key, stored::Int64Text(value)); }
 void WriteBool(const char* key, bool value) { PlayerPrefs::SetString(key, stored::BoolText(value)); }
@@ -111,8 +109,7 @@ struct Field {
 template <class F>
 Field Int64Field(const char* key, F& field, int64_t fallback, int64_t cleared = 0) {
     return {key, [key, &field, fallback](const LoadTimes&) { field = ReadInt64(key, fallback); },
-            [key, &field] { WriteInt64(key, static_cast<int64_t>(field)); },
-            [&field, cleared] { field = cleared; }};
+            [key, &field] { WriteInt64(key, static_cast<int64_t>(field)); }, [&field, cleared] { field = cleared; }};
 }
 
 Field BoolField(const char* key, bool& field, bool fallback) {
@@ -226,9 +223,7 @@ int64_t LevelRule::apply(int64_t requested) {
     return requested < 2 ? 1 : requested;
 }
 
-LoginStateProperty::operator bool() const {
-    return stored::ParseBool(LocalPlayer::fbLoginState).value_or(false);
-}
+LoginStateProperty::operator bool() const { return stored::ParseBool(LocalPlayer::fbLoginState).value_or(false); }
 
 LoginStateProperty& LoginStateProperty::operator=(bool loggedIn) {
     LocalPlayer::fbLoginState = stored::BoolText(loggedIn);
@@ -254,8 +249,7 @@ void LocalPlayer::LoadLocalPlayer() {
     // them over once. firstTime stays true in memory for the rest of this run.
     if (firstTime) {
         GameVar::LogString("BALANCE IS PULLING NOW");
-        const std::string package =
-            Settings::Global().GetString("client.legacyPackage", "com.quorvin.sicbo");
+        const std::string package = Settings::Global().GetString("client.legacyPackage", "com.quorvin.sicbo");
         ReadAndroidSharedPreferences(package, "pref");
         PlayerPrefs::SetString("_firstTime", stored::BoolText(false));
         PlayerPrefs::Save();

@@ -72,15 +72,12 @@ struct LocalPlayer {
     static inline bool dailyroundtask2 = false;
     static inline bool dailybetspottask3 = false;
     static inline bool dailybetunlocktask4 = false;
-    static inline bool task1completed = false, task2completed = false, task3completed = false,
-                       task4completed = false;
-    static inline bool collectedtask1 = false, collectedtask2 = false, collectedtask3 = false,
-                       collectedtask4 = false;
+    static inline bool task1completed = false, task2completed = false, task3completed = false, task4completed = false;
+    static inline bool collectedtask1 = false, collectedtask2 = false, collectedtask3 = false, collectedtask4 = false;
     static inline int32_t activetask1 = 0, activetask2 = 0, activetask3 = 0, activetask4 = 0;
     static inline bool previoustask4complete = false;
     static inline int32_t previoustask4number = 0;
-    static inline int64_t dailytaskreward1 = 0, dailytaskreward2 = 0, dailytaskreward3 = 0,
-                          dailytaskreward4 = 0;
+    static inline int64_t dailytaskreward1 = 0, dailytaskreward2 = 0, dailytaskreward3 = 0, dailytaskreward4 = 0;
     static inline int32_t dailytaskroomcount = 0;    // in memory only
     static inline int32_t dailytaskCasinocount = 0;  // in memory only
 
@@ -105,7 +102,7 @@ struct LocalPlayer {
 
     // Level steps used by FindIndex.
     static constexpr std::array<int32_t, 18> kLevelSteps{1,  5,  8,  10, 12, 15, 20, 25, 30,
-                                                          35, 40, 45, 50, 60, 70, 80, 90, 100};
+                                                         35, 40, 45, 50, 60, 70, 80, 90, 100};
 
     // Fills every stored field from the preference store, then runs the notification check
     // (reminders off) and the first-run legacy import.
@@ -115,8 +112,7 @@ struct LocalPlayer {
     // Carries balance and level over from an earlier edition's shared-preferences file
     // <client.legacyPrefsRoot><packageName>/shared_prefs/<xmlDataName>.xml. Both names must
     // be plain names (no "/", no ".."); returns true when a file was read.
-    static bool ReadAndroidSharedPreferences(std::string_view packageName,
-                                             std::string_view xmlDataName);
+    static bool ReadAndroidSharedPreferences(std::string_view packageName, std::string_view xmlDataName);
 
     // The level step index 0..17 of the level as last saved in the store.
     static int32_t FindIndex();

@@ -10,9 +10,7 @@ public:
     void CheckPlayerNotificationStatus() override {
         GameVar::LogString("CheckPlayerNotificationStatus: notification service stand-in");
     }
-    void CancleNotification() override {
-        GameVar::LogString("CancleNotification: notification service stand-in");
-    }
+    void CancleNotification() override { GameVar::LogString("CancleNotification: notification service stand-in"); }
 };
 
 StandInNotifications standIn;

@@ -23,8 +23,8 @@ struct PlayerStatistics {
     int64_t TourPlayNo = 0;
     int64_t MpPlayedNo = 0;
 };
-SICBO_JSON_RECORD(PlayerStatistics, TRoundNo, TBetAmt, TwinAmt, UTournment, uMultiplayer, Winrate,
-                  MaxBetNo, MaxWinNo, RewardNo, BadgesNo, TourPlayNo, MpPlayedNo)
+SICBO_JSON_RECORD(PlayerStatistics, TRoundNo, TBetAmt, TwinAmt, UTournment, uMultiplayer, Winrate, MaxBetNo, MaxWinNo,
+                  RewardNo, BadgesNo, TourPlayNo, MpPlayedNo)
 
 // Progress counters of the rewards track (LocalPlayer::rewarddata).
 struct RewardData {
@@ -39,8 +39,8 @@ struct RewardData {
     bool Privateroom = false;
     int32_t invite = 0;
 };
-SICBO_JSON_RECORD(RewardData, RoundCount, MaxBetCount, ScoreHighCount, Tab1, Tab2, Tab3, Tab4, Tab5,
-                  Tab6, GiftCount, RoundRowcount, Bet, rank, Privateroom, invite)
+SICBO_JSON_RECORD(RewardData, RoundCount, MaxBetCount, ScoreHighCount, Tab1, Tab2, Tab3, Tab4, Tab5, Tab6, GiftCount,
+                  RoundRowcount, Bet, rank, Privateroom, invite)
 
 // Status of each rewards-track goal (LocalPlayer::rewardsatus), written as numbers 0..2.
 struct RewardStatus {
@@ -54,8 +54,7 @@ struct RewardStatus {
 NLOHMANN_JSON_SERIALIZE_ENUM(RewardStatus::Status, {{RewardStatus::Status::NotComplete, 0},
                                                     {RewardStatus::Status::Complete, 1},
                                                     {RewardStatus::Status::Collected, 2}})
-SICBO_JSON_RECORD(RewardStatus, task1, task2, task3, task4, task5, task6, task7, task8, task9, task10,
-                  task11, task12)
+SICBO_JSON_RECORD(RewardStatus, task1, task2, task3, task4, task5, task6, task7, task8, task9, task10, task11, task12)
 
 // The current milestone of each rewards-track goal (LocalPlayer::rewardprevious); -1: not set.
 struct RewardPreviousTask {
@@ -69,8 +68,8 @@ struct RewardPreviousTask {
     int64_t giftcount = -1;
     int64_t playfrorounds = -1;
 };
-SICBO_JSON_RECORD(RewardPreviousTask, LevelToset, playGamesnum, Betamount, unlockcount, scorehigh,
-                  ranktoset, maxbetround, giftcount, playfrorounds)
+SICBO_JSON_RECORD(RewardPreviousTask, LevelToset, playGamesnum, Betamount, unlockcount, scorehigh, ranktoset,
+                  maxbetround, giftcount, playfrorounds)
 
 // One of the player's social friends (filled after sign-in, not stored).
 struct PlayerFriend {

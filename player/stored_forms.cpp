@@ -63,8 +63,7 @@ std::optional<float> ParseFloat(std::string_view text) {
     text = DropPlus(Trim(text));
     if (text.empty()) return std::nullopt;
     float value = 0;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), value,
-                               std::chars_format::general);
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (res.ec != std::errc{} || res.ptr != text.data() + text.size()) return std::nullopt;
     if (!std::isfinite(value)) return std::nullopt;
     return value;

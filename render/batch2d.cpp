@@ -216,10 +216,12 @@ const Batch2D::Program& Batch2D::ProgramFor(unsigned features) {
         p.tried = true;
         std::string defines = std::string("#define TEXTURE ") + (features & kTexture ? "1" : "0") +
                               "\n#define ROUNDED " + (features & kRounded ? "1" : "0") + "\n#define FILL " +
-                              (features & kFill ? "1" : "0") + "\n#define CLIP " + (features & kClip ? "1" : "0") + "\n";
+                              (features & kFill ? "1" : "0") + "\n#define CLIP " + (features & kClip ? "1" : "0") +
+                              "\n";
         const std::string name = "ui/" + std::to_string(features);
-        p.id = BuildProgram(name.c_str(), defines + kVertex, defines + kFragment,
-                            {{0, "a_posUv"}, {1, "a_colour"}, {2, "a_local"}, {3, "a_shape"}, {4, "a_fill"}, {5, "a_clip"}});
+        p.id = BuildProgram(
+            name.c_str(), defines + kVertex, defines + kFragment,
+            {{0, "a_posUv"}, {1, "a_colour"}, {2, "a_local"}, {3, "a_shape"}, {4, "a_fill"}, {5, "a_clip"}});
         if (p.id) {
             p.uScreen = glGetUniformLocation(p.id, "u_screen");
             p.uTex = glGetUniformLocation(p.id, "u_tex");
@@ -245,10 +247,12 @@ void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
     // The pixels the quad may touch: its bounds on the screen and inside its clip.
     const glm::vec2 lo = glm::min(glm::min(q.corners[0], q.corners[1]), glm::min(q.corners[2], q.corners[3]));
     const glm::vec2 hi = glm::max(glm::max(q.corners[0], q.corners[1]), glm::max(q.corners[2], q.corners[3]));
-    if (hi.x <= 0.0f || hi.y <= 0.0f || lo.x >= static_cast<float>(width_) || lo.y >= static_cast<float>(height_)) return;
+    if (hi.x <= 0.0f || hi.y <= 0.0f || lo.x >= static_cast<float>(width_) || lo.y >= static_cast<float>(height_))
+        return;
     if (hi.x < q.clip.min.x || hi.y < q.clip.min.y || lo.x > q.clip.max.x || lo.y > q.clip.max.y) return;
     const glm::vec2 seenLo = glm::max(lo, glm::max(q.clip.min, glm::vec2(0.0f)));
-    const glm::vec2 seenHi = glm::min(hi, glm::min(q.clip.max, glm::vec2(static_cast<float>(width_), static_cast<float>(height_))));
+    const glm::vec2 seenHi =
+        glm::min(hi, glm::min(q.clip.max, glm::vec2(static_cast<float>(width_), static_cast<float>(height_))));
     const float pixels = std::max(0.0f, seenHi.x - seenLo.x) * std::max(0.0f, seenHi.y - seenLo.y);
 
     if (!texture) texture = cache_.White();
@@ -259,7 +263,8 @@ void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
     float radius = std::min({q.cornerRadius, hw, hh});
     // Fragments lie inside the quad's bounds: a clip holding them all cuts nothing.
     const bool clipped = lo.x < q.clip.min.x || lo.y < q.clip.min.y || hi.x > q.clip.max.x || hi.y > q.clip.max.y;
-    unsigned needs = (plain ? 0u : kTexture) | (radius > 0.0f ? kRounded : 0u) | (fills ? kFill : 0u) | (clipped ? kClip : 0u);
+    unsigned needs =
+        (plain ? 0u : kTexture) | (radius > 0.0f ? kRounded : 0u) | (fills ? kFill : 0u) | (clipped ? kClip : 0u);
     if (oneProgram_) needs = kAllFeatures;
 
     // Painter's order: a quad joins the open batch or the batch is drawn before it. It joins
@@ -268,8 +273,10 @@ void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
     // small enough to be shaded by a program that does more.
     bool joins = false;
     if (!vertices_.empty() && vertices_.size() < kMaxQuads * 4 && (plain || !current_ || texture.id == current_.id)) {
-        if ((needs & ~features_) == 0) joins = needs == features_ || pixels <= kJoinPixels;
-        else joins = batchPixels_ <= kJoinPixels;
+        if ((needs & ~features_) == 0)
+            joins = needs == features_ || pixels <= kJoinPixels;
+        else
+            joins = batchPixels_ <= kJoinPixels;
     }
     if (!joins) {
         Flush();
@@ -320,7 +327,8 @@ void Batch2D::DrawRect(const engine::Rect& r, glm::vec4 colour, float cornerRadi
     Draw(q, cache_.White());
 }
 
-void Batch2D::DrawImage(const engine::Rect& r, GpuTexture texture, glm::vec4 colour, glm::vec4 uv, const ClipRect& clip) {
+void Batch2D::DrawImage(const engine::Rect& r, GpuTexture texture, glm::vec4 colour, glm::vec4 uv,
+                        const ClipRect& clip) {
     Quad2D q = Quad2D::FromRect(r);
     q.colour = colour;
     q.uv = uv;

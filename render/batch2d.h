@@ -37,8 +37,8 @@ struct Quad2D {
     // Lower left, upper left, upper right, lower right (the engine's corner order).
     glm::vec2 corners[4];
     glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0 (lower left), u1, v1 (upper right)
-    glm::vec4 colour{1.0f};                 // straight alpha
-    float cornerRadius = 0.0f;              // pixels
+    glm::vec4 colour{1.0f};                // straight alpha
+    float cornerRadius = 0.0f;             // pixels
     Fill fill;
     ClipRect clip;
 

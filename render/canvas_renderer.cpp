@@ -120,7 +120,8 @@ CanvasRenderer::Placement CanvasRenderer::SliderPart(const engine::RectTransform
         out.size = hi - lo;
     } else {
         glm::vec2 own = rt.rect().size();
-        glm::vec2 centre = start + dir * t + (horizontal ? glm::vec2(0, area.size.y * 0.5f) : glm::vec2(area.size.x * 0.5f, 0));
+        glm::vec2 centre =
+            start + dir * t + (horizontal ? glm::vec2(0, area.size.y * 0.5f) : glm::vec2(area.size.x * 0.5f, 0));
         out.origin = area.At(centre - own * 0.5f);
         out.size = own;
     }
@@ -152,14 +153,18 @@ void CanvasRenderer::Draw(Batch2D& batch, int width, int height, double timeSeco
             if (auto it = tints.find(g); it != tints.end()) colour *= Vec(it->second);
             if (colour.a <= 0.0f) continue;
             Placement p = Place(*rt);
-            if (auto it = sliderParts.find(rt); it != sliderParts.end()) p = SliderPart(*rt, *it->second.first, it->second.second);
+            if (auto it = sliderParts.find(rt); it != sliderParts.end())
+                p = SliderPart(*rt, *it->second.first, it->second.second);
             ClipRect clip = ClipFor(*g);
             if (clip.Empty()) continue;
-            if (auto* img = dynamic_cast<engine::Image*>(g)) DrawImage(batch, *img, p, colour, clip);
-            else if (auto* raw = dynamic_cast<engine::RawImage*>(g)) DrawRawImage(batch, *raw, p, colour, clip);
+            if (auto* img = dynamic_cast<engine::Image*>(g))
+                DrawImage(batch, *img, p, colour, clip);
+            else if (auto* raw = dynamic_cast<engine::RawImage*>(g))
+                DrawRawImage(batch, *raw, p, colour, clip);
             else if (auto* text = dynamic_cast<engine::Text*>(g))
                 DrawText(batch, *text, p, colour, clip, caretOn && focused && focused->textComponent == text);
-            else continue;
+            else
+                continue;
             ++drawn_;
         }
     }
@@ -176,7 +181,8 @@ void CanvasRenderer::DrawImage(Batch2D& batch, const engine::Image& image, const
         const auto& t = *image.sprite->texture;
         tex = cache_.Texture(image.sprite->texture);
         engine::Rect r = image.sprite->rect;
-        if (r.width <= 0 || r.height <= 0) r = engine::Rect(0, 0, static_cast<float>(t.width), static_cast<float>(t.height));
+        if (r.width <= 0 || r.height <= 0)
+            r = engine::Rect(0, 0, static_cast<float>(t.width), static_cast<float>(t.height));
         uv = {r.x / t.width, r.y / t.height, (r.x + r.width) / t.width, (r.y + r.height) / t.height};
         spritePixels = {r.width, r.height};
         border = image.sprite->border;
@@ -193,15 +199,20 @@ void CanvasRenderer::DrawImage(Batch2D& batch, const engine::Image& image, const
         // Nine pieces: corners keep their size (one sprite pixel per canvas unit), edges
         // stretch one way, the middle both; borders shrink evenly on a rectangle too small.
         float l = border.x, b = border.y, r = border.z, t = border.w;
-        float sx = std::min(1.0f, p.size.x / std::max(l + r, 1e-3f)), sy = std::min(1.0f, p.size.y / std::max(b + t, 1e-3f));
+        float sx = std::min(1.0f, p.size.x / std::max(l + r, 1e-3f)),
+              sy = std::min(1.0f, p.size.y / std::max(b + t, 1e-3f));
         const float xs[4] = {0, l * sx, p.size.x - r * sx, p.size.x};
         const float ys[4] = {0, b * sy, p.size.y - t * sy, p.size.y};
-        const float us[4] = {uv.x, uv.x + l / spritePixels.x * (uv.z - uv.x), uv.z - r / spritePixels.x * (uv.z - uv.x), uv.z};
-        const float vs[4] = {uv.y, uv.y + b / spritePixels.y * (uv.w - uv.y), uv.w - t / spritePixels.y * (uv.w - uv.y), uv.w};
+        const float us[4] = {uv.x, uv.x + l / spritePixels.x * (uv.z - uv.x), uv.z - r / spritePixels.x * (uv.z - uv.x),
+                             uv.z};
+        const float vs[4] = {uv.y, uv.y + b / spritePixels.y * (uv.w - uv.y), uv.w - t / spritePixels.y * (uv.w - uv.y),
+                             uv.w};
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
                 if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-                batch.Draw(QuadOf(p, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j], us[i + 1], vs[j + 1]}, colour, clip), tex);
+                batch.Draw(QuadOf(p, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j], us[i + 1], vs[j + 1]},
+                                  colour, clip),
+                           tex);
             }
         return;
     }

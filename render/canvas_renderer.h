@@ -44,7 +44,8 @@ public:
     static Placement Place(const engine::RectTransform& rt);
 
 private:
-    void DrawImage(Batch2D& batch, const engine::Image& image, const Placement& p, glm::vec4 colour, const ClipRect& clip);
+    void DrawImage(Batch2D& batch, const engine::Image& image, const Placement& p, glm::vec4 colour,
+                   const ClipRect& clip);
     void DrawRawImage(Batch2D& batch, const engine::RawImage& image, const Placement& p, glm::vec4 colour,
                       const ClipRect& clip);
     void DrawText(Batch2D& batch, const engine::Text& text, const Placement& p, glm::vec4 colour, const ClipRect& clip,

@@ -83,8 +83,26 @@ int AvatarCount();
 Image PaintAvatar(int index, int size);
 
 enum class Icon {
-    Back, Close, SoundOn, SoundOff, Settings, History, Coin, Plus, Minus, Lock, Star, Gift,
-    Rebet, Clear, Check, Info, Chat, Home, Trophy, Count
+    Back,
+    Close,
+    SoundOn,
+    SoundOff,
+    Settings,
+    History,
+    Coin,
+    Plus,
+    Minus,
+    Lock,
+    Star,
+    Gift,
+    Rebet,
+    Clear,
+    Check,
+    Info,
+    Chat,
+    Home,
+    Trophy,
+    Count
 };
 const char* IconName(Icon icon);
 // White on transparent, to be tinted by the UI.

@@ -50,8 +50,7 @@ std::optional<FeltLayout> ParseFeltLayout(const std::string& text, const std::st
     }
     for (const auto& l : lines) {
         if (!l.is_object() || !l.value("name", Json()).is_string() || !InRange(l.value("x", Json())) ||
-            !InRange(l.value("y", Json())) || !InRange(l.value("w", Json())) ||
-            !InRange(l.value("h", Json()))) {
+            !InRange(l.value("y", Json())) || !InRange(l.value("w", Json())) || !InRange(l.value("h", Json()))) {
             engine::LogWarning("render: " + source + ": a line without name and rectangle is skipped");
             continue;
         }

@@ -153,9 +153,12 @@ std::string FontLibrary::FileFor(const std::string& family, bool bold, bool ital
     std::string base = family.empty() ? "DejaVuSans" : family;
     bool serif = base.find("Serif") != std::string::npos;
     std::string suffix;
-    if (bold && italic) suffix = serif ? "-BoldItalic" : "-BoldOblique";
-    else if (bold) suffix = "-Bold";
-    else if (italic) suffix = serif ? "-Italic" : "-Oblique";
+    if (bold && italic)
+        suffix = serif ? "-BoldItalic" : "-BoldOblique";
+    else if (bold)
+        suffix = "-Bold";
+    else if (italic)
+        suffix = serif ? "-Italic" : "-Oblique";
     return (std::filesystem::path(fontDir_) / (base + suffix + ".ttf")).string();
 }
 

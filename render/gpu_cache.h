@@ -1,6 +1,7 @@
 #pragma once
 // GPU copies of the engine's textures and meshes, made on first use and made again when the
-// asset's `version` moves on. Textures go up with premultiplied alpha (both passes blend so). Copies of assets nobody holds any more are freed by Collect.
+// asset's `version` moves on. Textures go up with premultiplied alpha (both passes blend so). Copies of assets nobody
+// holds any more are freed by Collect.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -16,8 +16,7 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 
 }  // namespace
 
 Image::Image(int width, int height, Rgba fill)
-    : width_(std::max(0, width)), height_(std::max(0, height)),
-      pixels_(static_cast<size_t>(width_) * height_ * 4) {
+    : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(static_cast<size_t>(width_) * height_ * 4) {
     Fill(fill);
 }
 
@@ -102,7 +101,8 @@ Image Image::FlippedVertically() const {
     Image out = *this;
     size_t row = static_cast<size_t>(width_) * 4;
     for (int y = 0; y < height_; ++y)
-        std::copy_n(&pixels_[static_cast<size_t>(y) * row], row, &out.pixels_[static_cast<size_t>(height_ - 1 - y) * row]);
+        std::copy_n(&pixels_[static_cast<size_t>(y) * row], row,
+                    &out.pixels_[static_cast<size_t>(height_ - 1 - y) * row]);
     return out;
 }
 
@@ -198,51 +198,57 @@ void Painter::FillShape(glm::vec2 min, glm::vec2 max, const Distance& dist, Rgba
 
 void Painter::StrokeShape(glm::vec2 min, glm::vec2 max, const Distance& dist, float width, Rgba c) {
     float half = width * 0.5f;
-    FillShape(min - glm::vec2(half), max + glm::vec2(half),
-              [&](glm::vec2 p) { return std::fabs(dist(p)) - half; }, c);
+    FillShape(
+        min - glm::vec2(half), max + glm::vec2(half), [&](glm::vec2 p) { return std::fabs(dist(p)) - half; }, c);
 }
 
 void Painter::FillRect(float x, float y, float w, float h, Rgba c) { FillRoundedRect(x, y, w, h, 0.0f, c); }
 
 void Painter::FillRoundedRect(float x, float y, float w, float h, float radius, Rgba c) {
     glm::vec2 centre(x + w * 0.5f, y + h * 0.5f), half(w * 0.5f, h * 0.5f);
-    FillShape({x, y}, {x + w, y + h}, [=](glm::vec2 p) { return sdf::RoundedBox(p, centre, half, radius); }, c);
+    FillShape(
+        {x, y}, {x + w, y + h}, [=](glm::vec2 p) { return sdf::RoundedBox(p, centre, half, radius); }, c);
 }
 
 void Painter::StrokeRoundedRect(float x, float y, float w, float h, float radius, float width, Rgba c) {
     glm::vec2 centre(x + w * 0.5f, y + h * 0.5f), half(w * 0.5f, h * 0.5f);
-    StrokeShape({x, y}, {x + w, y + h}, [=](glm::vec2 p) { return sdf::RoundedBox(p, centre, half, radius); },
-                width, c);
+    StrokeShape(
+        {x, y}, {x + w, y + h}, [=](glm::vec2 p) { return sdf::RoundedBox(p, centre, half, radius); }, width, c);
 }
 
 void Painter::FillCircle(glm::vec2 centre, float radius, Rgba c) {
-    FillShape(centre - glm::vec2(radius), centre + glm::vec2(radius),
-              [=](glm::vec2 p) { return sdf::Circle(p, centre, radius); }, c);
+    FillShape(
+        centre - glm::vec2(radius), centre + glm::vec2(radius),
+        [=](glm::vec2 p) { return sdf::Circle(p, centre, radius); }, c);
 }
 
 void Painter::StrokeCircle(glm::vec2 centre, float radius, float width, Rgba c) {
-    StrokeShape(centre - glm::vec2(radius), centre + glm::vec2(radius),
-                [=](glm::vec2 p) { return sdf::Circle(p, centre, radius); }, width, c);
+    StrokeShape(
+        centre - glm::vec2(radius), centre + glm::vec2(radius),
+        [=](glm::vec2 p) { return sdf::Circle(p, centre, radius); }, width, c);
 }
 
 void Painter::Line(glm::vec2 a, glm::vec2 b, float width, Rgba c) {
     float half = width * 0.5f;
-    FillShape(glm::min(a, b) - glm::vec2(half), glm::max(a, b) + glm::vec2(half),
-              [=](glm::vec2 p) { return sdf::Segment(p, a, b, half); }, c);
+    FillShape(
+        glm::min(a, b) - glm::vec2(half), glm::max(a, b) + glm::vec2(half),
+        [=](glm::vec2 p) { return sdf::Segment(p, a, b, half); }, c);
 }
 
 void Painter::FillTriangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Rgba colour) {
-    FillShape(glm::min(glm::min(a, b), c), glm::max(glm::max(a, b), c),
-              [=](glm::vec2 p) { return sdf::Triangle(p, a, b, c); }, colour);
+    FillShape(
+        glm::min(glm::min(a, b), c), glm::max(glm::max(a, b), c),
+        [=](glm::vec2 p) { return sdf::Triangle(p, a, b, c); }, colour);
 }
 
 void Painter::VerticalGradient(float x, float y, float w, float h, Rgba top, Rgba bottom) {
-    FillShapeShaded({x, y}, {x + w, y + h},
-                    [=](glm::vec2 p) {
-                        glm::vec2 q = glm::abs(p - glm::vec2(x + w * 0.5f, y + h * 0.5f)) - glm::vec2(w, h) * 0.5f;
-                        return std::max(q.x, q.y);
-                    },
-                    [=](glm::vec2 p) { return Rgba::Mix(top, bottom, std::clamp((p.y - y) / std::max(h, 1.0f), 0.0f, 1.0f)); });
+    FillShapeShaded(
+        {x, y}, {x + w, y + h},
+        [=](glm::vec2 p) {
+            glm::vec2 q = glm::abs(p - glm::vec2(x + w * 0.5f, y + h * 0.5f)) - glm::vec2(w, h) * 0.5f;
+            return std::max(q.x, q.y);
+        },
+        [=](glm::vec2 p) { return Rgba::Mix(top, bottom, std::clamp((p.y - y) / std::max(h, 1.0f), 0.0f, 1.0f)); });
 }
 
 }  // namespace render

@@ -98,13 +98,17 @@ bool InputBridge::Pump(RenderContext& context) {
     auto* window = static_cast<SDL_Window*>(context.nativeWindow());
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    if (context.offscreen()) SetWindowSize(context.width(), context.height(), context.width(), context.height());
-    else SetWindowSize(ww, wh, context.width(), context.height());
+    if (context.offscreen())
+        SetWindowSize(context.width(), context.height(), context.width(), context.height());
+    else
+        SetWindowSize(ww, wh, context.width(), context.height());
     // A phone shows its keyboard only while a field is being edited.
     bool wantText = engine::UI::focusedInputField() != nullptr;
     if (wantText != textInput_) {
-        if (wantText) SDL_StartTextInput();
-        else SDL_StopTextInput();
+        if (wantText)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
         textInput_ = wantText;
     }
     SDL_Event ev;
@@ -132,7 +136,9 @@ bool InputBridge::Pump(RenderContext& context) {
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION:
-                e.kind = ev.type == SDL_FINGERDOWN ? K::FingerDown : ev.type == SDL_FINGERUP ? K::FingerUp : K::FingerMove;
+                e.kind = ev.type == SDL_FINGERDOWN ? K::FingerDown
+                         : ev.type == SDL_FINGERUP ? K::FingerUp
+                                                   : K::FingerMove;
                 e.position = {ev.tfinger.x, ev.tfinger.y};
                 e.finger = ev.tfinger.fingerId;
                 break;

@@ -20,10 +20,22 @@ class RenderContext;
 
 struct WindowEvent {
     enum class Kind {
-        PointerDown, PointerUp, PointerMove, Scroll,
-        FingerDown, FingerUp, FingerMove,
-        KeyDown, KeyUp, Text,
-        Resized, Background, Foreground, FocusGained, FocusLost, Quit
+        PointerDown,
+        PointerUp,
+        PointerMove,
+        Scroll,
+        FingerDown,
+        FingerUp,
+        FingerMove,
+        KeyDown,
+        KeyUp,
+        Text,
+        Resized,
+        Background,
+        Foreground,
+        FocusGained,
+        FocusLost,
+        Quit
     };
     Kind kind = Kind::PointerMove;
     glm::vec2 position{0.0f};  // window points; fingers: 0..1 of the window

@@ -15,8 +15,10 @@ void Tri(engine::Mesh& m, uint32_t a, uint32_t b, uint32_t c) { m.indices.insert
 // A triangle wound so that it faces along `facing`.
 void TriFacing(engine::Mesh& m, uint32_t a, uint32_t b, uint32_t c, glm::vec3 facing) {
     glm::vec3 n = glm::cross(m.vertices[b] - m.vertices[a], m.vertices[c] - m.vertices[a]);
-    if (glm::dot(n, facing) >= 0) Tri(m, a, b, c);
-    else Tri(m, a, c, b);
+    if (glm::dot(n, facing) >= 0)
+        Tri(m, a, b, c);
+    else
+        Tri(m, a, c, b);
 }
 
 uint32_t Vert(engine::Mesh& m, glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
@@ -81,7 +83,8 @@ std::shared_ptr<engine::Mesh> DieMesh(float size, float roundness, int segments)
                 glm::vec3 d = p - core;
                 glm::vec3 dir = glm::length(d) > 1e-6f ? glm::normalize(d) : normal;
                 glm::vec3 pos = core + dir * r;
-                glm::vec2 uv(cell.x + (a * 0.5f + 0.5f) * (cell.z - cell.x), cell.y + (b * 0.5f + 0.5f) * (cell.w - cell.y));
+                glm::vec2 uv(cell.x + (a * 0.5f + 0.5f) * (cell.z - cell.x),
+                             cell.y + (b * 0.5f + 0.5f) * (cell.w - cell.y));
                 Vert(*m, pos, dir, uv);
             }
         for (int j = 0; j < n; ++j)
@@ -112,14 +115,17 @@ std::shared_ptr<engine::Mesh> ChipMesh(float radius, float height, int segments)
             float a = kTau * i / segments;
             glm::vec2 c(std::cos(a), std::sin(a));
             // Bottom is the top seen from below: mirrored so its value reads the right way.
-            glm::vec2 uv(0.5f + c.x * 0.5f * (radius - bevel) / radius, 0.5f + (cap ? -c.y : c.y) * 0.5f * (radius - bevel) / radius);
+            glm::vec2 uv(0.5f + c.x * 0.5f * (radius - bevel) / radius,
+                         0.5f + (cap ? -c.y : c.y) * 0.5f * (radius - bevel) / radius);
             Vert(*m, {c.x * (radius - bevel), y, c.y * (radius - bevel)}, normal, uv);
         }
         for (int i = 0; i < segments; ++i) {
             uint32_t a = first + i, b = first + i + 1;
             // Angle grows from +x towards +z: seen from above (+y) that runs clockwise.
-            if (cap) Tri(*m, centre, b, a);
-            else Tri(*m, centre, a, b);
+            if (cap)
+                Tri(*m, centre, b, a);
+            else
+                Tri(*m, centre, a, b);
         }
     }
     // Side with bevelled edges: rings at -h, -h+bevel, h-bevel, h.
@@ -160,8 +166,8 @@ std::shared_ptr<engine::Mesh> RoundedSlabMesh(glm::vec3 size, float cornerRadius
     cornerSegments = std::clamp(cornerSegments, 1, 64);
     // The outline, counter-clockwise seen from above.
     std::vector<glm::vec2> outline;
-    const glm::vec2 centres[4] = {{half.x - r, half.y - r}, {half.x - r, -half.y + r}, {-half.x + r, -half.y + r},
-                                  {-half.x + r, half.y - r}};
+    const glm::vec2 centres[4] = {
+        {half.x - r, half.y - r}, {half.x - r, -half.y + r}, {-half.x + r, -half.y + r}, {-half.x + r, half.y - r}};
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i <= cornerSegments; ++i) {
             // Corner c sweeps a quarter turn; together the corners run round the outline.

@@ -123,7 +123,8 @@ void MixerAudioBackend::FreeIdle() {
         Mix_FreeChunk(Chunk(c));
         return true;
     });
-    std::erase_if(voices_, [&](const auto& kv) { return !Owns(kv.first, kv.second) || !Mix_Playing(kv.second.channel); });
+    std::erase_if(voices_,
+                  [&](const auto& kv) { return !Owns(kv.first, kv.second) || !Mix_Playing(kv.second.channel); });
 }
 
 bool MixerAudioBackend::Owns(engine::VoiceId voice, const Voice& v) const {
@@ -179,8 +180,10 @@ void MixerAudioBackend::SetPaused(engine::VoiceId voice, bool paused) {
     auto it = voices_.find(voice);
     if (it == voices_.end() || !Owns(voice, it->second)) return;
     it->second.paused = paused;
-    if (paused) Mix_Pause(it->second.channel);
-    else if (!pausedAll_) Mix_Resume(it->second.channel);
+    if (paused)
+        Mix_Pause(it->second.channel);
+    else if (!pausedAll_)
+        Mix_Resume(it->second.channel);
 }
 
 void MixerAudioBackend::SetMasterVolume(float volume) {

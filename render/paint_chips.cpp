@@ -78,22 +78,24 @@ Image PaintChip(int64_t value, int size) {
         float a0 = (i / 6.0f) * 6.2831853f;
         glm::vec2 dir(std::cos(a0), std::sin(a0));
         glm::vec2 tangent(-dir.y, dir.x);
-        p.FillShape(c - glm::vec2(R), c + glm::vec2(R),
-                    [&](glm::vec2 q) {
-                        glm::vec2 d = q - c;
-                        float along = glm::dot(d, tangent), out = glm::dot(d, dir);
-                        float box = std::max(std::fabs(along) - R * 0.13f, std::fabs(out - R * 0.86f) - R * 0.16f);
-                        return std::max(box, glm::length(d) - R);
-                    },
-                    st.insert);
+        p.FillShape(
+            c - glm::vec2(R), c + glm::vec2(R),
+            [&](glm::vec2 q) {
+                glm::vec2 d = q - c;
+                float along = glm::dot(d, tangent), out = glm::dot(d, dir);
+                float box = std::max(std::fabs(along) - R * 0.13f, std::fabs(out - R * 0.86f) - R * 0.16f);
+                return std::max(box, glm::length(d) - R);
+            },
+            st.insert);
     }
     // Dashed inner ring and a lighter centre for the value.
     p.StrokeCircle(c, R * 0.66f, std::max(1.5f, s * 0.025f), st.insert.WithAlpha(0.9f));
-    p.FillShapeShaded(c - glm::vec2(R), c + glm::vec2(R), [&](glm::vec2 q) { return sdf::Circle(q, c, R * 0.58f); },
-                      [&](glm::vec2 q) {
-                          float t = std::clamp((q.y - (c.y - R * 0.58f)) / (R * 1.16f), 0.0f, 1.0f);
-                          return Rgba::Mix(st.body.Scaled(1.25f), st.body.Scaled(0.85f), t);
-                      });
+    p.FillShapeShaded(
+        c - glm::vec2(R), c + glm::vec2(R), [&](glm::vec2 q) { return sdf::Circle(q, c, R * 0.58f); },
+        [&](glm::vec2 q) {
+            float t = std::clamp((q.y - (c.y - R * 0.58f)) / (R * 1.16f), 0.0f, 1.0f);
+            return Rgba::Mix(st.body.Scaled(1.25f), st.body.Scaled(0.85f), t);
+        });
     std::string label = ChipLabel(value);
     int px = static_cast<int>(s * (label.size() <= 2 ? 0.36f : label.size() == 3 ? 0.3f : 0.24f));
     if (Font* font = FontLibrary::Default().Get("DejaVuSans", true, false, px)) {

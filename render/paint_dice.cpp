@@ -26,14 +26,13 @@ void PaintFaceAt(Image& img, int face, float x, float y, float size, const DieSt
     float inset = size * 0.04f;
     glm::vec2 centre(x + size * 0.5f, y + size * 0.5f);
     // A soft dome: lighter in the middle, like light on a slightly rounded face.
-    p.FillShapeShaded({x, y}, {x + size, y + size},
-                      [&](glm::vec2 q) {
-                          return sdf::RoundedBox(q, centre, glm::vec2(size * 0.5f - inset), r * 0.8f);
-                      },
-                      [&](glm::vec2 q) {
-                          float d = glm::length(q - centre) / (size * 0.7f);
-                          return Rgba::Mix(style.face, style.edge, std::min(1.0f, d * d * 0.6f));
-                      });
+    p.FillShapeShaded(
+        {x, y}, {x + size, y + size},
+        [&](glm::vec2 q) { return sdf::RoundedBox(q, centre, glm::vec2(size * 0.5f - inset), r * 0.8f); },
+        [&](glm::vec2 q) {
+            float d = glm::length(q - centre) / (size * 0.7f);
+            return Rgba::Mix(style.face, style.edge, std::min(1.0f, d * d * 0.6f));
+        });
     bool red = style.redOneAndFour && (face == 1 || face == 4);
     Rgba pipColour = red ? style.redPip : style.pip;
     float pipR = size * (face == 1 ? 0.12f : 0.085f);

@@ -9,9 +9,7 @@
 namespace render {
 
 namespace {
-int Digit(const std::string& s, size_t i) {
-    return i < s.size() && s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1;
-}
+int Digit(const std::string& s, size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1; }
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 // The number after a prefix when the rest is all digits, else -1.
 int NumberAfter(const std::string& s, size_t at) {
@@ -150,7 +148,8 @@ Image PaintFelt(const FeltLayout& layout, int pixelWidth, const FeltStyle& style
         switch (label.kind) {
             case K::Triple:
             case K::AnyTriple:
-                p.FillRoundedRect(x + line, y + line, w - 2 * line, h - 2 * line, line * 2, style.accent.WithAlpha(0.55f));
+                p.FillRoundedRect(x + line, y + line, w - 2 * line, h - 2 * line, line * 2,
+                                  style.accent.WithAlpha(0.55f));
                 break;
             case K::Small:
             case K::Big:

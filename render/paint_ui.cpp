@@ -43,26 +43,43 @@ Image PaintAvatar(int index, int size) {
     glm::vec2 head(c.x, s * 0.42f);
     float hr = s * 0.19f;
     if (a.hairStyle == 1)
-        p.FillShape({0, 0}, {s, s}, clip([=](glm::vec2 q) { return sdf::RoundedBox(q, head + glm::vec2(0, hr * 0.6f), {hr * 1.25f, hr * 1.5f}, hr); }), a.hair);
-    p.FillShape({0, 0}, {s, s}, clip([=](glm::vec2 q) { return sdf::RoundedBox(q, {c.x, s * 0.98f}, {s * 0.36f, s * 0.25f}, s * 0.2f); }), a.shirt);
-    p.FillShape({0, 0}, {s, s}, clip([=](glm::vec2 q) { return sdf::RoundedBox(q, {c.x, s * 0.66f}, {hr * 0.42f, hr * 0.5f}, hr * 0.2f); }), a.skin.Scaled(0.9f));
+        p.FillShape({0, 0}, {s, s}, clip([=](glm::vec2 q) {
+                        return sdf::RoundedBox(q, head + glm::vec2(0, hr * 0.6f), {hr * 1.25f, hr * 1.5f}, hr);
+                    }),
+                    a.hair);
+    p.FillShape({0, 0}, {s, s}, clip([=](glm::vec2 q) {
+                    return sdf::RoundedBox(q, {c.x, s * 0.98f}, {s * 0.36f, s * 0.25f}, s * 0.2f);
+                }),
+                a.shirt);
+    p.FillShape({0, 0}, {s, s}, clip([=](glm::vec2 q) {
+                    return sdf::RoundedBox(q, {c.x, s * 0.66f}, {hr * 0.42f, hr * 0.5f}, hr * 0.2f);
+                }),
+                a.skin.Scaled(0.9f));
     p.FillCircle(head, hr, a.skin);
     if (a.hairStyle == 2) {
-        p.FillShape({0, 0}, {s, s}, [=](glm::vec2 q) {
-            return std::max(sdf::Circle(q, head, hr * 1.04f), q.y - (head.y - hr * 0.25f));
-        }, a.hair);
+        p.FillShape(
+            {0, 0}, {s, s},
+            [=](glm::vec2 q) { return std::max(sdf::Circle(q, head, hr * 1.04f), q.y - (head.y - hr * 0.25f)); },
+            a.hair);
         p.FillRoundedRect(head.x - hr * 1.3f, head.y - hr * 0.38f, hr * 1.6f, hr * 0.22f, hr * 0.1f, a.hair);
     } else {
-        p.FillShape({0, 0}, {s, s}, [=](glm::vec2 q) {
-            return std::max(sdf::Circle(q, head + glm::vec2(0, -hr * 0.12f), hr * 1.06f), q.y - (head.y - hr * 0.35f));
-        }, a.hair);
+        p.FillShape(
+            {0, 0}, {s, s},
+            [=](glm::vec2 q) {
+                return std::max(sdf::Circle(q, head + glm::vec2(0, -hr * 0.12f), hr * 1.06f),
+                                q.y - (head.y - hr * 0.35f));
+            },
+            a.hair);
     }
     Rgba eye = Rgba::Bytes(30, 30, 36);
     p.FillCircle(head + glm::vec2(-hr * 0.38f, hr * 0.05f), hr * 0.11f, eye);
     p.FillCircle(head + glm::vec2(hr * 0.38f, hr * 0.05f), hr * 0.11f, eye);
-    p.StrokeShape(head - glm::vec2(hr), head + glm::vec2(hr), [=](glm::vec2 q) {
-        return std::max(sdf::Circle(q, head + glm::vec2(0, hr * 0.1f), hr * 0.45f), head.y + hr * 0.35f - q.y);
-    }, hr * 0.08f, Rgba::Bytes(150, 60, 60));
+    p.StrokeShape(
+        head - glm::vec2(hr), head + glm::vec2(hr),
+        [=](glm::vec2 q) {
+            return std::max(sdf::Circle(q, head + glm::vec2(0, hr * 0.1f), hr * 0.45f), head.y + hr * 0.35f - q.y);
+        },
+        hr * 0.08f, Rgba::Bytes(150, 60, 60));
     p.StrokeCircle(c, R - s * 0.02f, s * 0.04f, Rgba(1, 1, 1, 0.9f));
     return img;
 }
@@ -93,19 +110,22 @@ void PaintClose(Painter& p, const IconPen& k) {
 void PaintSpeaker(Painter& p, const IconPen& k) {
     const float s = k.s;
     p.FillRect(s * 0.14f, s * 0.38f, s * 0.16f, s * 0.24f, k.w);
-    p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-        return sdf::Triangle(q, k.at(0.22f, 0.5f), k.at(0.5f, 0.16f), k.at(0.5f, 0.84f));
-    }, k.w);
+    p.FillShape(
+        {0, 0}, {s, s},
+        [&](glm::vec2 q) { return sdf::Triangle(q, k.at(0.22f, 0.5f), k.at(0.5f, 0.16f), k.at(0.5f, 0.84f)); }, k.w);
 }
 
 void PaintSoundOn(Painter& p, const IconPen& k) {
     const float s = k.s;
     PaintSpeaker(p, k);
     for (float r : {0.18f, 0.31f})
-        p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-            float ring = std::fabs(sdf::Circle(q, k.at(0.5f, 0.5f), r * s)) - k.stroke * 0.35f;
-            return std::max(ring, s * 0.58f - q.x);
-        }, k.w);
+        p.FillShape(
+            {0, 0}, {s, s},
+            [&](glm::vec2 q) {
+                float ring = std::fabs(sdf::Circle(q, k.at(0.5f, 0.5f), r * s)) - k.stroke * 0.35f;
+                return std::max(ring, s * 0.58f - q.x);
+            },
+            k.w);
 }
 
 void PaintSoundOff(Painter& p, const IconPen& k) {
@@ -116,12 +136,15 @@ void PaintSoundOff(Painter& p, const IconPen& k) {
 
 void PaintSettings(Painter& p, const IconPen& k) {
     const float s = k.s;
-    p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-        glm::vec2 d = q - k.c;
-        float a = std::atan2(d.y, d.x);
-        float teeth = std::cos(a * 8.0f) > 0.2f ? s * 0.4f : s * 0.32f;
-        return std::max(glm::length(d) - teeth, s * 0.13f - glm::length(d));
-    }, k.w);
+    p.FillShape(
+        {0, 0}, {s, s},
+        [&](glm::vec2 q) {
+            glm::vec2 d = q - k.c;
+            float a = std::atan2(d.y, d.x);
+            float teeth = std::cos(a * 8.0f) > 0.2f ? s * 0.4f : s * 0.32f;
+            return std::max(glm::length(d) - teeth, s * 0.13f - glm::length(d));
+        },
+        k.w);
 }
 
 void PaintHistory(Painter& p, const IconPen& k) {
@@ -137,9 +160,7 @@ void PaintCoin(Painter& p, const IconPen& k) {
     p.FillRoundedRect(s * 0.44f, s * 0.28f, s * 0.12f, s * 0.44f, s * 0.04f, Rgba::Bytes(196, 140, 20));
 }
 
-void PaintMinus(Painter& p, const IconPen& k) {
-    p.Line(k.at(0.2f, 0.5f), k.at(0.8f, 0.5f), k.stroke * 1.3f, k.w);
-}
+void PaintMinus(Painter& p, const IconPen& k) { p.Line(k.at(0.2f, 0.5f), k.at(0.8f, 0.5f), k.stroke * 1.3f, k.w); }
 
 void PaintPlus(Painter& p, const IconPen& k) {
     p.Line(k.at(0.5f, 0.2f), k.at(0.5f, 0.8f), k.stroke * 1.3f, k.w);
@@ -148,9 +169,10 @@ void PaintPlus(Painter& p, const IconPen& k) {
 
 void PaintLock(Painter& p, const IconPen& k) {
     const float s = k.s;
-    p.StrokeShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-        return std::max(sdf::Circle(q, k.at(0.5f, 0.42f), s * 0.17f), q.y - s * 0.45f);
-    }, k.stroke, k.w);
+    p.StrokeShape(
+        {0, 0}, {s, s},
+        [&](glm::vec2 q) { return std::max(sdf::Circle(q, k.at(0.5f, 0.42f), s * 0.17f), q.y - s * 0.45f); }, k.stroke,
+        k.w);
     p.Line(k.at(0.33f, 0.42f), k.at(0.33f, 0.5f), k.stroke, k.w);
     p.Line(k.at(0.67f, 0.42f), k.at(0.67f, 0.5f), k.stroke, k.w);
     p.FillRoundedRect(s * 0.22f, s * 0.48f, s * 0.56f, s * 0.38f, s * 0.06f, k.w);
@@ -159,14 +181,17 @@ void PaintLock(Painter& p, const IconPen& k) {
 
 void PaintStar(Painter& p, const IconPen& k) {
     const float s = k.s;
-    p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-        glm::vec2 d = q - k.c;
-        float a = std::atan2(d.x, -d.y);
-        float sector = kTau / 5.0f;
-        float t = std::fmod(a + kTau + sector * 0.5f, sector) / sector - 0.5f;  // -0.5..0.5
-        float radius = s * (0.2f + 0.24f * (1.0f - std::fabs(t) * 2.0f) * (1.0f - std::fabs(t) * 2.0f));
-        return glm::length(d) - std::max(radius, s * 0.2f);
-    }, k.w);
+    p.FillShape(
+        {0, 0}, {s, s},
+        [&](glm::vec2 q) {
+            glm::vec2 d = q - k.c;
+            float a = std::atan2(d.x, -d.y);
+            float sector = kTau / 5.0f;
+            float t = std::fmod(a + kTau + sector * 0.5f, sector) / sector - 0.5f;  // -0.5..0.5
+            float radius = s * (0.2f + 0.24f * (1.0f - std::fabs(t) * 2.0f) * (1.0f - std::fabs(t) * 2.0f));
+            return glm::length(d) - std::max(radius, s * 0.2f);
+        },
+        k.w);
 }
 
 void PaintGift(Painter& p, const IconPen& k) {
@@ -182,11 +207,14 @@ void PaintGift(Painter& p, const IconPen& k) {
 void PaintRebet(Painter& p, const IconPen& k) {
     const float s = k.s;
     const glm::vec2 c = k.c;
-    p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-        float ring = std::fabs(sdf::Circle(q, c, s * 0.3f)) - k.stroke * 0.5f;
-        bool gap = q.x < c.x && q.y < c.y;  // the upper left quarter stays open
-        return gap ? std::max(ring, std::min(c.x - q.x, c.y - q.y)) : ring;
-    }, k.w);
+    p.FillShape(
+        {0, 0}, {s, s},
+        [&](glm::vec2 q) {
+            float ring = std::fabs(sdf::Circle(q, c, s * 0.3f)) - k.stroke * 0.5f;
+            bool gap = q.x < c.x && q.y < c.y;  // the upper left quarter stays open
+            return gap ? std::max(ring, std::min(c.x - q.x, c.y - q.y)) : ring;
+        },
+        k.w);
     p.FillTriangle(k.at(0.5f, 0.06f), k.at(0.5f, 0.34f), k.at(0.3f, 0.2f), k.w);
 }
 
@@ -222,9 +250,9 @@ void PaintHome(Painter& p, const IconPen& k) {
 
 void PaintTrophy(Painter& p, const IconPen& k) {
     const float s = k.s;
-    p.FillShape({0, 0}, {s, s}, [&](glm::vec2 q) {
-        return std::max(sdf::Circle(q, k.at(0.5f, 0.24f), s * 0.26f), s * 0.22f - q.y);
-    }, k.w);
+    p.FillShape(
+        {0, 0}, {s, s},
+        [&](glm::vec2 q) { return std::max(sdf::Circle(q, k.at(0.5f, 0.24f), s * 0.26f), s * 0.22f - q.y); }, k.w);
     p.StrokeCircle(k.at(0.26f, 0.34f), s * 0.09f, k.stroke * 0.5f, k.w);
     p.StrokeCircle(k.at(0.74f, 0.34f), s * 0.09f, k.stroke * 0.5f, k.w);
     p.FillRect(s * 0.45f, s * 0.5f, s * 0.1f, s * 0.2f, k.w);
@@ -238,11 +266,11 @@ struct IconEntry {
 
 // In the order of Icon.
 constexpr IconEntry kIcons[] = {
-    {"back", PaintBack},       {"close", PaintClose},   {"sound_on", PaintSoundOn}, {"sound_off", PaintSoundOff},
-    {"settings", PaintSettings}, {"history", PaintHistory}, {"coin", PaintCoin},    {"plus", PaintPlus},
-    {"minus", PaintMinus},     {"lock", PaintLock},     {"star", PaintStar},        {"gift", PaintGift},
-    {"rebet", PaintRebet},     {"clear", PaintClear},   {"check", PaintCheck},      {"info", PaintInfo},
-    {"chat", PaintChat},       {"home", PaintHome},     {"trophy", PaintTrophy},
+    {"back", PaintBack},         {"close", PaintClose},     {"sound_on", PaintSoundOn}, {"sound_off", PaintSoundOff},
+    {"settings", PaintSettings}, {"history", PaintHistory}, {"coin", PaintCoin},        {"plus", PaintPlus},
+    {"minus", PaintMinus},       {"lock", PaintLock},       {"star", PaintStar},        {"gift", PaintGift},
+    {"rebet", PaintRebet},       {"clear", PaintClear},     {"check", PaintCheck},      {"info", PaintInfo},
+    {"chat", PaintChat},         {"home", PaintHome},       {"trophy", PaintTrophy},
 };
 static_assert(std::size(kIcons) == static_cast<size_t>(Icon::Count), "one entry per icon");
 
@@ -281,16 +309,17 @@ Image PaintButton(int width, int height, float radius, Rgba top, Rgba bottom) {
     Image img(width, height);
     Painter p(img);
     glm::vec2 centre(width * 0.5f, height * 0.5f), half(width * 0.5f, height * 0.5f);
-    p.FillShapeShaded({0, 0}, {float(width), float(height)},
-                      [&](glm::vec2 q) { return sdf::RoundedBox(q, centre, half, radius); },
-                      [&](glm::vec2 q) { return Rgba::Mix(top, bottom, q.y / height); });
+    p.FillShapeShaded(
+        {0, 0}, {float(width), float(height)}, [&](glm::vec2 q) { return sdf::RoundedBox(q, centre, half, radius); },
+        [&](glm::vec2 q) { return Rgba::Mix(top, bottom, q.y / height); });
     // Gloss on the upper half.
-    p.FillShape({0, 0}, {float(width), height * 0.5f},
-                [&](glm::vec2 q) {
-                    return sdf::RoundedBox(q, {centre.x, height * 0.3f}, {half.x - radius * 0.4f, height * 0.2f},
-                                           radius * 0.6f);
-                },
-                Rgba(1, 1, 1, 0.18f));
+    p.FillShape(
+        {0, 0}, {float(width), height * 0.5f},
+        [&](glm::vec2 q) {
+            return sdf::RoundedBox(q, {centre.x, height * 0.3f}, {half.x - radius * 0.4f, height * 0.2f},
+                                   radius * 0.6f);
+        },
+        Rgba(1, 1, 1, 0.18f));
     p.StrokeRoundedRect(1, 1, width - 2, height - 2, radius, 2, bottom.Scaled(0.7f));
     return img;
 }

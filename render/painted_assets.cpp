@@ -17,9 +17,8 @@ std::shared_ptr<engine::Sprite> SpriteOf(const Image& img, const std::string& na
     return s;
 }
 
-constexpr int64_t kChipValues[] = {10,     20,     50,      100,     200,     500,     1000,    2000,
-                                   5000,   10000,  20000,   50000,   100000,  500000,  1000000, 5000000,
-                                   10000000};
+constexpr int64_t kChipValues[] = {10,    20,    50,    100,    200,    500,     1000,    2000,    5000,
+                                   10000, 20000, 50000, 100000, 500000, 1000000, 5000000, 10000000};
 }  // namespace
 
 const int64_t* ChipValues(int* count) {
@@ -53,7 +52,9 @@ void RegisterPaintedAssets() {
         return SpriteOf(img, "ui/circle");
     });
     // 64 × 64 with 24-pixel corners, sliced 24 in from each side.
-    Assets::Register("ui/panel", [] { return SpriteOf(PaintPanel(64, 64, 22, {1, 1, 1, 1}), "ui/panel", glm::vec4(24)); });
+    Assets::Register("ui/panel", [] {
+        return SpriteOf(PaintPanel(64, 64, 22, {1, 1, 1, 1}), "ui/panel", glm::vec4(24));
+    });
     Assets::Register("ui/panel_outline", [] {
         return SpriteOf(PaintPanel(64, 64, 22, {1, 1, 1, 0.92f}, Rgba::Bytes(231, 196, 96), 4), "ui/panel_outline",
                         glm::vec4(24));
@@ -69,7 +70,8 @@ bool RegisterFeltAsset(const std::string& reference, const std::string& layoutPa
     auto layout = LoadFeltLayout(layoutPath);
     if (!layout) return false;
     FeltLayout l = *layout;
-    engine::Assets::Register(reference, [l, pixelWidth, reference] { return PaintFelt(l, pixelWidth).ToTexture(reference); });
+    engine::Assets::Register(reference,
+                             [l, pixelWidth, reference] { return PaintFelt(l, pixelWidth).ToTexture(reference); });
     return true;
 }
 

@@ -47,7 +47,8 @@ std::unique_ptr<RenderContext> RenderContext::Create(const ContextOptions& optio
     }
 
     // SDL may land on its offscreen driver by itself when no display answers.
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "offscreen") offscreen = true;
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "offscreen")
+        offscreen = true;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -60,11 +61,13 @@ std::unique_ptr<RenderContext> RenderContext::Create(const ContextOptions& optio
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, windowSamples ? options.samples : 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (offscreen) flags |= SDL_WINDOW_HIDDEN;
-    else if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (offscreen)
+        flags |= SDL_WINDOW_HIDDEN;
+    else if (options.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
     int w = std::max(1, options.width), h = std::max(1, options.height);
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          w, h, flags);
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window && windowSamples) {
         // Some drivers refuse multisampled windows: ask again without.
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);

@@ -56,7 +56,7 @@ private:
     bool CreateTargets();
     void DestroyTargets();
 
-    void* window_ = nullptr;   // SDL_Window*
+    void* window_ = nullptr;     // SDL_Window*
     void* glContext_ = nullptr;  // SDL_GLContext
     bool offscreen_ = false;
     int width_ = 0, height_ = 0;

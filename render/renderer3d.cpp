@@ -129,7 +129,7 @@ Renderer3D::Renderer3D(GpuCache& cache) : cache_(cache) {
                                          "#define VERTEX_LIT\n#define UNTEXTURED\n",
                                          "#define GLOSSY\n#define UNTEXTURED\n",
                                          "#define SHADOW\n"};
-    const char* names[VariantCount] = {"mesh unlit",       "mesh matte",       "mesh glossy", "mesh unlit plain",
+    const char* names[VariantCount] = {"mesh unlit",       "mesh matte",        "mesh glossy", "mesh unlit plain",
                                        "mesh matte plain", "mesh glossy plain", "mesh shadow"};
     bool all = true;
     for (int v = 0; v < VariantCount; ++v) {
@@ -245,7 +245,8 @@ void Renderer3D::Draw(const std::shared_ptr<engine::Mesh>& mesh, const engine::M
     engine::Color c = material ? material->color : engine::Color::white();
     q.colour = {c.r, c.g, c.b, c.a};
     q.texture = material && material->mainTexture ? cache_.Texture(material->mainTexture) : cache_.White();
-    q.uvTransform = material ? glm::vec4(material->mainTextureScale, material->mainTextureOffset) : glm::vec4(1, 1, 0, 0);
+    q.uvTransform =
+        material ? glm::vec4(material->mainTextureScale, material->mainTextureOffset) : glm::vec4(1, 1, 0, 0);
     q.smoothness = material ? std::clamp(material->smoothness, 0.0f, 1.0f) : 0.5f;
     int variant = material && material->shader == "unlit" ? Unlit : q.smoothness >= kGlossyFrom ? Glossy : Matte;
     if (q.texture.id == cache_.White().id) variant += kPlain;  // white texels change nothing
@@ -256,7 +257,8 @@ void Renderer3D::Draw(const std::shared_ptr<engine::Mesh>& mesh, const engine::M
         // table under it).
         float top = -1e30f;
         for (int i = 0; i < 8; ++i) {
-            glm::vec3 corner((i & 1) ? gpu->boundsMax.x : gpu->boundsMin.x, (i & 2) ? gpu->boundsMax.y : gpu->boundsMin.y,
+            glm::vec3 corner((i & 1) ? gpu->boundsMax.x : gpu->boundsMin.x,
+                             (i & 2) ? gpu->boundsMax.y : gpu->boundsMin.y,
                              (i & 4) ? gpu->boundsMax.z : gpu->boundsMin.z);
             top = std::max(top, (model * glm::vec4(corner, 1.0f)).y);
         }
@@ -309,8 +311,10 @@ void Renderer3D::DrawShadows() {
     for (const auto& [mesh, model] : casters_) {
         bool cull = mesh->closed;
         if (cull != culling) {
-            if (cull) glEnable(GL_CULL_FACE);
-            else glDisable(GL_CULL_FACE);
+            if (cull)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
             culling = cull;
         }
         glm::mat4 m = flatten * model;
@@ -330,7 +334,8 @@ void Renderer3D::End() {
     if (!program_) return;
     DrawShadows();
     if (!transparent_.empty()) {
-        std::sort(transparent_.begin(), transparent_.end(), [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+        std::sort(transparent_.begin(), transparent_.end(),
+                  [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

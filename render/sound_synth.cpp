@@ -88,14 +88,16 @@ void Knock(Track& t, float at, float freq, float q, float decay, float gain, Rng
 }
 
 // A struck tone with a few partials (bells, coins, chimes).
-void Bell(Track& t, float at, float freq, float decay, float gain, std::initializer_list<std::pair<float, float>> partials) {
+void Bell(Track& t, float at, float freq, float decay, float gain,
+          std::initializer_list<std::pair<float, float>> partials) {
     long start = t.At(at);
     long n = static_cast<long>(decay * 6 * kRate);
     for (long i = 0; i < n; ++i) {
         float ts = i / kRate;
         float attack = std::min(1.0f, ts / 0.002f);
         float v = 0;
-        for (auto [ratio, amp] : partials) v += amp * std::sin(2 * kPi * freq * ratio * ts) * std::exp(-ts / (decay / ratio));
+        for (auto [ratio, amp] : partials)
+            v += amp * std::sin(2 * kPi * freq * ratio * ts) * std::exp(-ts / (decay / ratio));
         t.Add(start + i, v * attack * gain);
     }
 }
@@ -114,8 +116,8 @@ float Osc(Wave w, float phase) {
 }
 
 // A held note with attack and release; freq may glide to freqEnd.
-void Note(Track& t, float at, float length, float freq, float gain, Wave w, float attack = 0.01f,
-          float release = 0.1f, float freqEnd = 0) {
+void Note(Track& t, float at, float length, float freq, float gain, Wave w, float attack = 0.01f, float release = 0.1f,
+          float freqEnd = 0) {
     long start = t.At(at);
     long n = static_cast<long>((length + release) * kRate);
     float phase = 0;
@@ -243,11 +245,28 @@ std::vector<float> Music(bool lobby) {
 }  // namespace
 
 const std::vector<std::string>& GameClipNames() {
-    static const std::vector<std::string> names = {
-        "buttonclick", "click_button_sound", "close_button_sound", "popup", "level_up_sound",
-        "rewards_popup_sound", "bonus", "spinwheelfast", "spinwheelmid", "spinwheelslow", "cheatbox",
-        "betsound", "nocoin", "dice_shake_sound", "dealer chip collect sound", "dealer chip collect",
-        "win_bet_sound", "timersingle", "timerdouble", "lobbymusic", "bgmusic", "MulDiceShake"};
+    static const std::vector<std::string> names = {"buttonclick",
+                                                   "click_button_sound",
+                                                   "close_button_sound",
+                                                   "popup",
+                                                   "level_up_sound",
+                                                   "rewards_popup_sound",
+                                                   "bonus",
+                                                   "spinwheelfast",
+                                                   "spinwheelmid",
+                                                   "spinwheelslow",
+                                                   "cheatbox",
+                                                   "betsound",
+                                                   "nocoin",
+                                                   "dice_shake_sound",
+                                                   "dealer chip collect sound",
+                                                   "dealer chip collect",
+                                                   "win_bet_sound",
+                                                   "timersingle",
+                                                   "timerdouble",
+                                                   "lobbymusic",
+                                                   "bgmusic",
+                                                   "MulDiceShake"};
     return names;
 }
 
@@ -289,7 +308,8 @@ std::vector<float> LevelUpSound(Rng& rng, const std::string&) {
     const int arp[] = {72, 76, 79, 84};
     for (int i = 0; i < 4; ++i) Note(t, i * 0.11f, 0.1f, Midi(arp[i]), 0.3f, Wave::Square, 0.005f, 0.12f);
     for (int n : {72, 76, 79, 84}) Note(t, 0.48f, 0.8f, Midi(n), 0.16f, Wave::Square, 0.01f, 0.3f);
-    for (int i = 0; i < 10; ++i) Bell(t, 0.48f + i * 0.07f, rng.Range(2500, 4200), 0.08f, 0.12f, {{1, 1}, {2.76f, 0.3f}});
+    for (int i = 0; i < 10; ++i)
+        Bell(t, 0.48f + i * 0.07f, rng.Range(2500, 4200), 0.08f, 0.12f, {{1, 1}, {2.76f, 0.3f}});
     return t.s;
 }
 
@@ -355,21 +375,13 @@ std::vector<float> NoCoin(Rng&, const std::string&) {
     return t.s;
 }
 
-std::vector<float> DiceShakeSound(Rng&, const std::string&) {
-    return DiceShake(1.0f, 101);
-}
+std::vector<float> DiceShakeSound(Rng&, const std::string&) { return DiceShake(1.0f, 101); }
 
-std::vector<float> MultiplayerDiceShake(Rng&, const std::string&) {
-    return DiceShake(1.25f, 202);
-}
+std::vector<float> MultiplayerDiceShake(Rng&, const std::string&) { return DiceShake(1.25f, 202); }
 
-std::vector<float> DealerChipCollectSound(Rng&, const std::string&) {
-    return ChipSweep(0.7f, 10, 303);
-}
+std::vector<float> DealerChipCollectSound(Rng&, const std::string&) { return ChipSweep(0.7f, 10, 303); }
 
-std::vector<float> DealerChipCollect(Rng&, const std::string&) {
-    return ChipSweep(0.9f, 14, 404);
-}
+std::vector<float> DealerChipCollect(Rng&, const std::string&) { return ChipSweep(0.9f, 14, 404); }
 
 std::vector<float> WinBetSound(Rng& rng, const std::string&) {
     Track t(1.3f);
@@ -393,9 +405,7 @@ std::vector<float> TimerDouble(Rng& rng, const std::string&) {
     return t.s;
 }
 
-std::vector<float> BackgroundMusic(Rng&, const std::string& name) {
-    return Music(name == "lobbymusic");
-}
+std::vector<float> BackgroundMusic(Rng&, const std::string& name) { return Music(name == "lobbymusic"); }
 
 }  // namespace
 

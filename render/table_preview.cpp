@@ -28,18 +28,24 @@ TablePreview::TablePreview(GpuCache& cache, TextRenderer& text, const FeltLayout
     // The table's body under the felt and a padded rail round it.
     auto wood = MakeMaterial(engine::Color::Bytes(92, 46, 24), nullptr, 0.6f);
     glm::mat4 body = glm::translate(glm::mat4(1.0f), {0, -0.031f, 0});
-    scenery_.push_back({RoundedSlabMesh({w + 0.2f, 0.06f, d + 0.2f}, 0.1f), MakeMaterial(engine::Color::Bytes(40, 22, 14), nullptr, 0.2f), body});
+    scenery_.push_back({RoundedSlabMesh({w + 0.2f, 0.06f, d + 0.2f}, 0.1f),
+                        MakeMaterial(engine::Color::Bytes(40, 22, 14), nullptr, 0.2f), body});
     const float rail = 0.07f, railH = 0.03f;
-    scenery_.push_back({RoundedSlabMesh({w + 2 * rail, railH, rail}, rail * 0.5f), wood, glm::translate(glm::mat4(1.0f), {0, railH * 0.5f - 0.005f, -d * 0.5f - rail * 0.5f})});
-    scenery_.push_back({RoundedSlabMesh({w + 2 * rail, railH, rail}, rail * 0.5f), wood, glm::translate(glm::mat4(1.0f), {0, railH * 0.5f - 0.005f, d * 0.5f + rail * 0.5f})});
-    scenery_.push_back({RoundedSlabMesh({rail, railH, d}, rail * 0.2f), wood, glm::translate(glm::mat4(1.0f), {-w * 0.5f - rail * 0.5f, railH * 0.5f - 0.005f, 0})});
-    scenery_.push_back({RoundedSlabMesh({rail, railH, d}, rail * 0.2f), wood, glm::translate(glm::mat4(1.0f), {w * 0.5f + rail * 0.5f, railH * 0.5f - 0.005f, 0})});
+    scenery_.push_back({RoundedSlabMesh({w + 2 * rail, railH, rail}, rail * 0.5f), wood,
+                        glm::translate(glm::mat4(1.0f), {0, railH * 0.5f - 0.005f, -d * 0.5f - rail * 0.5f})});
+    scenery_.push_back({RoundedSlabMesh({w + 2 * rail, railH, rail}, rail * 0.5f), wood,
+                        glm::translate(glm::mat4(1.0f), {0, railH * 0.5f - 0.005f, d * 0.5f + rail * 0.5f})});
+    scenery_.push_back({RoundedSlabMesh({rail, railH, d}, rail * 0.2f), wood,
+                        glm::translate(glm::mat4(1.0f), {-w * 0.5f - rail * 0.5f, railH * 0.5f - 0.005f, 0})});
+    scenery_.push_back({RoundedSlabMesh({rail, railH, d}, rail * 0.2f), wood,
+                        glm::translate(glm::mat4(1.0f), {w * 0.5f + rail * 0.5f, railH * 0.5f - 0.005f, 0})});
 
     // Chips: stacks on the first spots that take stakes, several values each.
     auto chipMesh = ChipMesh(0.026f, 0.002f);
     const int64_t values[] = {10, 20, 50, 100, 500, 1000};
     std::vector<std::shared_ptr<engine::Material>> chipMats;
-    for (int64_t v : values) chipMats.push_back(MakeMaterial(engine::Color::white(), PaintChip(v, 256).ToTexture(), 0.45f));
+    for (int64_t v : values)
+        chipMats.push_back(MakeMaterial(engine::Color::white(), PaintChip(v, 256).ToTexture(), 0.45f));
     std::vector<const FeltSpot*> spots;
     for (const FeltSpot& s : layout_.spots)
         if (DescribeSpot(s.name).payout.size()) spots.push_back(&s);

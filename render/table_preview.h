@@ -21,10 +21,10 @@ class Material;
 namespace render {
 
 struct PreviewOptions {
-    int chips = 60;          // spread in stacks over the spots
+    int chips = 60;  // spread in stacks over the spots
     bool dice = true;
-    bool labels = true;      // 2D text over the table
-    int feltPixels = 2048;   // felt texture width
+    bool labels = true;     // 2D text over the table
+    int feltPixels = 2048;  // felt texture width
 };
 
 class TablePreview {

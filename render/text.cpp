@@ -25,10 +25,10 @@ struct StyledChar {
 
 bool ParseColour(std::string_view v, glm::vec4& out) {
     static const std::pair<const char*, glm::vec4> named[] = {
-        {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},       {"red", {1, 0, 0, 1}},
-        {"green", {0, 0.5f, 0, 1}},   {"blue", {0, 0, 1, 1}},        {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},         {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},   {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
         {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
-        {"lime", {0, 1, 0, 1}},       {"cyan", {0, 1, 1, 1}},         {"magenta", {1, 0, 1, 1}},
+        {"lime", {0, 1, 0, 1}},       {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},
     };
     if (!v.empty() && v.front() == '"' && v.size() >= 2) v = v.substr(1, v.size() - 2);
     for (const auto& [name, c] : named)
@@ -42,7 +42,10 @@ bool ParseColour(std::string_view v, glm::vec4& out) {
         unsigned x = 0;
         for (size_t k = 0; k < 2; ++k) {
             char c = v[1 + i * 2 + k];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
             if (d < 0) return false;
             x = x * 16 + static_cast<unsigned>(d);
         }
@@ -69,20 +72,28 @@ std::vector<StyledChar> ParseRich(std::string_view text, const TextStyle& style,
             if (close != std::string_view::npos) {
                 std::string_view tag = text.substr(i + 1, close - i - 1);
                 bool handled = true;
-                if (tag == "b") ++bold;
-                else if (tag == "/b") bold = std::max(0, bold - 1);
-                else if (tag == "i") ++italic;
-                else if (tag == "/i") italic = std::max(0, italic - 1);
+                if (tag == "b")
+                    ++bold;
+                else if (tag == "/b")
+                    bold = std::max(0, bold - 1);
+                else if (tag == "i")
+                    ++italic;
+                else if (tag == "/i")
+                    italic = std::max(0, italic - 1);
                 else if (tag.rfind("color=", 0) == 0) {
                     glm::vec4 c;
-                    if (ParseColour(tag.substr(6), c)) colours.push_back(glm::vec4(glm::vec3(c), c.a * style.colour.a));
-                    else handled = false;
+                    if (ParseColour(tag.substr(6), c))
+                        colours.push_back(glm::vec4(glm::vec3(c), c.a * style.colour.a));
+                    else
+                        handled = false;
                 } else if (tag == "/color") {
                     if (colours.size() > 1) colours.pop_back();
                 } else if (tag.rfind("size=", 0) == 0) {
                     float s = std::strtof(std::string(tag.substr(5)).c_str(), nullptr);
-                    if (s > 0) sizes.push_back(std::clamp(s * size / std::max(style.size, 1.0f), 4.0f, 512.0f));
-                    else handled = false;
+                    if (s > 0)
+                        sizes.push_back(std::clamp(s * size / std::max(style.size, 1.0f), 4.0f, 512.0f));
+                    else
+                        handled = false;
                 } else if (tag == "/size") {
                     if (sizes.size() > 1) sizes.pop_back();
                 } else {
@@ -108,7 +119,8 @@ std::string StripRichText(std::string_view text) {
     std::string out;
     for (const StyledChar& c : ParseRich(text, style, style.size, true)) {
         char32_t cp = c.cp;
-        if (cp < 0x80) out.push_back(static_cast<char>(cp));
+        if (cp < 0x80)
+            out.push_back(static_cast<char>(cp));
         else if (cp < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
@@ -238,8 +250,8 @@ void FinishLine(LaidLine& l, const Font& base) {
 // fontOf and glyphOf may return null (the character is skipped); false when glyphOf reports
 // that the glyph atlas started over, so the caller lays the text out again.
 template <class FontOf, class GlyphOf>
-bool BreakIntoLines(const std::vector<StyledChar>& chars, float boxWidth, bool wrap, const Font& base,
-                    FontOf fontOf, GlyphOf glyphOf, std::vector<LaidLine>& lines) {
+bool BreakIntoLines(const std::vector<StyledChar>& chars, float boxWidth, bool wrap, const Font& base, FontOf fontOf,
+                    GlyphOf glyphOf, std::vector<LaidLine>& lines) {
     lines.assign(1, LaidLine{});
     float pen = 0;
     int lastSpace = -1;  // index in the current line's items
@@ -294,7 +306,8 @@ bool BreakIntoLines(const std::vector<StyledChar>& chars, float boxWidth, bool w
 // Places the lines in the box by the style's alignment: glyph quads, line widths and the caret.
 void PlaceLines(const std::vector<LaidLine>& lines, glm::vec2 box, const TextStyle& style, TextLayout& out) {
     float total = 0;
-    for (size_t i = 0; i < lines.size(); ++i) total += lines[i].height * (i + 1 < lines.size() ? style.lineSpacing : 1.0f);
+    for (size_t i = 0; i < lines.size(); ++i)
+        total += lines[i].height * (i + 1 < lines.size() ? style.lineSpacing : 1.0f);
     float maxWidth = 0;
     for (const LaidLine& l : lines) maxWidth = std::max(maxWidth, l.width);
     out.size = {maxWidth, total};
@@ -302,7 +315,9 @@ void PlaceLines(const std::vector<LaidLine>& lines, glm::vec2 box, const TextSty
     float lineTop = top;
     for (size_t li = 0; li < lines.size(); ++li) {
         const LaidLine& l = lines[li];
-        float x0 = style.halign == HAlign::Left ? 0.0f : style.halign == HAlign::Centre ? (box.x - l.width) * 0.5f : box.x - l.width;
+        float x0 = style.halign == HAlign::Left     ? 0.0f
+                   : style.halign == HAlign::Centre ? (box.x - l.width) * 0.5f
+                                                    : box.x - l.width;
         out.lineWidths.push_back(l.width);
         for (const LaidItem& it : l.items) {
             const Glyph* g = it.glyph;

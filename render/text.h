@@ -48,8 +48,8 @@ struct PlacedGlyph {
 struct TextLayout {
     std::vector<PlacedGlyph> glyphs;
     std::vector<float> lineWidths;
-    glm::vec2 size{0.0f};  // of the text block
-    float fontSize = 0.0f; // after best fit
+    glm::vec2 size{0.0f};   // of the text block
+    float fontSize = 0.0f;  // after best fit
     // End of the text (for a caret), relative to the box's lower left corner.
     glm::vec2 caret{0.0f};
     float caretHeight = 0.0f;

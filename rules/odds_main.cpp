@@ -44,8 +44,8 @@ void PrintTable(const CatalogueOdds& fair, const CatalogueOdds& weighted) {
     std::printf("Return: chips credited per chip staked, stake included. House edge: 1 - return.\n");
     std::printf("Weighted: the dealer's dice, faces 1 and 6 at 5/26, faces 2..5 at 4/26.\n\n");
     std::printf("%-9s %-6s | %-27s | %s\n", "", "", "fair dice", "weighted dice");
-    std::printf("%-9s %-6s | %9s %8s %8s | %9s %8s %8s\n", "spot", "factor", "win", "return", "edge", "win",
-                "return", "edge");
+    std::printf("%-9s %-6s | %9s %8s %8s | %9s %8s %8s\n", "spot", "factor", "win", "return", "edge", "win", "return",
+                "edge");
     auto cells = [](const SpotOdds& s) {
         char text[64];
         std::snprintf(text, sizeof text, "%7.3f %% %8.6f %6.2f %%", 100.0 * s.winProbability.ToDouble(),
@@ -62,8 +62,9 @@ void PrintTable(const CatalogueOdds& fair, const CatalogueOdds& weighted) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Exact chance to win, return to player and house edge of every Sic Bo spot, "
-                 "for fair dice and for the dealer's weighted dice."};
+    CLI::App app{
+        "Exact chance to win, return to player and house edge of every Sic Bo spot, "
+        "for fair dice and for the dealer's weighted dice."};
     bool json = false;
     app.add_flag("--json", json,
                  "Print {\"fair\": {KEY: {\"win_probability\", \"return\", \"house_edge\"}, ...}, "

@@ -18,7 +18,7 @@ inline constexpr int kMaxWinners = 8;
 
 struct RollWinners {
     std::uint8_t count = 0;
-    std::array<BetKey, kMaxWinners> keys{};         // in settlement order
+    std::array<BetKey, kMaxWinners> keys{};  // in settlement order
     std::array<std::uint8_t, kMaxWinners> factors{};
 };
 

@@ -21,7 +21,7 @@ struct SettlementResult {
     std::vector<std::int64_t> winningBetsValue;   // stake x (factor + 1), parallel to winningBets
     std::vector<std::int32_t> winningBetsFactor;  // parallel to winningBets
     std::vector<BetKey> losingBets;
-    std::vector<std::int64_t> losingBetsValue;    // the stakes, parallel to losingBets
+    std::vector<std::int64_t> losingBetsValue;  // the stakes, parallel to losingBets
 };
 
 // Amounts saturate instead of wrapping: a credit or a sum that would pass the largest

@@ -74,7 +74,8 @@ void ScriptedPlayer::Frames(int count) {
 }
 
 bool ScriptedPlayer::WaitUntil(const std::function<bool()>& pred, double maxSeconds) {
-    const bool held = harness_.RunUntil([&] { return engine::Application::quitRequested() || pred(); }, maxSeconds, fps_);
+    const bool held =
+        harness_.RunUntil([&] { return engine::Application::quitRequested() || pred(); }, maxSeconds, fps_);
     if (engine::Application::quitRequested()) {
         error_ = "the game was closed";
         return false;
@@ -168,7 +169,8 @@ bool ScriptedPlayer::ChooseChip(int64_t& value, std::string& button) {
     const std::array<int64_t, 4> values{table->chipValue1, table->chipValue2, table->chipValue3, table->chipValue4};
     for (int slot = 1; slot <= 4; ++slot) {
         const int64_t v = values[static_cast<size_t>(slot - 1)];
-        if (v <= LocalPlayer::balance && table->totalbetvalue + v <= GameVar::joinedUpperLimit) affordable.push_back(slot);
+        if (v <= LocalPlayer::balance && table->totalbetvalue + v <= GameVar::joinedUpperLimit)
+            affordable.push_back(slot);
     }
     if (affordable.empty()) return false;
     const int slot = affordable[static_cast<size_t>(rng_.Range(0, static_cast<int>(affordable.size())))];
@@ -321,8 +323,8 @@ AutoplaySummary PlayAutoplay(const AutoplayOptions& options, const std::function
     summary.seed = options.seed;
 
     // The visit's own profile: never the player's, even when the data folder is theirs.
-    std::filesystem::path folder = options.dataDir.empty() ? std::filesystem::path()
-                                                           : std::filesystem::path(options.dataDir) / "autoplay";
+    std::filesystem::path folder =
+        options.dataDir.empty() ? std::filesystem::path() : std::filesystem::path(options.dataDir) / "autoplay";
     bool ownFolder = false;
     if (folder.empty()) {
         folder = std::filesystem::temp_directory_path() /
@@ -421,7 +423,8 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out) {
     engine::LogSink previous;
     if (options.quiet)
         previous = engine::SetLogSink([](engine::LogLevel level, std::string_view line) {
-            if (level != engine::LogLevel::Info) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+            if (level != engine::LogLevel::Info)
+                std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
         });
     const bool wasLogging = GameVar::IsLogActive;
     AutoplaySummary summary = PlayAutoplay(options, [&out](const AutoplayRound& round) {
@@ -432,8 +435,8 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out) {
     out.flush();
     GameVar::IsLogActive = wasLogging;
     if (options.quiet) engine::SetLogSink(previous);
-    const bool complete = summary.roundsPlayed == summary.roundsAsked && summary.stopped.empty() &&
-                          summary.leftThroughExitDialog;
+    const bool complete =
+        summary.roundsPlayed == summary.roundsAsked && summary.stopped.empty() && summary.leftThroughExitDialog;
     return complete ? 0 : 1;
 }
 

@@ -44,8 +44,8 @@ using KeyAmounts = std::vector<std::pair<std::string, int64_t>>;
 struct AutoplayRound {
     int round = 0;
     std::array<int32_t, 3> dice{0, 0, 0};
-    KeyAmounts stakes;    // on the table at the roll, layout order
-    KeyAmounts credits;   // as paid: stake x (factor + 1), settlement order
+    KeyAmounts stakes;   // on the table at the roll, layout order
+    KeyAmounts credits;  // as paid: stake x (factor + 1), settlement order
     std::vector<int32_t> factors;
     std::vector<int64_t> levelBonuses;
     int64_t balance_before = 0;  // before the round's first chip
@@ -57,7 +57,7 @@ struct AutoplayRound {
     int32_t level_step_index = 0;  // the level step the round's progress used
     int64_t dailybettask1_before = 0, dailybettask1_after = 0;
     int64_t dailywintask1_before = 0, dailywintask1_after = 0;
-    int clears = 0;   // spots taken back in clear mode
+    int clears = 0;  // spots taken back in clear mode
     int rebets = 0;
     int clearAlls = 0;
     double seconds = 0.0;  // game time from the roll request to the open table

@@ -37,7 +37,8 @@ struct DrawRanks {
     // The rank of the front-most graphic at or under go; -1 when nothing of it is drawn.
     int Rank(const engine::GameObject* go) const {
         for (int i = static_cast<int>(order.size()) - 1; i >= 0; --i)
-            for (const engine::GameObject* o = order[static_cast<size_t>(i)]; o; o = o->transform()->parent() ? o->transform()->parent()->gameObject() : nullptr)
+            for (const engine::GameObject* o = order[static_cast<size_t>(i)]; o;
+                 o = o->transform()->parent() ? o->transform()->parent()->gameObject() : nullptr)
                 if (o == go) return i;
         return -1;
     }
@@ -252,8 +253,8 @@ json::Json ScriptDriver::Execute(const std::string& raw) {
             host_.frame();
         } else if (verb == "shot" && !rest.empty()) {
             const bool safeName = rest.size() <= 64 && std::all_of(rest.begin(), rest.end(), [](unsigned char c) {
-                return std::isalnum(c) || c == '-' || c == '_';
-            });
+                                      return std::isalnum(c) || c == '-' || c == '_';
+                                  });
             if (!safeName) {
                 ok = false;
                 why = "a picture's name is up to 64 letters, digits, '-' or '_'";

@@ -24,8 +24,8 @@ namespace sicbo::scenes {
 
 // What runs the game under the driver: frames, the wall clock, pictures.
 struct DriveHost {
-    std::function<void()> frame;                     // one frame of the game's loop
-    double frameSeconds = 1.0 / 40.0;                // game time per frame
+    std::function<void()> frame;                       // one frame of the game's loop
+    double frameSeconds = 1.0 / 40.0;                  // game time per frame
     std::function<void(double seconds)> advanceClock;  // the wall clock only
     // Saves NAME.png; false with the reason when it cannot.
     std::function<bool(const std::string& name, std::string* why)> shot;

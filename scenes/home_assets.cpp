@@ -44,7 +44,9 @@ std::shared_ptr<engine::Sprite> FramedPanel(Color fill, Color rim) {
                 const float depth = -d;
                 const float shade = 0.85f + 0.15f * (static_cast<float>(y) / n);
                 Color inner(fill.r * shade, fill.g * shade, fill.b * shade, fill.a);
-                Color here = depth < 5.0f ? rim : depth < 7.0f ? Color(rim.r * 0.45f, rim.g * 0.45f, rim.b * 0.45f, 1) : inner;
+                Color here = depth < 5.0f   ? rim
+                             : depth < 7.0f ? Color(rim.r * 0.45f, rim.g * 0.45f, rim.b * 0.45f, 1)
+                                            : inner;
                 c = Over(Color(here.r, here.g, here.b, 0), here, std::min(1.0f, 0.5f - d));
             }
             t->SetPixel(x, y, c);

@@ -72,7 +72,8 @@ T* LoadingBarNode(GameObject* parent, const std::string& name, const ui::Place& 
     fill->type = engine::Image::Type::Filled;
     fill->fillMethod = engine::Image::FillMethod::Horizontal;
     fill->fillAmount = 0.0f;
-    engine::Text* percent = ui::Label(root, "Percent", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -50.0f}, {300.0f, 40.0f}}, "0 %", 28);
+    engine::Text* percent =
+        ui::Label(root, "Percent", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -50.0f}, {300.0f, 40.0f}}, "0 %", 28);
     auto* chip = ui::Node(root, "Chip", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {place.size.x, 30.0f}})
                      ->AddComponent<engine::Slider>();
     root->AddComponent<ScreenPanel>();
@@ -85,15 +86,16 @@ T* LoadingBarNode(GameObject* parent, const std::string& name, const ui::Place& 
 
 // A named panel of the home scene: framed, a title, a close button; filled by later parts.
 template <class P = HomePanel>
-P* NamedPanel(GameObject* canvas, const std::string& name, const std::string& title, glm::vec2 size = {1300.0f, 760.0f}) {
+P* NamedPanel(GameObject* canvas, const std::string& name, const std::string& title,
+              glm::vec2 size = {1300.0f, 760.0f}) {
     GameObject* holder = ui::Node(canvas, name + "Holder", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}});
     auto* panel = holder->AddComponent<P>();
     GameObject* visual = Frame(holder, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -40.0f}, size})->gameObject();
     visual->AddComponent<ScreenPanel>();
     ui::Label(visual, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -60.0f}, {size.x - 300.0f, 70.0f}}, title, 50,
               engine::TextAnchor::MiddleCenter, art::kGold);
-    engine::Button* close = GoldButton(visual, "Close", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-80.0f, -60.0f}, {90.0f, 80.0f}}, "X",
-                                       art::kDeepRed, 40);
+    engine::Button* close = GoldButton(visual, "Close", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-80.0f, -60.0f}, {90.0f, 80.0f}},
+                                       "X", art::kDeepRed, 40);
     engine::ObjectRef<P> ref = panel;
     close->onClick.Subscribe([ref] {
         if (ref) ref->Hide();
@@ -115,47 +117,59 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
 
     // The room: felt with a wooden rail and gold trim, chips scattered at the edges.
     {
-        engine::Image* wood = ui::Panel(canvas, "Rail", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {2600.0f, 1080.0f}}, art::kWood);
+        engine::Image* wood =
+            ui::Panel(canvas, "Rail", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {2600.0f, 1080.0f}}, art::kWood);
         (void)wood;
-        engine::Image* felt = ui::Panel(canvas, "Felt", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {2500.0f, 1000.0f}},
-                                        Color::white());
+        engine::Image* felt =
+            ui::Panel(canvas, "Felt", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {2500.0f, 1000.0f}}, Color::white());
         felt->sprite = art::FramedPanel(art::kFelt, art::kGold);
         felt->type = engine::Image::Type::Sliced;
         ui::Label(canvas, "Logo", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 300.0f}, {1000.0f, 110.0f}}, "SIC BO CASINO", 86,
                   engine::TextAnchor::MiddleCenter, art::kGold);
-        const Color chips[] = {art::kDeepRed, Color::Bytes(30, 60, 160), Color::Bytes(20, 20, 20), Color::Bytes(120, 40, 150)};
+        const Color chips[] = {art::kDeepRed, Color::Bytes(30, 60, 160), Color::Bytes(20, 20, 20),
+                               Color::Bytes(120, 40, 150)};
         const glm::vec2 spots[] = {{-820, 300}, {-740, 250}, {800, 290}, {880, 240}};
         for (int i = 0; i < 4; ++i)
-            Decorate(canvas, "DecorChip" + std::to_string(i), {{0.5f, 0.5f}, {0.5f, 0.5f}, spots[i], {96.0f, 96.0f}}, chips[i]);
+            Decorate(canvas, "DecorChip" + std::to_string(i), {{0.5f, 0.5f}, {0.5f, 0.5f}, spots[i], {96.0f, 96.0f}},
+                     chips[i]);
     }
 
     // Header: picture, name, level with progress, balance.
     GameObject* header =
-        Frame(canvas, "Header", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 6.0f}, {1960.0f, 130.0f}}, Color::Bytes(20, 16, 12))->gameObject();
+        Frame(canvas, "Header", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 6.0f}, {1960.0f, 130.0f}}, Color::Bytes(20, 16, 12))
+            ->gameObject();
     header->rectTransform()->pivot = {0.5f, 1.0f};
     auto* headerMark = header->AddComponent<ScreenHeader>();
-    engine::Image* avatarRing =
-        ui::Panel(header, "AvatarRing", {{0.0f, 0.5f}, {0.0f, 0.5f}, {100.0f, -4.0f}, {104.0f, 104.0f}}, Color::white());
+    engine::Image* avatarRing = ui::Panel(
+        header, "AvatarRing", {{0.0f, 0.5f}, {0.0f, 0.5f}, {100.0f, -4.0f}, {104.0f, 104.0f}}, Color::white());
     avatarRing->sprite = art::Chip(art::kGold);
-    home->playerImage = ui::Panel(header, "PlayerImage", {{0.0f, 0.5f}, {0.0f, 0.5f}, {100.0f, -4.0f}, {84.0f, 84.0f}}, Color::white());
+    home->playerImage =
+        ui::Panel(header, "PlayerImage", {{0.0f, 0.5f}, {0.0f, 0.5f}, {100.0f, -4.0f}, {84.0f, 84.0f}}, Color::white());
     home->AvtarSprite = AvatarSprites();
-    home->playerNameText = ui::Label(header, "PlayerName", {{0.0f, 0.5f}, {0.0f, 0.5f}, {170.0f, 16.0f}, {460.0f, 50.0f}}, "", 36,
-                                     engine::TextAnchor::MiddleLeft);
+    home->playerNameText =
+        ui::Label(header, "PlayerName", {{0.0f, 0.5f}, {0.0f, 0.5f}, {170.0f, 16.0f}, {460.0f, 50.0f}}, "", 36,
+                  engine::TextAnchor::MiddleLeft);
     home->playerNameText->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
     ui::Label(header, "LevelCaption", {{0.0f, 0.5f}, {0.0f, 0.5f}, {170.0f, -30.0f}, {100.0f, 36.0f}}, "LEVEL", 24,
               engine::TextAnchor::MiddleLeft, art::kGold)
-        ->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
-    home->playerLevelText = ui::Label(header, "PlayerLevel", {{0.0f, 0.5f}, {0.0f, 0.5f}, {260.0f, -30.0f}, {70.0f, 36.0f}}, "", 28,
-                                      engine::TextAnchor::MiddleLeft);
+        ->gameObject()
+        ->rectTransform()
+        ->pivot = {0.0f, 0.5f};
+    home->playerLevelText =
+        ui::Label(header, "PlayerLevel", {{0.0f, 0.5f}, {0.0f, 0.5f}, {260.0f, -30.0f}, {70.0f, 36.0f}}, "", 28,
+                  engine::TextAnchor::MiddleLeft);
     home->playerLevelText->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
-    ui::Panel(header, "LevelTrack", {{0.0f, 0.5f}, {0.0f, 0.5f}, {480.0f, -30.0f}, {300.0f, 18.0f}}, Color(0, 0, 0, 0.7f));
-    home->playerLvlPrg = ui::Panel(header, "LevelProgress", {{0.0f, 0.5f}, {0.0f, 0.5f}, {480.0f, -30.0f}, {300.0f, 18.0f}},
-                                   Color::Bytes(60, 200, 90));
+    ui::Panel(header, "LevelTrack", {{0.0f, 0.5f}, {0.0f, 0.5f}, {480.0f, -30.0f}, {300.0f, 18.0f}},
+              Color(0, 0, 0, 0.7f));
+    home->playerLvlPrg =
+        ui::Panel(header, "LevelProgress", {{0.0f, 0.5f}, {0.0f, 0.5f}, {480.0f, -30.0f}, {300.0f, 18.0f}},
+                  Color::Bytes(60, 200, 90));
     home->playerLvlPrg->type = engine::Image::Type::Filled;
     home->playerLvlPrg->fillMethod = engine::Image::FillMethod::Horizontal;
     Decorate(header, "BalanceChip", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-560.0f, -4.0f}, {80.0f, 80.0f}}, art::kDeepRed);
-    home->playerMoneyText = ui::Label(header, "PlayerBalance", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-500.0f, -4.0f}, {380.0f, 70.0f}}, "",
-                                      52, engine::TextAnchor::MiddleLeft, art::kGold);
+    home->playerMoneyText =
+        ui::Label(header, "PlayerBalance", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-500.0f, -4.0f}, {380.0f, 70.0f}}, "", 52,
+                  engine::TextAnchor::MiddleLeft, art::kGold);
     home->playerMoneyText->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
     headerMark->nameText = home->playerNameText;
     headerMark->balanceText = home->playerMoneyText;
@@ -175,60 +189,73 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
         ->onClick.Subscribe(click("rules"));
 
     // The three game modes; the middle tile stays at the centre of the screen.
-    const Color kOnline = Color::Bytes(150, 30, 40), kOffline = Color::Bytes(20, 120, 60), kTour = Color::Bytes(120, 80, 20);
-    engine::Button* multi = GoldButton(canvas, "MultiplayerButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-520.0f, 0.0f}, {460.0f, 300.0f}},
-                                       "PLAY ONLINE\n4 seats, live dealer", kOnline, 40);
+    const Color kOnline = Color::Bytes(150, 30, 40), kOffline = Color::Bytes(20, 120, 60),
+                kTour = Color::Bytes(120, 80, 20);
+    engine::Button* multi =
+        GoldButton(canvas, "MultiplayerButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-520.0f, 0.0f}, {460.0f, 300.0f}},
+                   "PLAY ONLINE\n4 seats, live dealer", kOnline, 40);
     multi->onClick.Subscribe(click("multiplayermode"));
-    engine::Button* offline = GoldButton(canvas, "OfflineButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {460.0f, 300.0f}},
-                                         "OFFLINE MODE\nagainst the dealer", kOffline, 40);
+    engine::Button* offline =
+        GoldButton(canvas, "OfflineButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {460.0f, 300.0f}},
+                   "OFFLINE MODE\nagainst the dealer", kOffline, 40);
     offline->onClick.Subscribe(click("offlinemode"));
-    engine::Button* tour = GoldButton(canvas, "TournmentButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {520.0f, 0.0f}, {460.0f, 300.0f}},
-                                      "TOURNAMENTS\nthree tables", kTour, 40);
+    engine::Button* tour =
+        GoldButton(canvas, "TournmentButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {520.0f, 0.0f}, {460.0f, 300.0f}},
+                   "TOURNAMENTS\nthree tables", kTour, 40);
     tour->onClick.Subscribe(click("tournmentmode"));
     home->MultiplayerButton = multi->GetComponent<engine::Image>();
     home->SinglePlayerButton = offline->GetComponent<engine::Image>();
     home->TournmentButton = tour->GetComponent<engine::Image>();
     const Color kGreyed = Color::Bytes(120, 120, 120);
-    home->MultiplayerBtnSprite = {ButtonLook{home->MultiplayerButton->sprite, Color::white()}, ButtonLook{art::GlossButton(kGreyed), Color::white()}};
-    home->TournamentBtnSprite = {ButtonLook{home->TournmentButton->sprite, Color::white()}, ButtonLook{art::GlossButton(kGreyed), Color::white()}};
+    home->MultiplayerBtnSprite = {ButtonLook{home->MultiplayerButton->sprite, Color::white()},
+                                  ButtonLook{art::GlossButton(kGreyed), Color::white()}};
+    home->TournamentBtnSprite = {ButtonLook{home->TournmentButton->sprite, Color::white()},
+                                 ButtonLook{art::GlossButton(kGreyed), Color::white()}};
 
-    engine::Button* quick = GoldButton(canvas, "QuickPlayButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-520.0f, -220.0f}, {360.0f, 100.0f}},
-                                       "QUICK PLAY", art::kGold, 36);
+    engine::Button* quick =
+        GoldButton(canvas, "QuickPlayButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-520.0f, -220.0f}, {360.0f, 100.0f}},
+                   "QUICK PLAY", art::kGold, 36);
     ButtonLabel(quick)->color = Color::Bytes(40, 20, 10);
     auto* quickPlay = quick->gameObject()->AddComponent<HomeSceneQuickPlay>();
     engine::ObjectRef<HomeSceneQuickPlay> quickRef = quickPlay;
     quick->onClick.Subscribe([quickRef] {
         if (quickRef) quickRef->Load();
     });
-    engine::Button* privateRoom = GoldButton(canvas, "PrivateButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {520.0f, -220.0f}, {360.0f, 100.0f}},
-                                             "PRIVATE ROOM", kOnline, 32);
+    engine::Button* privateRoom =
+        GoldButton(canvas, "PrivateButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {520.0f, -220.0f}, {360.0f, 100.0f}},
+                   "PRIVATE ROOM", kOnline, 32);
     home->PrivateButton = privateRoom->GetComponent<engine::Image>();
-    home->PrivateBtnSprite = {ButtonLook{home->PrivateButton->sprite, Color::white()}, ButtonLook{art::GlossButton(kGreyed), Color::white()}};
+    home->PrivateBtnSprite = {ButtonLook{home->PrivateButton->sprite, Color::white()},
+                              ButtonLook{art::GlossButton(kGreyed), Color::white()}};
 
     // The bottom bar: one button per panel.
-    GameObject* bottom =
-        Frame(canvas, "BottomBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, -6.0f}, {1960.0f, 150.0f}}, Color::Bytes(20, 16, 12))->gameObject();
+    GameObject* bottom = Frame(canvas, "BottomBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, -6.0f}, {1960.0f, 150.0f}},
+                               Color::Bytes(20, 16, 12))
+                             ->gameObject();
     bottom->rectTransform()->pivot = {0.5f, 0.0f};
     struct Entry {
         const char* object;
         const char* text;
         const char* action;
     };
-    const Entry entries[] = {{"BonusButton", "BONUS", "bouns"},     {"GiftsButton", "GIFTS", "gifts"},
-                             {"RewardsButton", "TASKS", "rewards"}, {"RankingButton", "RANKING", "ranking"},
-                             {"StatisticsButton", "STATS", "statistics"}, {"FriendsButton", "FRIENDS", "friendlist"},
-                             {"InviteButton", "INVITE", "invite"},  {"WatchVideoButton", "FREE CHIPS", "watchvideopanel"},
-                             {"FeedbackButton", "FEEDBACK", "feedback"}, {"MoreGamesButton", "MORE", "moregames"}};
+    const Entry entries[] = {
+        {"BonusButton", "BONUS", "bouns"},           {"GiftsButton", "GIFTS", "gifts"},
+        {"RewardsButton", "TASKS", "rewards"},       {"RankingButton", "RANKING", "ranking"},
+        {"StatisticsButton", "STATS", "statistics"}, {"FriendsButton", "FRIENDS", "friendlist"},
+        {"InviteButton", "INVITE", "invite"},        {"WatchVideoButton", "FREE CHIPS", "watchvideopanel"},
+        {"FeedbackButton", "FEEDBACK", "feedback"},  {"MoreGamesButton", "MORE", "moregames"}};
     const int count = static_cast<int>(std::size(entries));
     for (int i = 0; i < count; ++i) {
         const float x = (static_cast<float>(i) - (count - 1) / 2.0f) * 176.0f;
-        engine::Button* b = GoldButton(bottom, entries[i].object, {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, 8.0f}, {166.0f, 96.0f}},
-                                       entries[i].text, Color::Bytes(40, 62, 84), 24);
+        engine::Button* b =
+            GoldButton(bottom, entries[i].object, {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, 8.0f}, {166.0f, 96.0f}},
+                       entries[i].text, Color::Bytes(40, 62, 84), 24);
         b->onClick.Subscribe(click(entries[i].action));
         if (std::string(entries[i].object) == "BonusButton") {
             home->bounsButtonImage = b->GetComponent<engine::Image>();
-            home->bounstext = ui::Label(b->gameObject(), "BonusCountdown", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 14.0f}, {160.0f, 26.0f}},
-                                        " ", 20, engine::TextAnchor::MiddleCenter, art::kGold);
+            home->bounstext = ui::Label(b->gameObject(), "BonusCountdown",
+                                        {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 14.0f}, {160.0f, 26.0f}}, " ", 20,
+                                        engine::TextAnchor::MiddleCenter, art::kGold);
             home->BounsSprite = {ButtonLook{art::GlossButton(art::kGold), Color::white()},
                                  ButtonLook{b->GetComponent<engine::Image>()->sprite, Color::white()}};
         }
@@ -238,24 +265,30 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
                                      ButtonLook{home->giftBtnImage->sprite, Color::white()}};
         }
     }
-    engine::Button* fbLogin = GoldButton(canvas, "FacebookLoginButton", {{0.0f, 1.0f}, {0.0f, 1.0f}, {170.0f, -200.0f}, {300.0f, 80.0f}},
-                                         "CONNECT", Color::Bytes(40, 80, 170), 28);
+    engine::Button* fbLogin =
+        GoldButton(canvas, "FacebookLoginButton", {{0.0f, 1.0f}, {0.0f, 1.0f}, {170.0f, -200.0f}, {300.0f, 80.0f}},
+                   "CONNECT", Color::Bytes(40, 80, 170), 28);
     fbLogin->onClick.Subscribe(click("loginfacebook"));
     home->fbLoginBtn = fbLogin->gameObject();
-    home->fbBounsText = ui::Label(fbLogin->gameObject(), "FacebookReward", {{0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {300.0f, 30.0f}},
-                                  "", 22, engine::TextAnchor::MiddleCenter, art::kGold);
+    home->fbBounsText =
+        ui::Label(fbLogin->gameObject(), "FacebookReward", {{0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {300.0f, 30.0f}},
+                  "", 22, engine::TextAnchor::MiddleCenter, art::kGold);
 
     // The single-player lobby (its table entries keep their places on the screen).
     {
-        GameObject* lobbyRoot = ui::Node(canvas, "SinglePlayerLobby", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}});
+        GameObject* lobbyRoot =
+            ui::Node(canvas, "SinglePlayerLobby", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}});
         auto* lobby = lobbyRoot->AddComponent<SinglePlayerLobby>();
         lobby->InstantiatingTables = s.InstantiatingTables;
-        GameObject* panel = Frame(lobbyRoot, "LobbyPanel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -40.0f}, {1500.0f, 820.0f}})->gameObject();
+        GameObject* panel =
+            Frame(lobbyRoot, "LobbyPanel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -40.0f}, {1500.0f, 820.0f}})
+                ->gameObject();
         panel->AddComponent<ScreenPanel>();
         ui::Label(panel, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -50.0f}, {800.0f, 60.0f}}, "SINGLE PLAYER", 44,
                   engine::TextAnchor::MiddleCenter, art::kGold);
-        lobby->balanceText = ui::Label(panel, "LobbyBalance", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-200.0f, -50.0f}, {300.0f, 60.0f}}, "", 34,
-                                       engine::TextAnchor::MiddleRight, art::kGold);
+        lobby->balanceText =
+            ui::Label(panel, "LobbyBalance", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-200.0f, -50.0f}, {300.0f, 60.0f}}, "", 34,
+                      engine::TextAnchor::MiddleRight, art::kGold);
         lobby->onSprite = engine::Assets::Get<engine::Sprite>(refs::kTableOpen);
         lobby->offSprite = engine::Assets::Get<engine::Sprite>(refs::kTableLocked);
         engine::ObjectRef<SinglePlayerLobby> lobbyRef = lobby;
@@ -264,11 +297,11 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
             const float y = 150.0f - 300.0f * static_cast<float>(i / 6);
             const std::string name = "table" + std::to_string(i);
             const auto idx = static_cast<size_t>(i);
-            engine::Button* entry = ui::Button(
-                panel, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {220.0f, 260.0f}},
-                "TABLE " + std::to_string(i + 1) + "\nLIMIT " + CSharpExtensions::ToKMB(SinglePlayerTables::roomMaxlimit[idx]) +
-                    "\nLEVEL " + std::to_string(SinglePlayerTables::UnlocAt[idx]),
-                Color::white(), 26);
+            engine::Button* entry = ui::Button(panel, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {220.0f, 260.0f}},
+                                               "TABLE " + std::to_string(i + 1) + "\nLIMIT " +
+                                                   CSharpExtensions::ToKMB(SinglePlayerTables::roomMaxlimit[idx]) +
+                                                   "\nLEVEL " + std::to_string(SinglePlayerTables::UnlocAt[idx]),
+                                               Color::white(), 26);
             lobby->tableImages[idx] = entry->GetComponent<engine::Image>();
             entry->onClick.Subscribe([lobbyRef, name] {
                 if (lobbyRef) lobbyRef->OnButtonClick(name);
@@ -289,9 +322,11 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     {
         lobby->InstantiatingTables = s.InstantiatingTables;
         GameObject* visual = lobby->panel;
-        lobby->Balance = ui::Label(visual, "LobbyBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {250.0f, -60.0f}, {380.0f, 60.0f}}, "", 40,
-                                   engine::TextAnchor::MiddleCenter, art::kGold);
-        GameObject* list = ui::Node(visual, "RoomContainer", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -140.0f}, {1300.0f, 620.0f}});
+        lobby->Balance =
+            ui::Label(visual, "LobbyBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {250.0f, -60.0f}, {380.0f, 60.0f}}, "", 40,
+                      engine::TextAnchor::MiddleCenter, art::kGold);
+        GameObject* list =
+            ui::Node(visual, "RoomContainer", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -140.0f}, {1300.0f, 620.0f}});
         list->rectTransform()->pivot = {0.5f, 1.0f};
         auto* layout = list->AddComponent<engine::VerticalLayoutGroup>();
         layout->spacing = 14.0f;
@@ -300,37 +335,44 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
 
         GameObject* templates = ui::Node(visual, "Templates", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}});
         templates->SetActive(false);
-        engine::Image* barImage = Frame(templates, "RoomBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {1300.0f, 110.0f}},
-                                        art::kFelt);
+        engine::Image* barImage =
+            Frame(templates, "RoomBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {1300.0f, 110.0f}}, art::kFelt);
         auto* bar = barImage->gameObject()->AddComponent<MultiplayerLobbyBar>();
         bar->roombar = barImage;
-        bar->RoomBarSprites = {ButtonLook{art::FramedPanel(art::kFelt, art::kGold), Color::white()},
-                               ButtonLook{art::FramedPanel(Color::Bytes(40, 44, 40), Color::Bytes(120, 120, 120)), Color::white()},
-                               ButtonLook{art::FramedPanel(Color::Bytes(70, 20, 20), Color::Bytes(120, 120, 120)), Color::white()}};
+        bar->RoomBarSprites = {
+            ButtonLook{art::FramedPanel(art::kFelt, art::kGold), Color::white()},
+            ButtonLook{art::FramedPanel(Color::Bytes(40, 44, 40), Color::Bytes(120, 120, 120)), Color::white()},
+            ButtonLook{art::FramedPanel(Color::Bytes(70, 20, 20), Color::Bytes(120, 120, 120)), Color::white()}};
         GameObject* b = barImage->gameObject();
         Decorate(b, "BarChip", {{0.0f, 0.5f}, {0.0f, 0.5f}, {70.0f, 0.0f}, {80.0f, 80.0f}}, art::kDeepRed);
         bar->tableNo = ui::Label(b, "TableNo", {{0.0f, 0.5f}, {0.0f, 0.5f}, {70.0f, 0.0f}, {80.0f, 60.0f}}, "", 34);
-        bar->TableName = ui::Label(b, "TableName", {{0.0f, 0.5f}, {0.0f, 0.5f}, {140.0f, 0.0f}, {520.0f, 60.0f}}, "", 36,
-                                   engine::TextAnchor::MiddleLeft);
+        bar->TableName = ui::Label(b, "TableName", {{0.0f, 0.5f}, {0.0f, 0.5f}, {140.0f, 0.0f}, {520.0f, 60.0f}}, "",
+                                   36, engine::TextAnchor::MiddleLeft);
         bar->TableName->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
-        bar->tablelimit = ui::Label(b, "TableLimit", {{0.5f, 0.5f}, {0.5f, 0.5f}, {120.0f, 0.0f}, {240.0f, 60.0f}}, "", 36);
-        bar->TablePlayers = ui::Label(b, "TablePlayers", {{0.5f, 0.5f}, {0.5f, 0.5f}, {340.0f, 0.0f}, {160.0f, 60.0f}}, "", 36);
-        engine::Button* join = GoldButton(b, "JoinButton", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-110.0f, 0.0f}, {180.0f, 80.0f}}, "JOIN",
-                                          art::kGold, 32);
+        bar->tablelimit =
+            ui::Label(b, "TableLimit", {{0.5f, 0.5f}, {0.5f, 0.5f}, {120.0f, 0.0f}, {240.0f, 60.0f}}, "", 36);
+        bar->TablePlayers =
+            ui::Label(b, "TablePlayers", {{0.5f, 0.5f}, {0.5f, 0.5f}, {340.0f, 0.0f}, {160.0f, 60.0f}}, "", 36);
+        engine::Button* join = GoldButton(
+            b, "JoinButton", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-110.0f, 0.0f}, {180.0f, 80.0f}}, "JOIN", art::kGold, 32);
         ButtonLabel(join)->color = Color::Bytes(40, 20, 10);
         bar->JoinButton = join;
         bar->joindummy = join->GetComponent<engine::Image>();
-        bar->JoinSprites = {ButtonLook{bar->joindummy->sprite, Color::white()}, ButtonLook{art::GlossButton(kGreyed), Color::white()}};
-        bar->ButtonText = ui::Label(b, "BarStatus", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-110.0f, 0.0f}, {180.0f, 60.0f}}, "", 30,
-                                    engine::TextAnchor::MiddleCenter, Color::Bytes(230, 230, 230));
+        bar->JoinSprites = {ButtonLook{bar->joindummy->sprite, Color::white()},
+                            ButtonLook{art::GlossButton(kGreyed), Color::white()}};
+        bar->ButtonText = ui::Label(b, "BarStatus", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-110.0f, 0.0f}, {180.0f, 60.0f}}, "",
+                                    30, engine::TextAnchor::MiddleCenter, Color::Bytes(230, 230, 230));
         lobby->roomBlock = b;
 
-        GameObject* pop = Frame(visual, "NotEnoughCoinsPop", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 420.0f}},
-                                Color::Bytes(60, 14, 18))->gameObject();
+        GameObject* pop = Frame(visual, "NotEnoughCoinsPop",
+                                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 420.0f}}, Color::Bytes(60, 14, 18))
+                              ->gameObject();
         pop->AddComponent<ScreenPanel>();
         ui::Label(pop, "Message", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 60.0f}, {800.0f, 160.0f}},
-                  "NOT ENOUGH COINS\nYour balance is below this table's limit.", 38, engine::TextAnchor::MiddleCenter, art::kGold);
-        engine::Button* ok = GoldButton(pop, "Ok", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -120.0f}, {220.0f, 90.0f}}, "OK", art::kGold, 34);
+                  "NOT ENOUGH COINS\nYour balance is below this table's limit.", 38, engine::TextAnchor::MiddleCenter,
+                  art::kGold);
+        engine::Button* ok =
+            GoldButton(pop, "Ok", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -120.0f}, {220.0f, 90.0f}}, "OK", art::kGold, 34);
         ok->onClick.Subscribe([pop] { pop->SetActive(false); });
         pop->SetActive(false);
         lobby->NotEnoughCoinsPop = pop;
@@ -341,24 +383,27 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     auto* tournaments = NamedPanel<HomeSceneTournment>(canvas, "TournamentPanel", "TOURNAMENTS", {1400.0f, 800.0f});
     {
         GameObject* visual = tournaments->panel;
-        tournaments->Balance = ui::Label(visual, "TournamentBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {250.0f, -60.0f}, {380.0f, 60.0f}},
-                                         "", 40, engine::TextAnchor::MiddleCenter, art::kGold);
+        tournaments->Balance =
+            ui::Label(visual, "TournamentBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {250.0f, -60.0f}, {380.0f, 60.0f}}, "",
+                      40, engine::TextAnchor::MiddleCenter, art::kGold);
         GameObject* grid = ui::Node(visual, "Grid", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1300.0f, 420.0f}});
         const char* names[] = {"BRONZE", "SILVER", "GOLD"};
         const Color tints[] = {Color::Bytes(150, 90, 40), Color::Bytes(150, 150, 160), art::kGold};
         for (size_t k = 0; k < HomeSceneTournment::kTables; ++k) {
             const float x = (static_cast<float>(k) - 1.0f) * 420.0f;
-            engine::Button* table = GoldButton(grid, "TournamentTable" + std::to_string(k + 1),
-                                               {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0.0f}, {380.0f, 400.0f}},
-                                               std::string(names[k]) + "\nENTRY $" + CSharpExtensions::ToKMB(HomeSceneTournment::kLevels[k]),
-                                               tints[k], 40);
+            engine::Button* table = GoldButton(
+                grid, "TournamentTable" + std::to_string(k + 1),
+                {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0.0f}, {380.0f, 400.0f}},
+                std::string(names[k]) + "\nENTRY $" + CSharpExtensions::ToKMB(HomeSceneTournment::kLevels[k]), tints[k],
+                40);
             ButtonLabel(table)->color = Color::Bytes(30, 16, 8);
             tournaments->UnlockTournament[k] = ButtonLook{table->GetComponent<engine::Image>()->sprite, Color::white()};
             tournaments->LockTournament[k] = ButtonLook{art::GlossButton(kGreyed), Color(0.7f, 0.7f, 0.7f, 1.0f)};
         }
         tournaments->GridParent = grid;
-        engine::Button* standings = GoldButton(visual, "StandingsButton", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 90.0f}, {420.0f, 90.0f}},
-                                               "STANDINGS", Color::Bytes(40, 62, 84), 32);
+        engine::Button* standings =
+            GoldButton(visual, "StandingsButton", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 90.0f}, {420.0f, 90.0f}},
+                       "STANDINGS", Color::Bytes(40, 62, 84), 32);
         tournaments->StandingsText = ButtonLabel(standings);
         engine::ObjectRef<HomeSceneTournment> ref = tournaments;
         standings->onClick.Subscribe([ref] {
@@ -382,29 +427,33 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
 
     // Watch video: the offer, the thanks and the "no ad" panel.
     {
-        GameObject* parent = ui::Node(canvas, "WatchVideoPanel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1920.0f, 1080.0f}});
-        ui::Panel(parent, "Shade", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {3000.0f, 1200.0f}}, Color(0, 0, 0, 0.5f), true);
+        GameObject* parent =
+            ui::Node(canvas, "WatchVideoPanel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1920.0f, 1080.0f}});
+        ui::Panel(parent, "Shade", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {3000.0f, 1200.0f}}, Color(0, 0, 0, 0.5f),
+                  true);
         parent->AddComponent<ScreenPanel>();
         auto sub = [&](const std::string& name, const std::string& text) {
-            GameObject* p = Frame(parent, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 460.0f}})->gameObject();
+            GameObject* p =
+                Frame(parent, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 460.0f}})->gameObject();
             ui::Label(p, "Message", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 70.0f}, {800.0f, 160.0f}}, text, 40,
                       engine::TextAnchor::MiddleCenter, art::kGold);
             engine::ObjectRef<HomeSceneUIHandler> ref = home;
-            GoldButton(p, "CloseVideo", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-70.0f, -60.0f}, {80.0f, 70.0f}}, "X", art::kDeepRed, 36)
+            GoldButton(p, "CloseVideo", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-70.0f, -60.0f}, {80.0f, 70.0f}}, "X",
+                       art::kDeepRed, 36)
                 ->onClick.Subscribe([ref] {
                     if (ref) ref->CloseWatchVideo();
                 });
             return p;
         };
         home->earnChipsPanel = sub("EarnChipsPanel", "WATCH A VIDEO");
-        home->WatchVideotext = ui::Label(home->earnChipsPanel, "Offer", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {800.0f, 60.0f}},
-                                         "", 40);
-        GoldButton(home->earnChipsPanel, "WatchVideo", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -130.0f}, {300.0f, 90.0f}}, "WATCH",
-                   art::kGold, 34)
+        home->WatchVideotext = ui::Label(home->earnChipsPanel, "Offer",
+                                         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {800.0f, 60.0f}}, "", 40);
+        GoldButton(home->earnChipsPanel, "WatchVideo", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -130.0f}, {300.0f, 90.0f}},
+                   "WATCH", art::kGold, 34)
             ->onClick.Subscribe(click("watchvideo"));
         home->congratsPanel = sub("CongratsPanel", "CONGRATULATIONS");
-        home->RewardAmountDisplay[0] = ui::Label(home->congratsPanel, "Prize", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -30.0f}, {800.0f, 60.0f}},
-                                                 "", 40);
+        home->RewardAmountDisplay[0] = ui::Label(home->congratsPanel, "Prize",
+                                                 {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -30.0f}, {800.0f, 60.0f}}, "", 40);
         home->failedPanel = sub("NoVideoPanel", "No video available right now,\nplease try again later.");
         home->congratsPanel->SetActive(false);
         home->failedPanel->SetActive(false);
@@ -414,12 +463,15 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
 
     // The first-play coaching panel.
     {
-        GameObject* coach = Frame(canvas, "CoachingPanel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 480.0f}})->gameObject();
+        GameObject* coach =
+            Frame(canvas, "CoachingPanel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 480.0f}})->gameObject();
         coach->AddComponent<ScreenPanel>();
         ui::Label(coach, "Message", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 90.0f}, {900.0f, 160.0f}},
-                  "WELCOME TO THE TABLE\nPick a game mode to play your first round.", 38, engine::TextAnchor::MiddleCenter, art::kGold);
+                  "WELCOME TO THE TABLE\nPick a game mode to play your first round.", 38,
+                  engine::TextAnchor::MiddleCenter, art::kGold);
         engine::ObjectRef<HomeSceneUIHandler> ref = home;
-        GoldButton(coach, "casestartbutton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-170.0f, -120.0f}, {280.0f, 90.0f}}, "START", kOffline, 34)
+        GoldButton(coach, "casestartbutton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-170.0f, -120.0f}, {280.0f, 90.0f}}, "START",
+                   kOffline, 34)
             ->onClick.Subscribe([ref] {
                 if (ref) ref->Case1update("start");
             });
@@ -428,8 +480,9 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
             ->onClick.Subscribe([ref] {
                 if (ref) ref->Case1update("skip");
             });
-        engine::Button* step = GoldButton(coach, "case1button", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-170.0f, -120.0f}, {280.0f, 90.0f}},
-                                          "OFFLINE MODE", kOffline, 30);
+        engine::Button* step =
+            GoldButton(coach, "case1button", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-170.0f, -120.0f}, {280.0f, 90.0f}},
+                       "OFFLINE MODE", kOffline, 30);
         step->onClick.Subscribe([ref] {
             if (!ref) return;
             ref->Case1update("skip");
@@ -443,27 +496,28 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
 
     // The rating pop-up: a banner over the logo, so the game modes stay in reach.
     {
-        GameObject* rating = Frame(canvas, "RatingPopup", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 290.0f}, {1100.0f, 170.0f}})->gameObject();
+        GameObject* rating =
+            Frame(canvas, "RatingPopup", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 290.0f}, {1100.0f, 170.0f}})->gameObject();
         rating->AddComponent<ScreenPanel>();
-        ui::Label(rating, "Message", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-150.0f, 0.0f}, {760.0f, 140.0f}}, "ENJOYING THE TABLES?\nRate us!", 38,
-                  engine::TextAnchor::MiddleCenter, art::kGold);
-        GoldButton(rating, "Later", {{0.5f, 0.5f}, {0.5f, 0.5f}, {390.0f, 0.0f}, {240.0f, 90.0f}}, "LATER", Color::Bytes(40, 62, 84), 32)
+        ui::Label(rating, "Message", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-150.0f, 0.0f}, {760.0f, 140.0f}},
+                  "ENJOYING THE TABLES?\nRate us!", 38, engine::TextAnchor::MiddleCenter, art::kGold);
+        GoldButton(rating, "Later", {{0.5f, 0.5f}, {0.5f, 0.5f}, {390.0f, 0.0f}, {240.0f, 90.0f}}, "LATER",
+                   Color::Bytes(40, 62, 84), 32)
             ->onClick.Subscribe([rating] { rating->SetActive(false); });
         rating->SetActive(false);
         home->Ratingpopup = rating;
     }
 
-    home->SplashLoadingscreen =
-        LoadingBarNode<SplashLoadingHome>(canvas, "HomeSplash", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 260.0f}, {900.0f, 30.0f}},
-                                          "Connecting to the casino...");
+    home->SplashLoadingscreen = LoadingBarNode<SplashLoadingHome>(
+        canvas, "HomeSplash", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 260.0f}, {900.0f, 30.0f}},
+        "Connecting to the casino...");
     // The splash only informs: the home screen stays usable under it.
     for (engine::Transform* child : home->SplashLoadingscreen->gameObject()->transform()->children())
         if (auto* g = child->gameObject()->GetComponent<engine::Image>()) g->raycastTarget = false;
     controller->splash = home->SplashLoadingscreen;
 
-    home->loadingscreen = LoadingBarNode<LoadingScreenbar>(canvas, "RoomLoading",
-                                                           {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 30.0f}},
-                                                           "Taking your seat...");
+    home->loadingscreen = LoadingBarNode<LoadingScreenbar>(
+        canvas, "RoomLoading", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 30.0f}}, "Taking your seat...");
     lobby->LoadingScreen = home->loadingscreen;
     home->ToastPanel = ui::Node(canvas, "ToastPanel", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -300.0f}, {0.0f, 0.0f}});
     home->singleplayerpanel->toastPanel = home->ToastPanel;

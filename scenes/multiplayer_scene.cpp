@@ -57,21 +57,25 @@ MultiplayerScenePlayer3D* BuildSeat(GameObject* canvas, GameObject* chipsLayer, 
     GameObject* panel = button->gameObject();
     panel->rectTransform()->pivot = place.pivot;
     engine::ObjectRef<MultiplayerSceneOtherPlayerProfile3D> profileRef = profile;
-    button->onClick.Subscribe([profileRef, index] { if (profileRef) profileRef->PlayerBoxClick(index); });
+    button->onClick.Subscribe([profileRef, index] {
+        if (profileRef) profileRef->PlayerBoxClick(index);
+    });
     auto* seat = panel->AddComponent<MultiplayerScenePlayer3D>();
     seat->index = index;
     seat->isLocalPlayer = index == 1;
     const Color mark = kSeatColors[index - 1];
     const float w = place.size.x;
-    seat->playerImage = ui::Panel(panel, "Picture", {{0.0f, 1.0f}, {0.0f, 1.0f}, {10.0f, -10.0f}, {70.0f, 70.0f}}, Color::clear());
+    seat->playerImage =
+        ui::Panel(panel, "Picture", {{0.0f, 1.0f}, {0.0f, 1.0f}, {10.0f, -10.0f}, {70.0f, 70.0f}}, Color::clear());
     seat->playerImage->gameObject()->rectTransform()->pivot = {0.0f, 1.0f};
     ui::Panel(panel, "SeatMark", {{0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, place.size.y * 2.0f}}, mark);
-    seat->playerNameText = ui::Label(panel, "Name", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -10.0f}, {w - 100.0f, 34.0f}}, "", 26,
-                                     engine::TextAnchor::MiddleLeft);
-    seat->playerLevelText = ui::Label(panel, "Level", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-10.0f, -10.0f}, {60.0f, 34.0f}}, "", 22,
-                                      engine::TextAnchor::MiddleRight, mark);
-    seat->playerBalanceText = ui::Label(panel, "Balance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -46.0f}, {w - 100.0f, 34.0f}}, "",
-                                        28, engine::TextAnchor::MiddleLeft, kGold);
+    seat->playerNameText = ui::Label(panel, "Name", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -10.0f}, {w - 100.0f, 34.0f}},
+                                     "", 26, engine::TextAnchor::MiddleLeft);
+    seat->playerLevelText = ui::Label(panel, "Level", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-10.0f, -10.0f}, {60.0f, 34.0f}},
+                                      "", 22, engine::TextAnchor::MiddleRight, mark);
+    seat->playerBalanceText =
+        ui::Label(panel, "Balance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -46.0f}, {w - 100.0f, 34.0f}}, "", 28,
+                  engine::TextAnchor::MiddleLeft, kGold);
     for (engine::Text* t : {seat->playerNameText, seat->playerLevelText, seat->playerBalanceText})
         t->gameObject()->rectTransform()->pivot = {t == seat->playerLevelText ? 1.0f : 0.0f, 1.0f};
     ui::Label(panel, "BetLabel", {{0.0f, 0.0f}, {0.0f, 0.0f}, {60.0f, 48.0f}, {100.0f, 30.0f}}, "BET", 20);
@@ -80,32 +84,46 @@ MultiplayerScenePlayer3D* BuildSeat(GameObject* canvas, GameObject* chipsLayer, 
         ui::Label(panel, "Bets", {{0.0f, 0.0f}, {0.0f, 0.0f}, {w * 0.6f, 48.0f}, {w * 0.6f, 30.0f}}, "", 22);
     seat->playerTotalWinsText =
         ui::Label(panel, "Wins", {{0.0f, 0.0f}, {0.0f, 0.0f}, {w * 0.6f, 16.0f}, {w * 0.6f, 30.0f}}, "", 22);
-    seat->betBoxHighlight = ui::Panel(panel, "BetsHighlight", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 48.0f}, {w - 12.0f, 30.0f}},
-                                      Color(1.0f, 0.9f, 0.3f, 0.35f))->gameObject();
-    seat->winBoxHighlight = ui::Panel(panel, "WinsHighlight", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 16.0f}, {w - 12.0f, 30.0f}},
-                                      Color(0.3f, 1.0f, 0.4f, 0.35f))->gameObject();
+    seat->betBoxHighlight =
+        ui::Panel(panel, "BetsHighlight", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 48.0f}, {w - 12.0f, 30.0f}},
+                  Color(1.0f, 0.9f, 0.3f, 0.35f))
+            ->gameObject();
+    seat->winBoxHighlight =
+        ui::Panel(panel, "WinsHighlight", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 16.0f}, {w - 12.0f, 30.0f}},
+                  Color(0.3f, 1.0f, 0.4f, 0.35f))
+            ->gameObject();
     seat->betBoxHighlight->SetActive(false);
     seat->winBoxHighlight->SetActive(false);
     // Other seats show their round total and their win beside the panel.
     if (index != 1) {
-        GameObject* betBox = ui::Panel(panel, "BetBox", {{0.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 20.0f}, {150.0f, 40.0f}}, kBar)->gameObject();
-        ui::Label(betBox, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {146.0f, 38.0f}}, "BETTING", 20, engine::TextAnchor::MiddleCenter, mark);
+        GameObject* betBox =
+            ui::Panel(panel, "BetBox", {{0.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 20.0f}, {150.0f, 40.0f}}, kBar)
+                ->gameObject();
+        ui::Label(betBox, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {146.0f, 38.0f}}, "BETTING", 20,
+                  engine::TextAnchor::MiddleCenter, mark);
         betBox->SetActive(false);
         seat->betBox = betBox;
-        GameObject* winBox = ui::Panel(panel, "WinBox", {{0.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, -24.0f}, {150.0f, 40.0f}}, kBar)->gameObject();
-        seat->winBoxText = ui::Label(winBox, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {146.0f, 38.0f}}, "", 22,
-                                     engine::TextAnchor::MiddleCenter, Color::Bytes(80, 220, 100));
+        GameObject* winBox =
+            ui::Panel(panel, "WinBox", {{0.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, -24.0f}, {150.0f, 40.0f}}, kBar)
+                ->gameObject();
+        seat->winBoxText = ui::Label(winBox, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {146.0f, 38.0f}}, "",
+                                     22, engine::TextAnchor::MiddleCenter, Color::Bytes(80, 220, 100));
         winBox->SetActive(false);
         seat->winBox = winBox;
-        seat->playerWinFrame = ui::Panel(panel, "WinFrame", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {w + 8.0f, place.size.y + 8.0f}},
-                                         Color(0.3f, 1.0f, 0.4f, 0.25f))->gameObject();
+        seat->playerWinFrame =
+            ui::Panel(panel, "WinFrame", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {w + 8.0f, place.size.y + 8.0f}},
+                      Color(0.3f, 1.0f, 0.4f, 0.25f))
+                ->gameObject();
         seat->playerWinFrame->SetActive(false);
     }
-    seat->Adminbox = ui::Label(panel, "Admin", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-10.0f, 80.0f}, {90.0f, 26.0f}}, "ADMIN", 18,
-                               engine::TextAnchor::MiddleRight, kGold)->gameObject();
+    seat->Adminbox = ui::Label(panel, "Admin", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-10.0f, 80.0f}, {90.0f, 26.0f}}, "ADMIN",
+                               18, engine::TextAnchor::MiddleRight, kGold)
+                         ->gameObject();
     seat->Adminbox->rectTransform()->pivot = {1.0f, 0.0f};
     seat->Adminbox->SetActive(false);
-    seat->playerChair = ui::Label(panel, "EmptyChair", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {w, 40.0f}}, "EMPTY SEAT", 24)->gameObject();
+    seat->playerChair =
+        ui::Label(panel, "EmptyChair", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {w, 40.0f}}, "EMPTY SEAT", 24)
+            ->gameObject();
     seat->playerChair->SetActive(false);
     seat->playerChips = GameObject::Create("SeatChips" + std::to_string(index), chipsLayer);
     seat->chipsAnimationLayer = chipsLayer;
@@ -113,21 +131,24 @@ MultiplayerScenePlayer3D* BuildSeat(GameObject* canvas, GameObject* chipsLayer, 
 }
 
 void BuildChipBar(GameObject* canvas, MultiplayerSceneTable3D& table) {
-    GameObject* bar = ui::Panel(canvas, "ChipBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {1140.0f, 150.0f}}, kBar)->gameObject();
+    GameObject* bar = ui::Panel(canvas, "ChipBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {1140.0f, 150.0f}}, kBar)
+                          ->gameObject();
     table.chipBar = bar;
-    const std::array<Color, 4> chipColors = {Color::Bytes(230, 230, 230), Color::Bytes(200, 40, 40), Color::Bytes(40, 90, 200),
-                                             Color::Bytes(30, 30, 30)};
+    const std::array<Color, 4> chipColors = {Color::Bytes(230, 230, 230), Color::Bytes(200, 40, 40),
+                                             Color::Bytes(40, 90, 200), Color::Bytes(30, 30, 30)};
     ui::Panel(bar, "selector", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f, 0.0f}, {128.0f, 128.0f}}, kGold);
     for (int slot = 0; slot < 4; ++slot) {
-        engine::Button* chip = ui::Button(bar, MultiplayerSceneTable3D::ChipButtonName(slot),
-                                          {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f + 115.0f * slot, 0.0f}, {104.0f, 104.0f}}, "",
-                                          chipColors[static_cast<size_t>(slot)], 28);
+        engine::Button* chip =
+            ui::Button(bar, MultiplayerSceneTable3D::ChipButtonName(slot),
+                       {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f + 115.0f * slot, 0.0f}, {104.0f, 104.0f}}, "",
+                       chipColors[static_cast<size_t>(slot)], 28);
         if (slot == 0) chip->GetComponentInChildren<engine::Text>(true)->color = Color::black();
     }
     const std::array<std::pair<const char*, const char*>, 5> actions = {
         {{"clear", "CLEAR"}, {"clearall", "CLEAR ALL"}, {"rebet", "REBET"}, {"done", "VIEW"}, {"sound", "SOUND"}}};
     for (size_t i = 0; i < actions.size(); ++i)
-        ui::Button(bar, actions[i].first, {{0.5f, 0.5f}, {0.5f, 0.5f}, {-20.0f + 118.0f * static_cast<float>(i), 0.0f}, {108.0f, 96.0f}},
+        ui::Button(bar, actions[i].first,
+                   {{0.5f, 0.5f}, {0.5f, 0.5f}, {-20.0f + 118.0f * static_cast<float>(i), 0.0f}, {108.0f, 96.0f}},
                    actions[i].second, kButton, 20);
     table.clearButtonImage = bar->transform()->Find("clear")->gameObject()->GetComponent<engine::Image>();
     table.soundButtonImage = bar->transform()->Find("sound")->gameObject()->GetComponent<engine::Image>();
@@ -140,52 +161,66 @@ void BuildChipBar(GameObject* canvas, MultiplayerSceneTable3D& table) {
 }
 
 void BuildResultStrip(GameObject* canvas, MultiplayerSceneUIHandler3D& ui3d) {
-    GameObject* upper = ui::Panel(canvas, "BetViewUpperBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -15.0f}, {900.0f, 92.0f}}, kBar)->gameObject();
+    GameObject* upper =
+        ui::Panel(canvas, "BetViewUpperBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -15.0f}, {900.0f, 92.0f}}, kBar)
+            ->gameObject();
     upper->rectTransform()->pivot = {0.5f, 1.0f};
     for (size_t i = 0; i < 6; ++i) {
         const float x = -375.0f + 150.0f * static_cast<float>(i);
-        ui3d.validDiceHistoryTotals[i] = ui::Label(upper, "Total" + std::to_string(i), {{0.5f, 1.0f}, {0.5f, 1.0f}, {x, -4.0f}, {140.0f, 44.0f}}, "", 26);
+        ui3d.validDiceHistoryTotals[i] = ui::Label(upper, "Total" + std::to_string(i),
+                                                   {{0.5f, 1.0f}, {0.5f, 1.0f}, {x, -4.0f}, {140.0f, 44.0f}}, "", 26);
         ui3d.ValidDiceNumberText[i] =
-            ui::Label(upper, "Dice" + std::to_string(i), {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0.0f}, {140.0f, 40.0f}}, "", i == 0 ? 30 : 24,
-                      engine::TextAnchor::MiddleCenter, i == 0 ? kGold : Color::white());
+            ui::Label(upper, "Dice" + std::to_string(i), {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0.0f}, {140.0f, 40.0f}}, "",
+                      i == 0 ? 30 : 24, engine::TextAnchor::MiddleCenter, i == 0 ? kGold : Color::white());
     }
     ui3d.BetViewUpperBar = upper;
-    GameObject* dice = ui::Node(canvas, "UpperLeftDice", {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -232.0f}, {300.0f, 96.0f}});
+    GameObject* dice =
+        ui::Node(canvas, "UpperLeftDice", {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -232.0f}, {300.0f, 96.0f}});
     dice->rectTransform()->pivot = {0.0f, 1.0f};
     for (int d = 0; d < 3; ++d)
         ui3d.diceImages[static_cast<size_t>(d)] =
-            ui::Panel(dice, "dice" + std::to_string(d + 1), {{0.0f, 0.5f}, {0.0f, 0.5f}, {48.0f + 100.0f * d, 0.0f}, {88.0f, 88.0f}}, Color::white());
+            ui::Panel(dice, "dice" + std::to_string(d + 1),
+                      {{0.0f, 0.5f}, {0.0f, 0.5f}, {48.0f + 100.0f * d, 0.0f}, {88.0f, 88.0f}}, Color::white());
     ui3d.UpperLeftDiceParentObject = dice;
     dice->SetActive(false);
-    GameObject* history = ui::Panel(canvas, "BetHistoryPanel", {{0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, -60.0f}, {280.0f, 190.0f}}, kBar)->gameObject();
+    GameObject* history =
+        ui::Panel(canvas, "BetHistoryPanel", {{0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, -60.0f}, {280.0f, 190.0f}}, kBar)
+            ->gameObject();
     history->rectTransform()->pivot = {0.0f, 0.5f};
     ui::Label(history, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -22.0f}, {260.0f, 36.0f}}, "LAST ROLLS", 22);
     for (size_t i = 0; i < 3; ++i)
-        ui3d.BetHistorytext[i] = ui::Label(history, "Last" + std::to_string(i),
-                                           {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -66.0f - 42.0f * static_cast<float>(i)}, {260.0f, 40.0f}}, "", 28);
+        ui3d.BetHistorytext[i] = ui::Label(
+            history, "Last" + std::to_string(i),
+            {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -66.0f - 42.0f * static_cast<float>(i)}, {260.0f, 40.0f}}, "", 28);
     ui3d.BetHistoryPanel = history;
 
-    GameObject* clock = ui::Panel(canvas, "Clock", {{0.5f, 1.0f}, {0.5f, 1.0f}, {520.0f, -15.0f}, {110.0f, 92.0f}}, kBar)->gameObject();
+    GameObject* clock =
+        ui::Panel(canvas, "Clock", {{0.5f, 1.0f}, {0.5f, 1.0f}, {520.0f, -15.0f}, {110.0f, 92.0f}}, kBar)->gameObject();
     clock->rectTransform()->pivot = {0.5f, 1.0f};
     engine::Image* fill = ui::Panel(clock, "Fill", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 4.0f}, {100.0f, 8.0f}}, kGold);
     fill->type = engine::Image::Type::Filled;
     fill->fillMethod = engine::Image::FillMethod::Horizontal;
     ui3d.clockFill = fill;
-    ui3d.clockText = ui::Label(clock, "ClockText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 4.0f}, {106.0f, 60.0f}}, "0s", 40);
+    ui3d.clockText =
+        ui::Label(clock, "ClockText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 4.0f}, {106.0f, 60.0f}}, "0s", 40);
     ui3d.clockObject = clock;
     clock->SetActive(false);
 }
 
 void BuildHistoryPanel(GameObject* canvas, HistoryPanel3D& history, MultiplayerSceneUIHandler3D& ui3d) {
     GameObject* root = history.gameObject();
-    GameObject* panel = ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 600.0f}}, kBar)->gameObject();
+    GameObject* panel =
+        ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 600.0f}}, kBar)->gameObject();
     panel->rectTransform()->pivot = {1.0f, 0.5f};
     ui::Label(panel, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {240.0f, 40.0f}}, "HISTORY", 26);
-    ui::Label(panel, "HotLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {16.0f, -68.0f}, {80.0f, 36.0f}}, "HOT", 22, engine::TextAnchor::MiddleLeft, kRed);
-    history.HotNumber = ui::Label(panel, "HotNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -68.0f}, {40.0f, 36.0f}}, "", 26);
-    ui::Label(panel, "ColdLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {136.0f, -68.0f}, {80.0f, 36.0f}}, "COLD", 22, engine::TextAnchor::MiddleLeft,
-              Color::Bytes(90, 160, 255));
-    history.ColdNumber = ui::Label(panel, "ColdNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {210.0f, -68.0f}, {40.0f, 36.0f}}, "", 26);
+    ui::Label(panel, "HotLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {16.0f, -68.0f}, {80.0f, 36.0f}}, "HOT", 22,
+              engine::TextAnchor::MiddleLeft, kRed);
+    history.HotNumber =
+        ui::Label(panel, "HotNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -68.0f}, {40.0f, 36.0f}}, "", 26);
+    ui::Label(panel, "ColdLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {136.0f, -68.0f}, {80.0f, 36.0f}}, "COLD", 22,
+              engine::TextAnchor::MiddleLeft, Color::Bytes(90, 160, 255));
+    history.ColdNumber =
+        ui::Label(panel, "ColdNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {210.0f, -68.0f}, {40.0f, 36.0f}}, "", 26);
     GameObject* viewport = ui::Node(panel, "Viewport", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 10.0f}, {250.0f, 490.0f}});
     viewport->rectTransform()->pivot = {0.5f, 0.0f};
     viewport->AddComponent<engine::RectMask2D>();
@@ -198,11 +233,17 @@ void BuildHistoryPanel(GameObject* canvas, HistoryPanel3D& history, MultiplayerS
     history.Scrollcontainer = content;
     history.panel = panel;
     history.duplicateHistory = engine::Assets::PrefabTemplate(refs::kHistoryEntry);
-    engine::Button* close = ui::Button(root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-264.0f, 250.0f}, {60.0f, 80.0f}}, ">", kButton, 34);
-    engine::Button* open = ui::Button(root, "HistoryOpen", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f}, {60.0f, 80.0f}}, "<", kButton, 34);
+    engine::Button* close = ui::Button(
+        root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-264.0f, 250.0f}, {60.0f, 80.0f}}, ">", kButton, 34);
+    engine::Button* open =
+        ui::Button(root, "HistoryOpen", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f}, {60.0f, 80.0f}}, "<", kButton, 34);
     engine::ObjectRef<HistoryPanel3D> ref = &history;
-    close->onClick.Subscribe([ref] { if (ref) ref->Back(); });
-    open->onClick.Subscribe([ref] { if (ref) ref->Display(); });
+    close->onClick.Subscribe([ref] {
+        if (ref) ref->Back();
+    });
+    open->onClick.Subscribe([ref] {
+        if (ref) ref->Display();
+    });
     history.histroyArrowCloseBtn = close->gameObject();
     history.histroyArrowOpenBtn = open->gameObject();
     ui3d.HistoryButton = open->gameObject();
@@ -216,72 +257,101 @@ void BuildChat(GameObject* canvas, PlayerChat& chat, const std::array<Multiplaye
         GameObject* seatPanel = seats[i]->gameObject();
         const bool left = i == 0;
         GameObject* bubble = ui::Panel(seatPanel, "ChatBubble",
-                                       {{left ? 1.0f : 0.0f, 0.5f}, {left ? 0.0f : 1.0f, 0.5f}, {left ? 10.0f : -170.0f, 0.0f}, {260.0f, 90.0f}},
-                                       Color(1.0f, 1.0f, 1.0f, 0.92f))->gameObject();
-        ui::Label(bubble, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 86.0f}}, "", 24, engine::TextAnchor::MiddleCenter,
-                  Color::black());
+                                       {{left ? 1.0f : 0.0f, 0.5f},
+                                        {left ? 0.0f : 1.0f, 0.5f},
+                                        {left ? 10.0f : -170.0f, 0.0f},
+                                        {260.0f, 90.0f}},
+                                       Color(1.0f, 1.0f, 1.0f, 0.92f))
+                                 ->gameObject();
+        ui::Label(bubble, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 86.0f}}, "", 24,
+                  engine::TextAnchor::MiddleCenter, Color::black());
         bubble->SetActive(false);
         chat.playerchatbox[i] = bubble;
     }
-    engine::Button* chatButton =
-        ui::Button(canvas, "ChatButton", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 190.0f}, {160.0f, 90.0f}}, "CHAT", kButton, 30);
+    engine::Button* chatButton = ui::Button(
+        canvas, "ChatButton", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 190.0f}, {160.0f, 90.0f}}, "CHAT", kButton, 30);
     chatButton->gameObject()->rectTransform()->pivot = {1.0f, 0.0f};
     engine::ObjectRef<PlayerChat> ref = &chat;
-    chatButton->onClick.Subscribe([ref] { if (ref) ref->OnchatButtonClick(); });
-    GameObject* picker = ui::Panel(canvas, "ChatPicker", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 290.0f}, {520.0f, 420.0f}}, kBar, true)->gameObject();
+    chatButton->onClick.Subscribe([ref] {
+        if (ref) ref->OnchatButtonClick();
+    });
+    GameObject* picker =
+        ui::Panel(canvas, "ChatPicker", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 290.0f}, {520.0f, 420.0f}}, kBar, true)
+            ->gameObject();
     picker->rectTransform()->pivot = {1.0f, 0.0f};
     for (int id = 0; id < 12; ++id) {
         std::string text = PlayerChat::ChatMsg[static_cast<size_t>(id)];
         for (size_t at; (at = text.find('\n')) != std::string::npos;) text[at] = ' ';
-        engine::Button* b = ui::Button(picker, "Chat" + std::to_string(id),
-                                       {{0.0f, 1.0f}, {0.0f, 1.0f}, {135.0f + 250.0f * static_cast<float>(id % 2), -35.0f - 68.0f * static_cast<float>(id / 2)}, {240.0f, 60.0f}},
-                                       text, kButton, 16);
-        b->onClick.Subscribe([ref, id] { if (ref) ref->OnChatMsgClick(id); });
+        engine::Button* b =
+            ui::Button(picker, "Chat" + std::to_string(id),
+                       {{0.0f, 1.0f},
+                        {0.0f, 1.0f},
+                        {135.0f + 250.0f * static_cast<float>(id % 2), -35.0f - 68.0f * static_cast<float>(id / 2)},
+                        {240.0f, 60.0f}},
+                       text, kButton, 16);
+        b->onClick.Subscribe([ref, id] {
+            if (ref) ref->OnChatMsgClick(id);
+        });
     }
     picker->SetActive(false);
     chat.chatbox = picker;
 }
 
 void BuildProfilePanel(GameObject* canvas, MultiplayerSceneOtherPlayerProfile3D& profile) {
-    GameObject* box = ui::Panel(canvas, "OtherPlayerBox", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1920.0f, 1080.0f}},
-                                Color(0.0f, 0.0f, 0.0f, 0.6f), true)->gameObject();
+    GameObject* box =
+        ui::Panel(canvas, "OtherPlayerBox", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1920.0f, 1080.0f}},
+                  Color(0.0f, 0.0f, 0.0f, 0.6f), true)
+            ->gameObject();
     box->AddComponent<ProfilePanelLayer>();
-    GameObject* card = ui::Panel(box, "Card", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {760.0f, 660.0f}}, Color::Bytes(24, 34, 46), true)->gameObject();
+    GameObject* card = ui::Panel(box, "Card", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {760.0f, 660.0f}},
+                                 Color::Bytes(24, 34, 46), true)
+                           ->gameObject();
     profile.OtherPlayerBox = box;
-    profile.OtherplayerImage = ui::Panel(card, "Picture", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -90.0f}, {120.0f, 120.0f}}, Color::clear());
+    profile.OtherplayerImage =
+        ui::Panel(card, "Picture", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -90.0f}, {120.0f, 120.0f}}, Color::clear());
     auto line = [&](const char* name, float y, int size = 28) {
-        return ui::Label(card, name, {{0.0f, 1.0f}, {0.0f, 1.0f}, {430.0f, y}, {480.0f, 40.0f}}, "", size, engine::TextAnchor::MiddleLeft);
+        return ui::Label(card, name, {{0.0f, 1.0f}, {0.0f, 1.0f}, {430.0f, y}, {480.0f, 40.0f}}, "", size,
+                         engine::TextAnchor::MiddleLeft);
     };
     profile.OtherPlayerName = line("Name", -50.0f, 34);
     profile.OtherPlayerBalance = line("Balance", -95.0f);
     profile.OtherPlayerlevel = line("Level", -140.0f);
     profile.OtherPlayerrank = line("Rank", -185.0f);
     const std::array<std::pair<const char*, engine::Text**>, 8> rows = {{{"TOURNAMENTS", &profile.TournmentPlayedNo},
-                                                                          {"MULTIPLAYER", &profile.MultiplayerPlayedNo},
-                                                                          {"ROUNDS", &profile.RoundsPlayedNo},
-                                                                          {"TOTAL BETS", &profile.TotalBets},
-                                                                          {"TOTAL WINS", &profile.TotalWins},
-                                                                          {"WIN RATE", &profile.WinRate},
-                                                                          {"REWARDS", &profile.RewardsCompleted},
-                                                                          {"BADGES", &profile.BadgesEarned}}};
+                                                                         {"MULTIPLAYER", &profile.MultiplayerPlayedNo},
+                                                                         {"ROUNDS", &profile.RoundsPlayedNo},
+                                                                         {"TOTAL BETS", &profile.TotalBets},
+                                                                         {"TOTAL WINS", &profile.TotalWins},
+                                                                         {"WIN RATE", &profile.WinRate},
+                                                                         {"REWARDS", &profile.RewardsCompleted},
+                                                                         {"BADGES", &profile.BadgesEarned}}};
     for (size_t i = 0; i < rows.size(); ++i) {
         const float y = -250.0f - 44.0f * static_cast<float>(i);
-        ui::Label(card, std::string(rows[i].first) + "Label", {{0.0f, 1.0f}, {0.0f, 1.0f}, {170.0f, y}, {300.0f, 40.0f}}, rows[i].first, 24,
+        ui::Label(card, std::string(rows[i].first) + "Label",
+                  {{0.0f, 1.0f}, {0.0f, 1.0f}, {170.0f, y}, {300.0f, 40.0f}}, rows[i].first, 24,
                   engine::TextAnchor::MiddleLeft);
         *rows[i].second = line((std::string(rows[i].first) + "Value").c_str(), y, 24);
     }
     engine::ObjectRef<MultiplayerSceneOtherPlayerProfile3D> ref = &profile;
-    engine::Button* close = ui::Button(card, "ProfileClose", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-50.0f, -40.0f}, {70.0f, 60.0f}}, "X", kRed, 30);
-    close->onClick.Subscribe([ref] { if (ref) ref->OtherPlayerProfileHide(); });
-    engine::Button* remove = ui::Button(card, "RemovePlayer", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 50.0f}, {260.0f, 70.0f}}, "REMOVE", kRed, 28);
-    remove->onClick.Subscribe([ref] { if (ref) ref->KickShownPlayer(); });
+    engine::Button* close =
+        ui::Button(card, "ProfileClose", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-50.0f, -40.0f}, {70.0f, 60.0f}}, "X", kRed, 30);
+    close->onClick.Subscribe([ref] {
+        if (ref) ref->OtherPlayerProfileHide();
+    });
+    engine::Button* remove = ui::Button(
+        card, "RemovePlayer", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 50.0f}, {260.0f, 70.0f}}, "REMOVE", kRed, 28);
+    remove->onClick.Subscribe([ref] {
+        if (ref) ref->KickShownPlayer();
+    });
     profile.RemovePlayer = remove->gameObject();
     remove->gameObject()->SetActive(false);
     box->SetActive(false);
 }
 
 GameObject* FullScreenPanel(GameObject* canvas, const std::string& name, const std::string& text, Color color) {
-    GameObject* panel = ui::Panel(canvas, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {4000.0f, 3000.0f}}, color, true)->gameObject();
+    GameObject* panel =
+        ui::Panel(canvas, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {4000.0f, 3000.0f}}, color, true)
+            ->gameObject();
     ui::Label(panel, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1200.0f, 80.0f}}, text, 48);
     return panel;
 }
@@ -330,26 +400,34 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     ui3d->animationViewRot = s.animation.eulerAngles;
     ui3d->viewCamera = camera;
     std::array<std::shared_ptr<engine::Sprite>, 6> faces{};
-    for (int face = 1; face <= 6; ++face) faces[static_cast<size_t>(face - 1)] = engine::Assets::Get<engine::Sprite>(refs::DiceFace(face));
+    for (int face = 1; face <= 6; ++face)
+        faces[static_cast<size_t>(face - 1)] = engine::Assets::Get<engine::Sprite>(refs::DiceFace(face));
     ui3d->HistoryDice = {faces};
     ui3d->validBotNames = {"ava", "ben", "cleo", "dario", "eli", "fay", "gus", "hana", "ivo", "jun"};
     ui3d->profitPop = engine::Assets::PrefabTemplate(refs::kProfitPop);
     ui3d->profitPopLayer = popUps;
     BuildResultStrip(canvas, *ui3d);
 
-    table->limitText = ui::Label(canvas, "LimitText", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -112.0f}, {500.0f, 44.0f}}, "", 28);
+    table->limitText =
+        ui::Label(canvas, "LimitText", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -112.0f}, {500.0f, 44.0f}}, "", 28);
     table->limitText->color = kGold;
-    engine::Button* back = ui::Button(canvas, "BackButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -20.0f}, {150.0f, 90.0f}}, "BACK", kRed, 28);
+    engine::Button* back = ui::Button(
+        canvas, "BackButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -20.0f}, {150.0f, 90.0f}}, "BACK", kRed, 28);
     back->gameObject()->rectTransform()->pivot = {1.0f, 1.0f};
     ui3d->BackButton = back->gameObject();
-    GameObject* netGain = ui::Panel(canvas, "NetGain", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -166.0f}, {700.0f, 64.0f}}, kBar)->gameObject();
+    GameObject* netGain =
+        ui::Panel(canvas, "NetGain", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -166.0f}, {700.0f, 64.0f}}, kBar)
+            ->gameObject();
     netGain->rectTransform()->pivot = {0.5f, 1.0f};
-    ui3d->NetGainText = ui::Label(netGain, "NetGainText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 60.0f}}, "", 36);
+    ui3d->NetGainText =
+        ui::Label(netGain, "NetGainText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 60.0f}}, "", 36);
     netGain->SetActive(false);
     ui3d->netGain = netGain;
     BuildChipBar(canvas, *table);
-    table->clearHintPopup = ui::Label(canvas, "ClearHint", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 196.0f}, {640.0f, 48.0f}},
-                                      "Touch a bet to take it back", 28)->gameObject();
+    table->clearHintPopup =
+        ui::Label(canvas, "ClearHint", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 196.0f}, {640.0f, 48.0f}},
+                  "Touch a bet to take it back", 28)
+            ->gameObject();
     table->clearHintPopup->SetActive(false);
 
     GameObject* profileRoot = Root("OtherPlayerProfile");
@@ -365,7 +443,8 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
         seat->betBoxBlinkDuration = s.betBoxBlinkDuration;
     }
 
-    GameObject* historyRoot = ui::Node(canvas, "HistoryRoot", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-20.0f, -120.0f}, {0.0f, 0.0f}});
+    GameObject* historyRoot =
+        ui::Node(canvas, "HistoryRoot", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-20.0f, -120.0f}, {0.0f, 0.0f}});
     auto* history = historyRoot->AddComponent<HistoryPanel3D>();
     BuildHistoryPanel(canvas, *history, *ui3d);
 
@@ -373,15 +452,18 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     auto* chat = chatRoot->AddComponent<PlayerChat>();
     BuildChat(canvas, *chat, seats);
 
-    GameObject* privateCode = ui::Label(canvas, "RoomCode", {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -340.0f}, {400.0f, 40.0f}}, "", 26,
-                                        engine::TextAnchor::MiddleLeft, kGold)->gameObject();
+    GameObject* privateCode =
+        ui::Label(canvas, "RoomCode", {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -340.0f}, {400.0f, 40.0f}}, "", 26,
+                  engine::TextAnchor::MiddleLeft, kGold)
+            ->gameObject();
     privateCode->rectTransform()->pivot = {0.0f, 1.0f};
     privateCode->SetActive(false);
     GameObject* toast = ui::Node(canvas, "ToastPanel", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -300.0f}, {0.0f, 0.0f}});
     table->toastPanel = toast;
     ui3d->toastPanel = toast;
     BuildProfilePanel(canvas, *profile);
-    GameObject* reconnecting = FullScreenPanel(canvas, "ReconnectionPanel", "Reconnecting....", Color(0.0f, 0.0f, 0.0f, 0.55f));
+    GameObject* reconnecting =
+        FullScreenPanel(canvas, "ReconnectionPanel", "Reconnecting....", Color(0.0f, 0.0f, 0.0f, 0.55f));
     reconnecting->SetActive(false);
     GameObject* loading = FullScreenPanel(canvas, "LoadingScreen", "Loading....", Color::Bytes(12, 40, 28));
 
@@ -405,12 +487,14 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     manager->mainCamera = camera;
     manager->roomPlayers = seats;
     engine::ObjectRef<MultiplayerSceneManager3D> managerRef = manager;
-    back->onClick.Subscribe([managerRef] { if (managerRef) managerRef->OnButtonClick("back"); });
+    back->onClick.Subscribe([managerRef] {
+        if (managerRef) managerRef->OnButtonClick("back");
+    });
 
     // Wake order: effects and camera, the session (the seats enter themselves into it), the
     // table and the UI, then the screen with the seats.
-    for (GameObject* go : {fxRoot, cameraRoot, light, room.root, tableObject, dice.root, variablesRoot, managerRoot, uiRoot,
-                           profileRoot, chatRoot, tableRoot, canvas})
+    for (GameObject* go : {fxRoot, cameraRoot, light, room.root, tableObject, dice.root, variablesRoot, managerRoot,
+                           uiRoot, profileRoot, chatRoot, tableRoot, canvas})
         go->SetActive(true);
 }
 

@@ -21,9 +21,11 @@ void BuildMultiplayerSplash(const SinglePlayerSceneSettings& s) {
     cameraRoot->AddComponent<engine::Camera>()->backgroundColor = Color::Bytes(10, 12, 16);
     engine::GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f);
     engine::GameObject* screen =
-        ui::Panel(canvas, "LoadingScreen", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1920.0f, 1080.0f}}, Color::Bytes(12, 40, 28))
+        ui::Panel(canvas, "LoadingScreen", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1920.0f, 1080.0f}},
+                  Color::Bytes(12, 40, 28))
             ->gameObject();
-    ui::Label(screen, "LoadingText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -140.0f}, {600.0f, 50.0f}}, "Preparing Table....", 34);
+    ui::Label(screen, "LoadingText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -140.0f}, {600.0f, 50.0f}},
+              "Preparing Table....", 34);
     engine::GameObject* loaderRoot = engine::GameObject::Create("TableLoader");
     loaderRoot->SetActive(false);
     auto* loader = loaderRoot->AddComponent<Multiplayer3DTableLoader>();

@@ -83,10 +83,12 @@ public:
         } else {
             harness_.Frame(dt);
         }
-        std::this_thread::sleep_until(now + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps_)));
+        std::this_thread::sleep_until(
+            now + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps_)));
     }
     bool Until(const std::function<bool()>& pred, double realSeconds) {
-        const auto end = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(realSeconds));
+        const auto end = SteadyClock::now() +
+                         std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(realSeconds));
         while (!pred()) {
             if (SteadyClock::now() > end) return false;
             Frame();
@@ -124,10 +126,12 @@ OnlineClient::OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions
     Impl& m = *impl_;
     if (options.quiet)
         m.previousSink = engine::SetLogSink([](engine::LogLevel level, std::string_view line) {
-            if (level != engine::LogLevel::Info) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+            if (level != engine::LogLevel::Info)
+                std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
         });
     m.wasLogging = GameVar::IsLogActive;
-    m.folder = options.dataDir.empty() ? std::filesystem::path() : std::filesystem::path(options.dataDir) / "online-autoplay";
+    m.folder =
+        options.dataDir.empty() ? std::filesystem::path() : std::filesystem::path(options.dataDir) / "online-autoplay";
     m.ownFolder = m.folder.empty();
     if (m.ownFolder)
         m.folder = std::filesystem::temp_directory_path() /
@@ -139,7 +143,8 @@ OnlineClient::OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions
     std::string host;
     int port = 0;
     ParseWsUrl(options.server, host, port);
-    if (options.screenWidth > 0 && options.screenHeight > 0) engine::Screen::SetResolution(options.screenWidth, options.screenHeight);
+    if (options.screenWidth > 0 && options.screenHeight > 0)
+        engine::Screen::SetResolution(options.screenWidth, options.screenHeight);
     Settings::Global().Set("gameserver.host", host);
     Settings::Global().Set("gameserver.port", port);
     Settings::Global().Set("gameserver.useLocalhost", false);
@@ -150,8 +155,9 @@ OnlineClient::OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions
     ServerResponseHandler::Reset();
     engine::Random::InitState(options.seed);
     LocalPlayer::LoadLocalPlayer();
-    LocalPlayer::serverID = options.serverId.empty() ? "auto-" + std::to_string(options.seed) + "-" + std::to_string(::getpid())
-                                                     : options.serverId;
+    LocalPlayer::serverID = options.serverId.empty()
+                                ? "auto-" + std::to_string(options.seed) + "-" + std::to_string(::getpid())
+                                : options.serverId;
     LocalPlayer::name = "Auto " + std::to_string(options.seed);
     LocalPlayer::balance = options.balance;
     LocalPlayer::SaveLocalPlayer();
@@ -164,7 +170,8 @@ OnlineClient::OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions
     // The scripted player's own way into a room: a bare screen with the room join on it. The
     // home scene's lobby would take the join's reply for one it never asked for and give the
     // seat back.
-    engine::SceneManager::RegisterScene(kOnlineJoinScene, [] { ui::SceneFrame(engine::Color::Bytes(10, 36, 24), 1.0f); });
+    engine::SceneManager::RegisterScene(kOnlineJoinScene,
+                                        [] { ui::SceneFrame(engine::Color::Bytes(10, 36, 24), 1.0f); });
 }
 
 OnlineClient::~OnlineClient() {
@@ -180,7 +187,9 @@ OnlineClient::~OnlineClient() {
 
 const std::string& OnlineClient::error() const { return impl_->error; }
 void OnlineClient::Frame() { impl_->frames.Frame(); }
-bool OnlineClient::Until(const std::function<bool()>& pred, double realSeconds) { return impl_->frames.Until(pred, realSeconds); }
+bool OnlineClient::Until(const std::function<bool()>& pred, double realSeconds) {
+    return impl_->frames.Until(pred, realSeconds);
+}
 
 bool OnlineClient::Join() {
     Impl& m = *impl_;
@@ -229,7 +238,8 @@ namespace {
 bool CameraOnFelt() {
     const MultiplayerSceneUIHandler3D* ui = SceneUI();
     const engine::Camera* cam = ui ? ui->camera() : nullptr;
-    return ui && cam && ui->currentView == "betting" && glm::distance(cam->transform()->position(), ui->bettingViewPos) < 1e-3f;
+    return ui && cam && ui->currentView == "betting" &&
+           glm::distance(cam->transform()->position(), ui->bettingViewPos) < 1e-3f;
 }
 
 }  // namespace
@@ -269,12 +279,15 @@ bool OnlineClient::PlaceChip() {
     std::vector<int> slots;
     for (int slot = 0; slot < 4; ++slot) {
         const int64_t v = table->ChipValueOfSlot(slot);
-        if (v > 0 && v <= LocalPlayer::balance && v <= seat->playerBalance && table->totalbetvalue + v <= GameVar::joinedUpperLimit)
+        if (v > 0 && v <= LocalPlayer::balance && v <= seat->playerBalance &&
+            table->totalbetvalue + v <= GameVar::joinedUpperLimit)
             slots.push_back(slot);
     }
     if (slots.empty()) return false;
     const int slot = slots[static_cast<size_t>(m.rng.Range(0, static_cast<int>(slots.size())))];
-    if (table->selectedChipValue != table->ChipValueOfSlot(slot) && !Click(MultiplayerSceneTable3D::ChipButtonName(slot))) return false;
+    if (table->selectedChipValue != table->ChipValueOfSlot(slot) &&
+        !Click(MultiplayerSceneTable3D::ChipButtonName(slot)))
+        return false;
     const std::string key(rules::kBetKeys[static_cast<size_t>(m.rng.Range(0, static_cast<int>(rules::kBetCount)))]);
     const int64_t before = seat->BetValue(key + "1");
     if (!WindowOpen() || !TouchSpot(key)) return false;
@@ -392,7 +405,8 @@ bool ParseWsUrl(const std::string& url, std::string& host, int& port) {
     if (colon == std::string::npos || colon == 0) return false;
     host = rest.substr(0, colon);
     const std::string digits = rest.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     port = std::stoi(digits);
     return port > 0 && port <= 65535 && host.find_first_of("/?# ") == std::string::npos;
 }
@@ -437,7 +451,9 @@ int RunOnlineAutoplay(const OnlineAutoplayOptions& options, std::ostream& out, s
     engine::Harness harness;
     OnlineClient client(harness, options);
     if (!client.Join()) {
-        err << "sicbo: cannot join " << (options.privateRoom.empty() ? "room " + std::to_string(options.room) : "private room " + options.privateRoom)
+        err << "sicbo: cannot join "
+            << (options.privateRoom.empty() ? "room " + std::to_string(options.room)
+                                            : "private room " + options.privateRoom)
             << " of " << options.server << ": " << client.error() << "\n";
         return 1;
     }

@@ -63,10 +63,10 @@ struct OnlineRound {
     int64_t balance_before = 0;
     int64_t balance_after = 0;
     int64_t server_balance = 0;
-    bool dropped = false;        // the connection was dropped in this round
-    int cleared = 0;             // spots taken back in clear mode this round
-    int cleared_all = 0;         // clear-alls this round
-    int credit_backs = 0;        // open bets credited back on a lost connection (scene total)
+    bool dropped = false;  // the connection was dropped in this round
+    int cleared = 0;       // spots taken back in clear mode this round
+    int cleared_all = 0;   // clear-alls this round
+    int credit_backs = 0;  // open bets credited back on a lost connection (scene total)
     std::vector<OnlineSeatView> seats;
 };
 

@@ -218,8 +218,7 @@ std::shared_ptr<const engine::AnimatorController> DiceController(const SinglePla
     controller->AddState("Idle", 1.0f, true, idle);
     // Tumbling in the air until the result is known.
     auto tumble = std::make_shared<engine::AnimationClip>(EulerClip(
-        "Air", air, true,
-        {{0.0f, V(high)}, {air * 0.5f, V(high + vec3(0.0f, 0.03f, 0.0f))}, {air, V(high)}},
+        "Air", air, true, {{0.0f, V(high)}, {air * 0.5f, V(high + vec3(0.0f, 0.03f, 0.0f))}, {air, V(high)}},
         {{0.0f, V({0.0f, 0.0f, 0.0f})}, {air * 0.5f, V({180.0f, 90.0f, 180.0f})}, {air, V({360.0f, 180.0f, 360.0f})}}));
     controller->AddState("Air", air, true, tumble);
     controller->AddParameter("Start", engine::AnimatorParameterType::Trigger);
@@ -229,9 +228,9 @@ std::shared_ptr<const engine::AnimatorController> DiceController(const SinglePla
     for (int face = 1; face <= 6; ++face) {
         const std::string name = "Result" + std::to_string(face);
         const vec3 up = FaceUpEuler(face);
-        auto clip = std::make_shared<engine::AnimationClip>(EulerClip(
-            name, land, false, {{0.0f, V(high)}, {land, V(rest)}},
-            {{0.0f, V(up + vec3(360.0f, 180.0f, 0.0f))}, {land, V(up)}}));
+        auto clip = std::make_shared<engine::AnimationClip>(
+            EulerClip(name, land, false, {{0.0f, V(high)}, {land, V(rest)}},
+                      {{0.0f, V(up + vec3(360.0f, 180.0f, 0.0f))}, {land, V(up)}}));
         controller->AddState(name, land, false, clip);
         controller->AddParameter(name, engine::AnimatorParameterType::Trigger);
         controller->AddTransition({"Air", name, {{name, engine::AnimatorCondition::Mode::If}}});
@@ -240,7 +239,7 @@ std::shared_ptr<const engine::AnimatorController> DiceController(const SinglePla
 }
 
 std::shared_ptr<const engine::AnimatorController> WinStackController(const SinglePlayerSceneSettings& settings,
-                                                                      glm::vec3 restPosition) {
+                                                                     glm::vec3 restPosition) {
     auto controller = std::make_shared<engine::AnimatorController>();
     controller->name = "WinStack";
     const float length = settings.winStackLength;
@@ -249,8 +248,8 @@ std::shared_ptr<const engine::AnimatorController> WinStackController(const Singl
         EulerClip("Idle", 1.0f, true, {{0.0f, V(restPosition)}}, {{0.0f, V(vec3(0.0f))}}));
     controller->AddState("Idle", 1.0f, true, idle);
     for (const char* name : {"WinStack", "WinStack IPad"}) {
-        auto slide = std::make_shared<engine::AnimationClip>(EulerClip(
-            name, length, false, {{0.0f, V(restPosition)}, {length, V(out)}}, {{0.0f, V(vec3(0.0f))}}));
+        auto slide = std::make_shared<engine::AnimationClip>(
+            EulerClip(name, length, false, {{0.0f, V(restPosition)}, {length, V(out)}}, {{0.0f, V(vec3(0.0f))}}));
         controller->AddState(name, length, false, slide);
         controller->AddParameter(name, engine::AnimatorParameterType::Bool);
         controller->AddTransition({"Idle", name, {{name, engine::AnimatorCondition::Mode::If}}});
@@ -305,7 +304,8 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
     }};
     for (const auto& [ref, fill, crossed] : buttons) {
         const std::string name = ref;
-        engine::Assets::Register(name, [name, fill = fill, crossed = crossed] { return ButtonSprite(name, fill, crossed); });
+        engine::Assets::Register(name,
+                                 [name, fill = fill, crossed = crossed] { return ButtonSprite(name, fill, crossed); });
     }
 
     // Dealer's side is -z; the felt's top is at the table height.
@@ -313,8 +313,7 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
         const Color felt = settings.feltColors[static_cast<size_t>(i)];
         engine::Assets::RegisterPrefab(refs::Table(i), [felt, i](GameObject& root) {
             const float top = Zarnix::Scripts::kFeltHeight;
-            Box(&root, "Body", {0.0f, top * 0.5f - 0.004f, 0.0f}, {1.9f, top - 0.008f, 1.2f},
-                Color::Bytes(92, 52, 28));
+            Box(&root, "Body", {0.0f, top * 0.5f - 0.004f, 0.0f}, {1.9f, top - 0.008f, 1.2f}, Color::Bytes(92, 52, 28));
             Box(&root, "Rail", {0.0f, top - 0.006f, 0.0f}, {1.76f, 0.012f, 1.06f}, Color::Bytes(60, 32, 18));
             Box(&root, "Felt", {0.0f, top - 0.002f, 0.0f}, {1.64f, 0.004f, 0.94f}, felt);
             root.name = "Table" + std::to_string(i);
@@ -372,8 +371,7 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
                   engine::TextAnchor::MiddleLeft);
         for (int d = 1; d <= 3; ++d)
             ui::Panel(&root, "dice" + std::to_string(d),
-                      {{0.0f, 0.5f}, {0.0f, 0.5f}, {112.0f + 38.0f * (d - 1), 0.0f}, {34.0f, 34.0f}},
-                      Color::white());
+                      {{0.0f, 0.5f}, {0.0f, 0.5f}, {112.0f + 38.0f * (d - 1), 0.0f}, {34.0f, 34.0f}}, Color::white());
         ui::Label(&root, "roundtotal", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-6.0f, 0.0f}, {30.0f, 44.0f}}, "", 22,
                   engine::TextAnchor::MiddleRight);
     });

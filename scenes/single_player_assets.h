@@ -18,14 +18,14 @@ class Sprite;
 namespace sicbo::scenes {
 
 namespace refs {
-std::string Table(int index);   // "single/table<i>": a prefab
-std::string Floor(int index);   // "single/floor<i>": a material
-std::string Chip(int model);    // "single/chip<1..4>": a prefab, the plain chip of the model's colour
+std::string Table(int index);  // "single/table<i>": a prefab
+std::string Floor(int index);  // "single/floor<i>": a material
+std::string Chip(int model);   // "single/chip<1..4>": a prefab, the plain chip of the model's colour
 // "chips/<value>": the painted chip of that value, a sprite (the desktop front end registers
 // it with "mesh/chip", a chip of radius 1 and height 0.1; both are absent headless).
 std::string ChipPicture(int64_t value);
 inline constexpr const char* kChipMesh = "mesh/chip";
-std::string DiceFace(int face); // "single/dice<1..6>": a sprite
+std::string DiceFace(int face);  // "single/dice<1..6>": a sprite
 // "avatars/<index>": the built-in avatar of that avatar index, a sprite (painted and
 // registered by the desktop front end from 0 up; absent headless).
 std::string Avatar(int index);
@@ -63,7 +63,7 @@ std::vector<std::shared_ptr<engine::Sprite>> AvatarSprites();
 // Animator controllers of the dice and of the win pile.
 std::shared_ptr<const engine::AnimatorController> DiceController(const SinglePlayerSceneSettings& settings);
 std::shared_ptr<const engine::AnimatorController> WinStackController(const SinglePlayerSceneSettings& settings,
-                                                                      glm::vec3 restPosition);
+                                                                     glm::vec3 restPosition);
 
 // The local Euler angles that turn a die so that face shows up.
 glm::vec3 FaceUpEuler(int face);

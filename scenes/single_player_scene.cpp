@@ -69,9 +69,10 @@ void BuildChipBar(GameObject* canvas, OfflineSicBoTable3D& table) {
     (void)selector;
     const auto& chipValues = SinglePlayerTables::ChipValuesOf(GameVar::SinglePlayerTableno);
     for (int slot = 1; slot <= 4; ++slot) {
-        engine::Button* chip = ui::Button(bar, OfflineSicBoTable3D::ChipButtonName(slot),
-                                          {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f + 115.0f * (slot - 1), 0.0f}, {104.0f, 104.0f}},
-                                          "", chipColors[static_cast<size_t>(slot - 1)], 28);
+        engine::Button* chip =
+            ui::Button(bar, OfflineSicBoTable3D::ChipButtonName(slot),
+                       {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f + 115.0f * (slot - 1), 0.0f}, {104.0f, 104.0f}}, "",
+                       chipColors[static_cast<size_t>(slot - 1)], 28);
         engine::Text* label = chip->GetComponentInChildren<engine::Text>(true);
         if (slot == 1) label->color = Color::black();
         // Where the painted chip exists, the button is the very chip that goes down on the
@@ -87,12 +88,14 @@ void BuildChipBar(GameObject* canvas, OfflineSicBoTable3D& table) {
     const std::array<std::pair<const char*, const char*>, 5> actions = {
         {{"clear", "CLEAR"}, {"clearAll", "CLEAR ALL"}, {"rebet", "REBET"}, {"done", "VIEW"}, {"sound", "SOUND"}}};
     for (size_t i = 0; i < actions.size(); ++i)
-        ui::Button(bar, actions[i].first, {{0.5f, 0.5f}, {0.5f, 0.5f}, {-20.0f + 118.0f * static_cast<float>(i), 0.0f}, {108.0f, 96.0f}},
+        ui::Button(bar, actions[i].first,
+                   {{0.5f, 0.5f}, {0.5f, 0.5f}, {-20.0f + 118.0f * static_cast<float>(i), 0.0f}, {108.0f, 96.0f}},
                    actions[i].second, kButton, 20);
     // Over the chips while none is selected (after CLEAR ALL or ROLL in clear mode): a touch
     // on the felt stakes nothing until a chip is chosen.
     GameObject* noChip =
-        ui::Panel(bar, "NoChipHint", {{0.5f, 1.0f}, {0.5f, 1.0f}, {-327.0f, 56.0f}, {460.0f, 60.0f}}, kBar)->gameObject();
+        ui::Panel(bar, "NoChipHint", {{0.5f, 1.0f}, {0.5f, 1.0f}, {-327.0f, 56.0f}, {460.0f, 60.0f}}, kBar)
+            ->gameObject();
     ui::Label(noChip, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 56.0f}}, "CHOOSE A CHIP TO BET", 30,
               engine::TextAnchor::MiddleCenter, kGold);
     noChip->SetActive(false);
@@ -113,16 +116,21 @@ void BuildPlayerPanel(GameObject* canvas, OfflineSceneUI3D& ui3d) {
         ui::Panel(canvas, "PlayerPanel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -20.0f}, {380.0f, 230.0f}}, kBar)
             ->gameObject();
     panel->rectTransform()->pivot = {0.0f, 1.0f};
-    ui3d.playerProfileImage = ui::Panel(panel, "Picture", {{0.0f, 1.0f}, {0.0f, 1.0f}, {12.0f, -12.0f}, {90.0f, 90.0f}}, Color::clear());
+    ui3d.playerProfileImage =
+        ui::Panel(panel, "Picture", {{0.0f, 1.0f}, {0.0f, 1.0f}, {12.0f, -12.0f}, {90.0f, 90.0f}}, Color::clear());
     ui3d.playerProfileImage->gameObject()->rectTransform()->pivot = {0.0f, 1.0f};
     ui3d.avatarSprites = AvatarSprites();  // the picture the profile's avatar index names
     ui3d.playerNameText = Value(panel, "Name", {{0.0f, 1.0f}, {0.0f, 1.0f}, {114.0f, -20.0f}, {250.0f, 36.0f}});
     ui3d.playerMoneyText = Value(panel, "Money", {{0.0f, 1.0f}, {0.0f, 1.0f}, {114.0f, -62.0f}, {250.0f, 36.0f}}, 30);
     ui3d.playerMoneyText->color = kGold;
-    ui3d.playerBetsHighlight = ui::Panel(panel, "BetsHighlight", {{0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, 60.0f}, {364.0f, 44.0f}},
-                                         Color(1.0f, 0.9f, 0.3f, 0.35f))->gameObject();
-    ui3d.playerWinsHighlight = ui::Panel(panel, "WinsHighlight", {{0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, 12.0f}, {364.0f, 44.0f}},
-                                         Color(0.3f, 1.0f, 0.4f, 0.35f))->gameObject();
+    ui3d.playerBetsHighlight =
+        ui::Panel(panel, "BetsHighlight", {{0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, 60.0f}, {364.0f, 44.0f}},
+                  Color(1.0f, 0.9f, 0.3f, 0.35f))
+            ->gameObject();
+    ui3d.playerWinsHighlight =
+        ui::Panel(panel, "WinsHighlight", {{0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, 12.0f}, {364.0f, 44.0f}},
+                  Color(0.3f, 1.0f, 0.4f, 0.35f))
+            ->gameObject();
     for (GameObject* h : {ui3d.playerBetsHighlight, ui3d.playerWinsHighlight}) {
         h->rectTransform()->pivot = {0.0f, 0.0f};
         h->SetActive(false);
@@ -136,8 +144,9 @@ void BuildPlayerPanel(GameObject* canvas, OfflineSceneUI3D& ui3d) {
 }
 
 void BuildResultDisplay(GameObject* canvas, OfflineSceneUI3D& ui3d) {
-    GameObject* upper = ui::Panel(canvas, "BetViewUpperBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -15.0f}, {900.0f, 92.0f}}, kBar)
-                            ->gameObject();
+    GameObject* upper =
+        ui::Panel(canvas, "BetViewUpperBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -15.0f}, {900.0f, 92.0f}}, kBar)
+            ->gameObject();
     upper->rectTransform()->pivot = {0.5f, 1.0f};
     // Each roll a column, newest on the left: its total on the upper half of the bar, its dice
     // on the lower half, the two rows apart.
@@ -146,33 +155,35 @@ void BuildResultDisplay(GameObject* canvas, OfflineSceneUI3D& ui3d) {
         ui3d.validDiceHistoryTotals[i] =
             ui::Label(upper, "Total" + std::to_string(i), {{0.5f, 1.0f}, {0.5f, 1.0f}, {x, -4.0f}, {140.0f, 44.0f}}, "",
                       i == 0 ? 34 : 26);
-        ui3d.ValidDiceNumberText[i] =
-            ui::Label(upper, "Dice" + std::to_string(i), {{0.5f, 0.0f}, {0.5f, 0.0f}, {x, 6.0f}, {140.0f, 36.0f}}, "", 24);
+        ui3d.ValidDiceNumberText[i] = ui::Label(upper, "Dice" + std::to_string(i),
+                                                {{0.5f, 0.0f}, {0.5f, 0.0f}, {x, 6.0f}, {140.0f, 36.0f}}, "", 24);
         if (i == 0) ui3d.validDiceHistoryTotals[i]->color = kGold;
     }
     ui3d.BetViewUpperBar = upper;
 
-    GameObject* dice = ui::Node(canvas, "UpperLeftDice", {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -262.0f}, {300.0f, 96.0f}});
+    GameObject* dice =
+        ui::Node(canvas, "UpperLeftDice", {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -262.0f}, {300.0f, 96.0f}});
     dice->rectTransform()->pivot = {0.0f, 1.0f};
     std::array<engine::Image*, 3> images{};
     for (int d = 0; d < 3; ++d)
         images[static_cast<size_t>(d)] =
-            ui::Panel(dice, "dice" + std::to_string(d + 1), {{0.0f, 0.5f}, {0.0f, 0.5f}, {48.0f + 100.0f * d, 0.0f}, {88.0f, 88.0f}},
-                      Color::white());
+            ui::Panel(dice, "dice" + std::to_string(d + 1),
+                      {{0.0f, 0.5f}, {0.0f, 0.5f}, {48.0f + 100.0f * d, 0.0f}, {88.0f, 88.0f}}, Color::white());
     ui3d.dice1Image = images[0];
     ui3d.dice2Image = images[1];
     ui3d.dice3Image = images[2];
     ui3d.UpperLeftDiceParentObject = dice;
     dice->SetActive(false);
 
-    GameObject* history = ui::Panel(canvas, "BetHistoryPanel", {{0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, -40.0f}, {280.0f, 190.0f}}, kBar)
-                              ->gameObject();
+    GameObject* history =
+        ui::Panel(canvas, "BetHistoryPanel", {{0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, -40.0f}, {280.0f, 190.0f}}, kBar)
+            ->gameObject();
     history->rectTransform()->pivot = {0.0f, 0.5f};
     ui::Label(history, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -22.0f}, {260.0f, 36.0f}}, "LAST ROLLS", 22);
     for (size_t i = 0; i < 3; ++i)
-        ui3d.BetHistorytext[i] = ui::Label(history, "Last" + std::to_string(i),
-                                           {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -66.0f - 42.0f * static_cast<float>(i)}, {260.0f, 40.0f}},
-                                           "", 28);
+        ui3d.BetHistorytext[i] = ui::Label(
+            history, "Last" + std::to_string(i),
+            {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -66.0f - 42.0f * static_cast<float>(i)}, {260.0f, 40.0f}}, "", 28);
     ui3d.BetHistoryPanel = history;
 }
 
@@ -188,7 +199,8 @@ void BuildHistoryPanel(GameObject* canvas, SinglePlayerHistory3D& history) {
     ui::Label(panel, "ColdLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {136.0f, -68.0f}, {80.0f, 36.0f}}, "COLD", 22,
               engine::TextAnchor::MiddleLeft, Color::Bytes(90, 160, 255));
     history.ColdNumber = Value(panel, "ColdNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {210.0f, -68.0f}, {40.0f, 36.0f}}, 26);
-    for (engine::Text* t : {history.HotNumber, history.ColdNumber}) t->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
+    for (engine::Text* t : {history.HotNumber, history.ColdNumber})
+        t->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
 
     GameObject* viewport = ui::Node(panel, "Viewport", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 10.0f}, {250.0f, 490.0f}});
     viewport->rectTransform()->pivot = {0.5f, 0.0f};
@@ -204,13 +216,17 @@ void BuildHistoryPanel(GameObject* canvas, SinglePlayerHistory3D& history) {
     history.panel = panel;
     history.duplicateHistory = engine::Assets::PrefabTemplate(refs::kHistoryEntry);
 
-    engine::Button* close =
-        ui::Button(root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-264.0f, 250.0f}, {60.0f, 80.0f}}, ">", kButton, 34);
-    engine::Button* open =
-        ui::Button(root, "HistoryOpen", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 250.0f}, {60.0f, 80.0f}}, "<", kButton, 34);
+    engine::Button* close = ui::Button(
+        root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-264.0f, 250.0f}, {60.0f, 80.0f}}, ">", kButton, 34);
+    engine::Button* open = ui::Button(root, "HistoryOpen",
+                                      {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 250.0f}, {60.0f, 80.0f}}, "<", kButton, 34);
     engine::ObjectRef<SinglePlayerHistory3D> ref = &history;
-    close->onClick.Subscribe([ref] { if (ref) ref->Back(); });
-    open->onClick.Subscribe([ref] { if (ref) ref->Display(); });
+    close->onClick.Subscribe([ref] {
+        if (ref) ref->Back();
+    });
+    open->onClick.Subscribe([ref] {
+        if (ref) ref->Display();
+    });
     history.closeArrow = close->gameObject();
     history.openArrow = open->gameObject();
     // The panel starts closed; the arrow opens it.
@@ -276,41 +292,49 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     BuildPlayerPanel(canvas, *ui3d);
     BuildResultDisplay(canvas, *ui3d);
 
-    table->limitText = ui::Label(canvas, "LimitText", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -112.0f}, {500.0f, 44.0f}}, "", 28);
+    table->limitText =
+        ui::Label(canvas, "LimitText", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -112.0f}, {500.0f, 44.0f}}, "", 28);
     table->limitText->color = kGold;
-    engine::Button* back = ui::Button(canvas, "BackButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -20.0f}, {150.0f, 90.0f}},
-                                      "BACK", kRed, 28);
+    engine::Button* back = ui::Button(
+        canvas, "BackButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -20.0f}, {150.0f, 90.0f}}, "BACK", kRed, 28);
     back->gameObject()->rectTransform()->pivot = {1.0f, 1.0f};
     ui3d->BackButton = back->gameObject();
 
-    GameObject* netGain = ui::Panel(canvas, "NetGain", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -166.0f}, {700.0f, 64.0f}}, kBar)
-                              ->gameObject();
+    GameObject* netGain =
+        ui::Panel(canvas, "NetGain", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -166.0f}, {700.0f, 64.0f}}, kBar)
+            ->gameObject();
     netGain->rectTransform()->pivot = {0.5f, 1.0f};
-    engine::Text* netGainText = ui::Label(netGain, "NetGainText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 60.0f}}, "", 36);
+    engine::Text* netGainText =
+        ui::Label(netGain, "NetGainText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 60.0f}}, "", 36);
     netGain->SetActive(false);
 
     BuildChipBar(canvas, *table);
-    engine::Button* roll = ui::Button(canvas, "RollButton", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 190.0f}, {220.0f, 120.0f}},
-                                      "ROLL", kGold, 40);
+    engine::Button* roll = ui::Button(
+        canvas, "RollButton", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 190.0f}, {220.0f, 120.0f}}, "ROLL", kGold, 40);
     roll->gameObject()->rectTransform()->pivot = {1.0f, 0.0f};
     table->rollButton = roll->gameObject();
-    table->clearHintPopup = ui::Label(canvas, "ClearHint", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 196.0f}, {640.0f, 48.0f}},
-                                      "Touch a bet to take it back", 28)->gameObject();
+    table->clearHintPopup =
+        ui::Label(canvas, "ClearHint", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 196.0f}, {640.0f, 48.0f}},
+                  "Touch a bet to take it back", 28)
+            ->gameObject();
     table->clearHintPopup->SetActive(false);
 
-    GameObject* testing = ui::Panel(canvas, "TestingPanel", {{0.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 200.0f}, {420.0f, 230.0f}}, kBar, true)
-                              ->gameObject();
+    GameObject* testing =
+        ui::Panel(canvas, "TestingPanel", {{0.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 200.0f}, {420.0f, 230.0f}}, kBar, true)
+            ->gameObject();
     testing->rectTransform()->pivot = {0.0f, 0.0f};
     ui::Label(testing, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -26.0f}, {400.0f, 40.0f}}, "TEST DICE", 26);
     for (int d = 0; d < 3; ++d)
         table->testDiceFields[static_cast<size_t>(d)] =
-            ui::Input(testing, "TestDice" + std::to_string(d + 1), {{0.5f, 0.5f}, {0.5f, 0.5f}, {-130.0f + 130.0f * d, 6.0f}, {100.0f, 70.0f}},
+            ui::Input(testing, "TestDice" + std::to_string(d + 1),
+                      {{0.5f, 0.5f}, {0.5f, 0.5f}, {-130.0f + 130.0f * d, 6.0f}, {100.0f, 70.0f}},
                       engine::InputField::ContentType::IntegerNumber, 1);
-    table->testingPanelRollButton =
-        ui::Button(testing, "TestRollButton", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 40.0f}, {200.0f, 60.0f}}, "ROLL", kGold, 28);
+    table->testingPanelRollButton = ui::Button(
+        testing, "TestRollButton", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 40.0f}, {200.0f, 60.0f}}, "ROLL", kGold, 28);
     table->testingPanel = testing;
 
-    GameObject* historyRoot = ui::Node(canvas, "HistoryRoot", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-20.0f, 40.0f}, {0.0f, 0.0f}});
+    GameObject* historyRoot =
+        ui::Node(canvas, "HistoryRoot", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-20.0f, 40.0f}, {0.0f, 0.0f}});
     auto* history = historyRoot->AddComponent<SinglePlayerHistory3D>();
     BuildHistoryPanel(canvas, *history);
 
@@ -339,11 +363,13 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     manager->MainCanvasUI = scaler;
     manager->mainCamera = camera;
     engine::ObjectRef<OfflineSceneManager3D> managerRef = manager;
-    back->onClick.Subscribe([managerRef] { if (managerRef) managerRef->OnButtonClick("back"); });
+    back->onClick.Subscribe([managerRef] {
+        if (managerRef) managerRef->OnButtonClick("back");
+    });
 
     // Wake order: effects and camera first, then what the table reads, the table, the root.
-    for (GameObject* go : {fxRoot, cameraRoot, light, room.root, tableObject, dice.root, canvas, uiRoot,
-                           variablesRoot, dealerRoot, tableRoot, managerRoot})
+    for (GameObject* go : {fxRoot, cameraRoot, light, room.root, tableObject, dice.root, canvas, uiRoot, variablesRoot,
+                           dealerRoot, tableRoot, managerRoot})
         go->SetActive(true);
 }
 

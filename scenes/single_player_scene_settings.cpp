@@ -19,10 +19,10 @@ SinglePlayerSceneSettings DefaultSinglePlayerSceneSettings() {
     s.animation = FromView(Zarnix::Scripts::AnimationView());
     // Greens for the low tables, then blues, reds and a black felt for the top one.
     s.feltColors = {
-        engine::Color::Bytes(22, 110, 60),  engine::Color::Bytes(18, 100, 70),  engine::Color::Bytes(16, 92, 84),
-        engine::Color::Bytes(18, 80, 110),  engine::Color::Bytes(24, 64, 128),  engine::Color::Bytes(52, 48, 130),
-        engine::Color::Bytes(96, 36, 110),  engine::Color::Bytes(120, 30, 60),  engine::Color::Bytes(128, 40, 30),
-        engine::Color::Bytes(110, 84, 24),  engine::Color::Bytes(28, 28, 32)};
+        engine::Color::Bytes(22, 110, 60), engine::Color::Bytes(18, 100, 70), engine::Color::Bytes(16, 92, 84),
+        engine::Color::Bytes(18, 80, 110), engine::Color::Bytes(24, 64, 128), engine::Color::Bytes(52, 48, 130),
+        engine::Color::Bytes(96, 36, 110), engine::Color::Bytes(120, 30, 60), engine::Color::Bytes(128, 40, 30),
+        engine::Color::Bytes(110, 84, 24), engine::Color::Bytes(28, 28, 32)};
     return s;
 }
 

@@ -33,9 +33,9 @@ struct SinglePlayerSceneSettings {
     bool istesting = false;
 
     // Animation lengths (seconds).
-    float diceAirLength = 0.8f;     // one loop of the dice in the air
-    float diceLandLength = 0.6f;    // a die falling onto its face
-    float winStackLength = 1.0f;    // the win pile sliding to the player
+    float diceAirLength = 0.8f;   // one loop of the dice in the air
+    float diceLandLength = 0.6f;  // a die falling onto its face
+    float winStackLength = 1.0f;  // the win pile sliding to the player
 
     // Felt colour of each table, 0..10.
     std::array<engine::Color, 11> feltColors{};

@@ -23,17 +23,19 @@ void BuildSinglePlayerSplash(const SinglePlayerSceneSettings& s) {
     engine::GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f);
     engine::GameObject* screen =
         ui::Panel(canvas, "LoadingScreen", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1920.0f, 1080.0f}},
-                  Color::Bytes(12, 40, 28))->gameObject();
+                  Color::Bytes(12, 40, 28))
+            ->gameObject();
     screen->SetActive(false);
     auto* bar = screen->AddComponent<LoadingScreenGameScene>();
-    engine::Image* fill = ui::Panel(screen, "Progressbar", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -200.0f}, {900.0f, 36.0f}},
-                                    Color::Bytes(212, 170, 60));
+    engine::Image* fill =
+        ui::Panel(screen, "Progressbar", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -200.0f}, {900.0f, 36.0f}},
+                  Color::Bytes(212, 170, 60));
     fill->type = engine::Image::Type::Filled;
     fill->fillMethod = engine::Image::FillMethod::Horizontal;
     fill->fillAmount = 0.0f;
     bar->Progressbar = fill;
-    bar->ProgressPercent = ui::Label(screen, "ProgressPercent", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -260.0f}, {300.0f, 50.0f}},
-                                     "0 %", 34);
+    bar->ProgressPercent =
+        ui::Label(screen, "ProgressPercent", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -260.0f}, {300.0f, 50.0f}}, "0 %", 34);
     bar->LoadingText = ui::Label(screen, "LoadingText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -140.0f}, {600.0f, 50.0f}},
                                  LoadingScreenGameScene::kLoading, 34);
     engine::GameObject* chip = ui::Node(screen, "Chip", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -200.0f}, {900.0f, 60.0f}});

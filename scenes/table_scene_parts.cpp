@@ -64,10 +64,12 @@ TableRoom BuildTableRoom(Color floorColour) {
     return room;
 }
 
-GameObject* BuildHitTestedTable(const Zarnix::Scripts::FeltPose& felt, const std::string& databasePath, const char* sceneName) {
+GameObject* BuildHitTestedTable(const Zarnix::Scripts::FeltPose& felt, const std::string& databasePath,
+                                const char* sceneName) {
     GameObject* tableObject = Root("SicBoTable3D");
     tableObject->tag = "table";
-    GameObject* reference = Zarnix::Scripts::CreateFeltReference("FeltReference", tableObject->transform(), felt, {1600.0f, 900.0f});
+    GameObject* reference =
+        Zarnix::Scripts::CreateFeltReference("FeltReference", tableObject->transform(), felt, {1600.0f, 900.0f});
     auto* gui = tableObject->AddComponent<Zarnix::Scripts::TableGUI>();
     gui->canvasRefParentRectTransform = reference;
     auto database = Zarnix::Scripts::LoadTableGUIDatabase(databasePath, felt);
@@ -116,8 +118,8 @@ TableDice BuildTableDice(const SinglePlayerSceneSettings& s) {
     return dice;
 }
 
-ChipLayers BuildChipLayers(GameObject* tableRoot, const SinglePlayerSceneSettings& s, const Zarnix::Scripts::FeltPose& felt,
-                           bool withAnimationLayer) {
+ChipLayers BuildChipLayers(GameObject* tableRoot, const SinglePlayerSceneSettings& s,
+                           const Zarnix::Scripts::FeltPose& felt, bool withAnimationLayer) {
     ChipLayers layers;
     const glm::vec3 winRest = felt.LocalToWorld(Zarnix::Scripts::FileToLocal({800.0f, 860.0f}, {1600.0f, 900.0f}));
     layers.winStack = GameObject::Create("WinStack", tableRoot);

@@ -55,10 +55,10 @@ struct TableDice {
 TableDice BuildTableDice(const SinglePlayerSceneSettings& s);
 
 struct ChipLayers {
-    engine::GameObject* winStack = nullptr;       // the won chips' pile (Animator)
-    engine::GameObject* chips = nullptr;          // chips lying on the felt
-    engine::GameObject* animationLayer = nullptr; // flying chips (when asked for)
-    engine::GameObject* popUps = nullptr;         // the world-space pop-up canvas
+    engine::GameObject* winStack = nullptr;        // the won chips' pile (Animator)
+    engine::GameObject* chips = nullptr;           // chips lying on the felt
+    engine::GameObject* animationLayer = nullptr;  // flying chips (when asked for)
+    engine::GameObject* popUps = nullptr;          // the world-space pop-up canvas
 };
 ChipLayers BuildChipLayers(engine::GameObject* tableRoot, const SinglePlayerSceneSettings& s,
                            const Zarnix::Scripts::FeltPose& felt, bool withAnimationLayer);

@@ -15,16 +15,16 @@ engine::GameObject* Node(engine::GameObject* parent, const std::string& name, co
     return go;
 }
 
-engine::Image* Panel(engine::GameObject* parent, const std::string& name, const Place& place,
-                     engine::Color color, bool raycast) {
+engine::Image* Panel(engine::GameObject* parent, const std::string& name, const Place& place, engine::Color color,
+                     bool raycast) {
     auto* image = Node(parent, name, place)->AddComponent<engine::Image>();
     image->color = color;
     image->raycastTarget = raycast;
     return image;
 }
 
-engine::Text* Label(engine::GameObject* parent, const std::string& name, const Place& place,
-                    const std::string& text, int fontSize, engine::TextAnchor alignment, engine::Color color) {
+engine::Text* Label(engine::GameObject* parent, const std::string& name, const Place& place, const std::string& text,
+                    int fontSize, engine::TextAnchor alignment, engine::Color color) {
     auto* label = Node(parent, name, place)->AddComponent<engine::Text>();
     label->text = text;
     label->fontSize = fontSize;
@@ -33,8 +33,8 @@ engine::Text* Label(engine::GameObject* parent, const std::string& name, const P
     return label;
 }
 
-engine::Button* Button(engine::GameObject* parent, const std::string& name, const Place& place,
-                       const std::string& text, engine::Color color, int fontSize) {
+engine::Button* Button(engine::GameObject* parent, const std::string& name, const Place& place, const std::string& text,
+                       engine::Color color, int fontSize) {
     engine::Image* background = Panel(parent, name, place, color, true);
     auto* button = background->gameObject()->AddComponent<engine::Button>();
     button->targetGraphic = background;

@@ -22,15 +22,14 @@ struct Place {
 
 engine::GameObject* Node(engine::GameObject* parent, const std::string& name, const Place& place);
 // A coloured rectangle; raycast marks whether it catches touches (backgrounds do not).
-engine::Image* Panel(engine::GameObject* parent, const std::string& name, const Place& place,
-                     engine::Color color, bool raycast = false);
-engine::Text* Label(engine::GameObject* parent, const std::string& name, const Place& place,
-                    const std::string& text, int fontSize,
-                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
+engine::Image* Panel(engine::GameObject* parent, const std::string& name, const Place& place, engine::Color color,
+                     bool raycast = false);
+engine::Text* Label(engine::GameObject* parent, const std::string& name, const Place& place, const std::string& text,
+                    int fontSize, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
                     engine::Color color = engine::Color::white());
 // A button with a background and a centred label child named "Text".
-engine::Button* Button(engine::GameObject* parent, const std::string& name, const Place& place,
-                       const std::string& text, engine::Color color, int fontSize = 30);
+engine::Button* Button(engine::GameObject* parent, const std::string& name, const Place& place, const std::string& text,
+                       engine::Color color, int fontSize = 30);
 engine::InputField* Input(engine::GameObject* parent, const std::string& name, const Place& place,
                           engine::InputField::ContentType type, int characterLimit);
 

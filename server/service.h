@@ -28,4 +28,4 @@ struct ServiceRegistration {
 #define SICBO_SERVER_CONCAT2(a, b) a##b
 #define SICBO_SERVER_CONCAT(a, b) SICBO_SERVER_CONCAT2(a, b)
 #define SICBO_SERVER_SERVICE(...) \
-    static ::sicbo::server::ServiceRegistration SICBO_SERVER_CONCAT(sicbo_service_, __LINE__){__VA_ARGS__}
+    static ::sicbo::server::ServiceRegistration SICBO_SERVER_CONCAT(sicbo_service_, __LINE__) { __VA_ARGS__ }

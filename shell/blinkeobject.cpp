@@ -14,8 +14,7 @@ void Blinkeobject::cancleinvoke() {
     blinking_ = {};
 }
 
-engine::Routine Blinkeobject::Blink(engine::ObjectRef<engine::GameObject> target, float first,
-                                    float every) {
+engine::Routine Blinkeobject::Blink(engine::ObjectRef<engine::GameObject> target, float first, float every) {
     co_await engine::WaitForSeconds{first};
     while (engine::GameObject* go = target.get()) {
         go->SetActive(!go->activeSelf());

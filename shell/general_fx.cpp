@@ -92,8 +92,7 @@ void GeneralFX::PlayLoopSound(std::string_view clipName) { LoopClip(clipName, Lo
 
 // ---- pop-ups ----
 
-engine::GameObject* GeneralFX::Copy(engine::GameObject* original, const char* what,
-                                    engine::GameObject* parent) {
+engine::GameObject* GeneralFX::Copy(engine::GameObject* original, const char* what, engine::GameObject* parent) {
     if (!original) {
         GameVar::LogString(std::string("GeneralFX: no template for ") + what);
         return nullptr;
@@ -101,8 +100,8 @@ engine::GameObject* GeneralFX::Copy(engine::GameObject* original, const char* wh
     return engine::Instantiate(original, parent);
 }
 
-void GeneralFX::OpenDialog(engine::GameObject* original, const char* what, const std::string* message,
-                           Action yes, Action no, float destroyAfter) {
+void GeneralFX::OpenDialog(engine::GameObject* original, const char* what, const std::string* message, Action yes,
+                           Action no, float destroyAfter) {
     engine::GameObject* dialog = Copy(original, what);
     if (!dialog) return;
     PlayClip("popup");
@@ -117,25 +116,23 @@ void GeneralFX::OpenDialog(engine::GameObject* original, const char* what, const
     if (message) SetChildText(dialog, 0, *message);
 }
 
-void GeneralFX::ShowDialog(const std::string& message, Action onYesClicked, Action onNoClicked,
-                           bool dontDestroy, bool isAd) {
-    OpenDialog(isAd ? popAdDialog : popDialog, isAd ? "popAdDialog" : "popDialog", &message,
-               std::move(onYesClicked), std::move(onNoClicked), dontDestroy ? 0.0f : kDialogSeconds);
+void GeneralFX::ShowDialog(const std::string& message, Action onYesClicked, Action onNoClicked, bool dontDestroy,
+                           bool isAd) {
+    OpenDialog(isAd ? popAdDialog : popDialog, isAd ? "popAdDialog" : "popDialog", &message, std::move(onYesClicked),
+               std::move(onNoClicked), dontDestroy ? 0.0f : kDialogSeconds);
 }
 
-void GeneralFX::ShowNonDestroyDialog(const std::string& message, Action onYesClicked,
-                                     Action onNoClicked) {
+void GeneralFX::ShowNonDestroyDialog(const std::string& message, Action onYesClicked, Action onNoClicked) {
     OpenDialog(popDialog, "popDialog", &message, std::move(onYesClicked), std::move(onNoClicked), 0.0f);
 }
 
 void GeneralFX::ShowStaticDialog(Action onYesClicked, Action onNoClicked, bool dontDestroy, bool isAd) {
     (void)isAd;  // the exit dialog has one look
-    OpenDialog(StaticDialogpop, "StaticDialogpop", nullptr, std::move(onYesClicked),
-               std::move(onNoClicked), dontDestroy ? 0.0f : kDialogSeconds);
+    OpenDialog(StaticDialogpop, "StaticDialogpop", nullptr, std::move(onYesClicked), std::move(onNoClicked),
+               dontDestroy ? 0.0f : kDialogSeconds);
 }
 
-void GeneralFX::ShowFacebookDialog(const std::string& message, Action onYesClicked,
-                                   Action onNoClicked) {
+void GeneralFX::ShowFacebookDialog(const std::string& message, Action onYesClicked, Action onNoClicked) {
     OpenDialog(FacebookPop, "FacebookPop", &message, std::move(onYesClicked), std::move(onNoClicked),
                kFacebookDialogSeconds);
 }

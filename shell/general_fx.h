@@ -51,16 +51,13 @@ public:
     using Action = std::function<void()>;
     void ShowDialog(const std::string& message, Action onYesClicked, Action onNoClicked = nullptr,
                     bool dontDestroy = false, bool isAd = false);
-    void ShowNonDestroyDialog(const std::string& message, Action onYesClicked,
-                              Action onNoClicked = nullptr);
+    void ShowNonDestroyDialog(const std::string& message, Action onYesClicked, Action onNoClicked = nullptr);
     void ShowStaticDialog(Action onYesClicked, Action onNoClicked = nullptr, bool dontDestroy = false,
                           bool isAd = false);
-    void ShowFacebookDialog(const std::string& message, Action onYesClicked,
-                            Action onNoClicked = nullptr);
+    void ShowFacebookDialog(const std::string& message, Action onYesClicked, Action onNoClicked = nullptr);
     void ShowToast(const std::string& message, float duration, engine::GameObject* parentPanel);
     void ShowNoInternetPopUp(engine::GameObject* parentobject);
-    void ShowLvlUpPop(const std::string& bonusAmount, const std::string& level,
-                      engine::GameObject* parentobject);
+    void ShowLvlUpPop(const std::string& bonusAmount, const std::string& level, engine::GameObject* parentobject);
     void ShowLvlUnlockpop(engine::GameObject* parentobject);
     void ShowRewarCompletePop(engine::GameObject* parentobject, const std::string& RewarMsg);
     void ShowNameEditPop();
@@ -69,10 +66,9 @@ public:
 private:
     int FindClip(std::string_view clipName) const;
     void LoopClip(std::string_view clipName, bool allowed);
-    engine::GameObject* Copy(engine::GameObject* original, const char* what,
-                             engine::GameObject* parent = nullptr);
-    void OpenDialog(engine::GameObject* original, const char* what, const std::string* message,
-                    Action yes, Action no, float destroyAfter);
+    engine::GameObject* Copy(engine::GameObject* original, const char* what, engine::GameObject* parent = nullptr);
+    void OpenDialog(engine::GameObject* original, const char* what, const std::string* message, Action yes, Action no,
+                    float destroyAfter);
 };
 
 }  // namespace sicbo

@@ -22,8 +22,7 @@ void GeneralManager::Awake() {
     instance = this;
     engine::DontDestroyOnLoad(gameObject());
     GameVar::IsLogActive = IsLogActive;
-    engine::Application::targetFrameRate =
-        static_cast<int>(Settings::Global().GetInt("client.targetFrameRate", 40));
+    engine::Application::targetFrameRate = static_cast<int>(Settings::Global().GetInt("client.targetFrameRate", 40));
 }
 
 void GeneralManager::Start() {
@@ -69,8 +68,7 @@ void GeneralManager::OnApplicationQuit() {
     SettleChipsInPlay();
     LocalPlayer::SaveLocalPlayer();
     GameVar::LogString("Game ending after " +
-                       std::to_string(static_cast<long long>(engine::Time::realtimeSinceStartup)) +
-                       " seconds");
+                       std::to_string(static_cast<long long>(engine::Time::realtimeSinceStartup)) + " seconds");
 }
 
 void GeneralManager::OnDestroy() {

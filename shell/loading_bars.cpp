@@ -56,8 +56,7 @@ void LoadingBar::StartClosing(engine::Routine closing) {
     closing_ = StartCoroutine(std::move(closing));
 }
 
-engine::Routine LoadingBar::HideAfter(double seconds, bool realtime,
-                                      std::function<void()> beforeHide) {
+engine::Routine LoadingBar::HideAfter(double seconds, bool realtime, std::function<void()> beforeHide) {
     if (realtime) {
         co_await engine::WaitForSecondsRealtime{seconds};
     } else {

@@ -17,7 +17,7 @@ namespace sicbo {
 
 class LoadingBar : public engine::Behaviour {
 public:
-    engine::Image* Progressbar = nullptr;    // fill amount 0..1 is the progress
+    engine::Image* Progressbar = nullptr;     // fill amount 0..1 is the progress
     engine::Text* ProgressPercent = nullptr;  // "37 %"
     engine::Slider* Chip = nullptr;           // travels along the bar
 

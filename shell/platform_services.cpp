@@ -17,9 +17,7 @@ public:
 
 class GuestRegistrationStandIn final : public GuestRegistrationService {
 public:
-    void RigsterUser() override {
-        GameVar::LogString("guest registration: no web API client yet (stand-in)");
-    }
+    void RigsterUser() override { GameVar::LogString("guest registration: no web API client yet (stand-in)"); }
 };
 
 class GameServerStandIn final : public GameServerConnection {
@@ -57,9 +55,7 @@ RewardsTrackStore& PlatformServices::RewardsTrack() { return rewardsTrack.get();
 
 void PlatformServices::SetAnalytics(AnalyticsService* service) { analytics.current = service; }
 void PlatformServices::SetSocialLogin(SocialLoginService* service) { socialLogin.current = service; }
-void PlatformServices::SetGuestRegistration(GuestRegistrationService* service) {
-    guestRegistration.current = service;
-}
+void PlatformServices::SetGuestRegistration(GuestRegistrationService* service) { guestRegistration.current = service; }
 void PlatformServices::SetGameServer(GameServerConnection* service) { gameServer.current = service; }
 void PlatformServices::SetRewardsTrack(RewardsTrackStore* service) { rewardsTrack.current = service; }
 

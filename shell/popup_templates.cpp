@@ -29,8 +29,8 @@ GameObject* Panel(const std::string& name, vec2 size, Color color) {
     return go;
 }
 
-engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text, vec2 pos,
-                    vec2 size, int fontSize) {
+engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text, vec2 pos, vec2 size,
+                    int fontSize) {
     GameObject* go = GameObject::CreateUI(name, parent);
     go->rectTransform()->anchoredPosition = pos;
     go->rectTransform()->sizeDelta = size;
@@ -41,8 +41,8 @@ engine::Text* Label(GameObject* parent, const std::string& name, const std::stri
     return label;
 }
 
-GameObject* ButtonWithLabel(GameObject* parent, const std::string& name, const std::string& text,
-                            vec2 pos, Color color, vec2 size = {240.0f, 90.0f}) {
+GameObject* ButtonWithLabel(GameObject* parent, const std::string& name, const std::string& text, vec2 pos, Color color,
+                            vec2 size = {240.0f, 90.0f}) {
     GameObject* go = GameObject::CreateUI(name, parent);
     go->rectTransform()->anchoredPosition = pos;
     go->rectTransform()->sizeDelta = size;

@@ -16,9 +16,9 @@ public:
     std::vector<std::shared_ptr<engine::Sprite>> emojiSpriteoff;  // unselected, per position
 
     void onEmojiClick(int EmojiIndex);
-    void onYesClick();       // opens the app's store page
-    void onNoClick();        // asks again at the next prompt level
-    void onDontAskAgain();   // never asks again
+    void onYesClick();      // opens the app's store page
+    void onNoClick();       // asks again at the next prompt level
+    void onDontAskAgain();  // never asks again
 };
 
 }  // namespace sicbo

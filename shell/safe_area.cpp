@@ -24,8 +24,7 @@ void SafeArea::ApplySafeArea() {
     const engine::Rect area = engine::Screen::safeArea;
     if (area == lastSafeArea || !canvas || !safeAreaRect) return;
     // An overlay canvas spans the screen, so its size in pixels is the screen's.
-    const glm::vec2 pixels(static_cast<float>(engine::Screen::width),
-                           static_cast<float>(engine::Screen::height));
+    const glm::vec2 pixels(static_cast<float>(engine::Screen::width), static_cast<float>(engine::Screen::height));
     if (pixels.x <= 0.0f || pixels.y <= 0.0f) return;
     lastSafeArea = area;
     safeAreaRect->anchorMin = area.position() / pixels;

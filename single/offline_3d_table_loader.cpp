@@ -37,7 +37,8 @@ engine::Routine Offline3DTableLoader::LoadMaterialRoutine(int index) {
         materialHandle = engine::Assets::LoadAsync<engine::Material>(materialReferences[static_cast<size_t>(index)]);
         co_await materialHandle;
         floorMaterial = materialHandle.Result();
-        if (!floorMaterial) engine::LogWarning("Offline3DTableLoader: floor material " + std::to_string(index) + " did not load");
+        if (!floorMaterial)
+            engine::LogWarning("Offline3DTableLoader: floor material " + std::to_string(index) + " did not load");
     }
     // The table is still worth showing without its floor.
     Spawn(index);
@@ -51,7 +52,8 @@ engine::Routine Offline3DTableLoader::SpawnRoutine(int index) {
             engine::Assets::InstantiateAsync(tableReferences[static_cast<size_t>(index)], transform());
         co_await load;
         tableInstance = load.Result();
-        if (!tableInstance) engine::LogWarning("Offline3DTableLoader: table model " + std::to_string(index) + " did not load");
+        if (!tableInstance)
+            engine::LogWarning("Offline3DTableLoader: table model " + std::to_string(index) + " did not load");
     }
     if (engine::GameObject* screen = loadingScreen.get(); screen && screen->activeInHierarchy())
         if (auto* bar = screen->GetComponent<LoadingScreenGameScene>()) bar->CloseLoading();

@@ -52,9 +52,8 @@ engine::Routine OfflineSceneDealer3D::WinLineBlinkRoutine(std::string line, int3
     OfflineSicBoTable3D* table = OfflineSicBoTable3D::instance;
     if (!table) co_return;
     const engine::Color remembered = table->GetLineColor(line);
-    const engine::Color blink = OfflineSceneVariables3D::instance
-                                    ? OfflineSceneVariables3D::instance->WinBlinkLineColor
-                                    : engine::Color(1.0f, 0.85f, 0.2f, 0.6f);
+    const engine::Color blink = OfflineSceneVariables3D::instance ? OfflineSceneVariables3D::instance->WinBlinkLineColor
+                                                                  : engine::Color(1.0f, 0.85f, 0.2f, 0.6f);
     table->SetLineColor(line, blink);
     bool showingBlink = true;
     for (int step = 0; step < 20; ++step) {  // 20 steps of 0.125 s: 2.5 s

@@ -23,13 +23,13 @@ public:
 
     // Settlement of the last roll, in evaluation order (rebuilt by every settlement).
     std::vector<std::string> winningBets;
-    std::vector<int64_t> winningBetsValue;   // stake x (factor + 1)
+    std::vector<int64_t> winningBetsValue;  // stake x (factor + 1)
     std::vector<int32_t> winningBetsFactor;
     std::vector<std::string> losingBets;
     std::vector<int64_t> losingBetsValue;
 
     // Scene references.
-    engine::GameObject* netGain = nullptr;   // the net-gain panel
+    engine::GameObject* netGain = nullptr;  // the net-gain panel
     engine::Text* NetGainText = nullptr;
     engine::Color lossColor{0.9f, 0.15f, 0.15f, 1.0f};
     engine::Color gainColor{0.2f, 0.85f, 0.3f, 1.0f};

@@ -24,8 +24,7 @@ public:
     std::array<engine::Animator*, 3> diceAnimators{};
     std::string startTrigger = "Start";
     std::string resetTrigger = "Reset";
-    std::array<std::string, 6> resultTriggers{"Result1", "Result2", "Result3",
-                                              "Result4", "Result5", "Result6"};
+    std::array<std::string, 6> resultTriggers{"Result1", "Result2", "Result3", "Result4", "Result5", "Result6"};
     float _airFloatDuration = 2.5f;
     bool rolled = false;
 

@@ -113,8 +113,8 @@ void OfflineSceneUI3D::WriteRollResult(int32_t dice1, int32_t dice2, int32_t dic
             if (auto sprite = FaceSprite(0, faces[i])) images[i]->sprite = sprite;
     if (UpperLeftDiceParentObject) UpperLeftDiceParentObject->SetActive(true);
 
-    LocalPlayer::speechtxt = std::to_string(dice1) + ". " + std::to_string(dice2) + ". " +
-                             std::to_string(dice3) + ". Total  is, " + std::to_string(sum);
+    LocalPlayer::speechtxt = std::to_string(dice1) + ". " + std::to_string(dice2) + ". " + std::to_string(dice3) +
+                             ". Total  is, " + std::to_string(sum);
 }
 
 engine::Routine OfflineSceneUI3D::SetRollResultAt(int32_t dice1, int32_t dice2, int32_t dice3) {
@@ -199,8 +199,7 @@ const DiceSprites* OfflineSceneUI3D::CurrentDice() const {
 }
 
 std::shared_ptr<engine::Sprite> OfflineSceneUI3D::FaceSprite(int colourSet, int32_t face) const {
-    if (face < 1 || face > 6 || colourSet < 0 || static_cast<size_t>(colourSet) >= HistoryDice.size())
-        return nullptr;
+    if (face < 1 || face > 6 || colourSet < 0 || static_cast<size_t>(colourSet) >= HistoryDice.size()) return nullptr;
     return HistoryDice[static_cast<size_t>(colourSet)].sprites[static_cast<size_t>(face - 1)];
 }
 

@@ -41,37 +41,37 @@ class OfflineSicBoTable3D : public engine::Behaviour, public ChipsInPlay {
 public:
     static inline OfflineSicBoTable3D* instance = nullptr;
 
-    static constexpr int chipsStackLimit = 10;       // a pile holds at most 11 chips
-    static constexpr float chipBreadth = 0.002f;     // height of one chip on a pile
-    static constexpr float labelLift = 0.0017f;      // stake label above the top chip
-    static constexpr float bubbleLift = 0.01f;       // "+$" bubble above the label
+    static constexpr int chipsStackLimit = 10;    // a pile holds at most 11 chips
+    static constexpr float chipBreadth = 0.002f;  // height of one chip on a pile
+    static constexpr float labelLift = 0.0017f;   // stake label above the top chip
+    static constexpr float bubbleLift = 0.01f;    // "+$" bubble above the label
     static constexpr float bubbleStartScale = 0.001f;
 
     // ---- Scene references and settings (the scene builder fills these) ----
-    engine::GameObject* chipBar = nullptr;           // every button of the bar, and "selector"
-    engine::GameObject* rollButton = nullptr;        // bound to Roll()
-    engine::GameObject* testingPanel = nullptr;      // test mode: three dice fields and a button
+    engine::GameObject* chipBar = nullptr;       // every button of the bar, and "selector"
+    engine::GameObject* rollButton = nullptr;    // bound to Roll()
+    engine::GameObject* testingPanel = nullptr;  // test mode: three dice fields and a button
     std::array<engine::InputField*, 3> testDiceFields{};
     engine::Button* testingPanelRollButton = nullptr;  // bound to testingPanelRoll()
     engine::Text* limitText = nullptr;
     engine::Image* clearButtonImage = nullptr;
     std::shared_ptr<engine::Sprite> clearNormalSprite, clearActiveSprite;
     engine::GameObject* clearHintPopup = nullptr;
-    engine::GameObject* noChipHint = nullptr;        // on the chip bar while no chip is selected
+    engine::GameObject* noChipHint = nullptr;  // on the chip bar while no chip is selected
     engine::Image* soundButtonImage = nullptr;
     std::shared_ptr<engine::Sprite> soundOnSprite, soundOffSprite;
-    std::array<engine::GameObject*, 4> chipModels{};  // templates, chip 1..4
-    engine::GameObject* chipsRoot = nullptr;         // where chip objects live
+    std::array<engine::GameObject*, 4> chipModels{};      // templates, chip 1..4
+    engine::GameObject* chipsRoot = nullptr;              // where chip objects live
     engine::GameObject* betDisplayBoxTemplate = nullptr;  // stake label (a Text below it)
     engine::GameObject* betBubbleTemplate = nullptr;      // "+$" bubble (child 0: Text)
-    engine::GameObject* popUpLayer = nullptr;        // labels and bubbles go under it
-    engine::GameObject* undoMarkerTemplate = nullptr;  // cross marker (child 0 is lifted)
-    engine::GameObject* chipAnimationLayer = nullptr;  // markers go under it
-    engine::GameObject* winStack = nullptr;          // the player's win pile (Animator)
+    engine::GameObject* popUpLayer = nullptr;             // labels and bubbles go under it
+    engine::GameObject* undoMarkerTemplate = nullptr;     // cross marker (child 0 is lifted)
+    engine::GameObject* chipAnimationLayer = nullptr;     // markers go under it
+    engine::GameObject* winStack = nullptr;               // the player's win pile (Animator)
     engine::GameObject* toastPanel = nullptr;
-    engine::GameObject* tableAnchor = nullptr;       // where the preloaded 3D table goes
+    engine::GameObject* tableAnchor = nullptr;  // where the preloaded 3D table goes
     engine::MeshRenderer* FloorRenderer = nullptr;
-    engine::GameObject* statisticsPanel = nullptr;   // touches wait while these are open
+    engine::GameObject* statisticsPanel = nullptr;  // touches wait while these are open
     engine::GameObject* otherPlayerPanel = nullptr;
     bool istesting = false;
 
@@ -115,8 +115,7 @@ public:
     void SoundSwitch();
 
     // ---- Stakes ----
-    void OnLineClicked(Zarnix::Scripts::TableGUI* sender,
-                       const Zarnix::Scripts::OnButtonClickEventArg& lineObj);
+    void OnLineClicked(Zarnix::Scripts::TableGUI* sender, const Zarnix::Scripts::OnButtonClickEventArg& lineObj);
     engine::Routine PlaceChipAtLine(std::string lineName, int64_t chipValue);
     void ClearLineBet(const std::string& lineName);
     void ClearAllLineBets();
@@ -135,8 +134,7 @@ public:
     void ClearChips(const std::string& line);
     engine::Routine MoveChip(engine::ObjectRef<engine::GameObject> chip, glm::vec3 from, glm::vec3 to,
                              float speedFactor, bool destroyChip);
-    engine::Routine MoveLineChips(std::string from, std::string to, float speedFactor, bool animate,
-                                  bool makeChip);
+    engine::Routine MoveLineChips(std::string from, std::string to, float speedFactor, bool animate, bool makeChip);
     engine::Routine MoveWinLineChips(std::string from, float speedFactor);
     engine::Color GetLineColor(const std::string& lineName) const;
     void SetLineColor(const std::string& lineName, const engine::Color& color);

@@ -73,9 +73,8 @@ engine::Routine OfflineSicBoTable3D::PlaceChipAtLine(std::string lineName, int64
     record->betValue += chipValue;
 
     engine::ObjectRef<engine::GameObject> chip = InstantiateChip(-1);
-    const float speed = OfflineSceneVariables3D::instance
-                            ? OfflineSceneVariables3D::instance->bettingAnimationSpeed
-                            : 3.0f;
+    const float speed =
+        OfflineSceneVariables3D::instance ? OfflineSceneVariables3D::instance->bettingAnimationSpeed : 3.0f;
     const glm::vec3 landing =
         record->linePosition + glm::vec3(0.0f, static_cast<float>(record->pileCount()) * chipBreadth, 0.0f);
     co_await MoveChip(chip, GetBetPosition("player"), landing, speed, false);

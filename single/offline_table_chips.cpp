@@ -38,8 +38,7 @@ int64_t OfflineSicBoTable3D::GetBetValue(const std::string& lineName) const {
 glm::vec3 OfflineSicBoTable3D::GetBetPosition(const std::string& lineName) const {
     const OfflineSicbo3DBetStruct* record = Record(lineName);
     if (!record) return glm::vec3(0.0f);
-    return record->linePosition +
-           glm::vec3(0.0f, static_cast<float>(record->pileCount() + 1) * chipBreadth, 0.0f);
+    return record->linePosition + glm::vec3(0.0f, static_cast<float>(record->pileCount() + 1) * chipBreadth, 0.0f);
 }
 
 void OfflineSicBoTable3D::SetLineBet(const std::string& lineName, int64_t betValue, bool animate) {
@@ -96,8 +95,8 @@ engine::GameObject* OfflineSicBoTable3D::InstantiateChip(int64_t value) {
         model = 4;
     }
     engine::GameObject* original = chipModels[static_cast<size_t>(model - 1)];
-    engine::GameObject* chip = original ? engine::Instantiate(original, chipsRoot)
-                                        : engine::GameObject::Create("chip", chipsRoot);
+    engine::GameObject* chip =
+        original ? engine::Instantiate(original, chipsRoot) : engine::GameObject::Create("chip", chipsRoot);
     chip->SetActive(true);
     return chip;
 }
@@ -129,8 +128,8 @@ void OfflineSicBoTable3D::ClearChips(const std::string& line) {
     record->chips.clear();
 }
 
-engine::Routine OfflineSicBoTable3D::MoveChip(engine::ObjectRef<engine::GameObject> chip, glm::vec3 from,
-                                              glm::vec3 to, float speedFactor, bool destroyChip) {
+engine::Routine OfflineSicBoTable3D::MoveChip(engine::ObjectRef<engine::GameObject> chip, glm::vec3 from, glm::vec3 to,
+                                              float speedFactor, bool destroyChip) {
     if (!chip) co_return;
     chip->transform()->SetPosition(from);
     float t = 0.0f;
@@ -153,8 +152,8 @@ engine::GameObject* OfflineSicBoTable3D::CopyFirstChip(const OfflineSicbo3DBetSt
     return copy;
 }
 
-engine::Routine OfflineSicBoTable3D::MoveLineChips(std::string from, std::string to, float speedFactor,
-                                                   bool animate, bool makeChip) {
+engine::Routine OfflineSicBoTable3D::MoveLineChips(std::string from, std::string to, float speedFactor, bool animate,
+                                                   bool makeChip) {
     OfflineSicbo3DBetStruct* source = Record(from);
     OfflineSicbo3DBetStruct* target = Record(to);
     if (!source || !target) co_return;
@@ -222,8 +221,8 @@ void OfflineSicBoTable3D::Undo(bool Activate) {
         // The cross rides on top of the pile: its child is lifted by the pile's height.
         ZValueAccToChip = 50.0f * static_cast<float>(record->pileCount()) + 50.0f;
         if (engine::Transform* cross = marker->transform()->GetChild(0))
-            cross->SetLocalPosition(engine::Mathf::Lerp(record->linePosition,
-                                                        glm::vec3(0.0f, 0.0f, -ZValueAccToChip), 0.1f));
+            cross->SetLocalPosition(
+                engine::Mathf::Lerp(record->linePosition, glm::vec3(0.0f, 0.0f, -ZValueAccToChip), 0.1f));
         UndoList.emplace_back(marker);
     }
 }

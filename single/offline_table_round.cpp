@@ -49,8 +49,8 @@ void OfflineSicBoTable3D::OnLevelUpOffline() {
     const int64_t bonus = chips::LevelUpBonus(R);
     TableLedger::PayBonus(bonus);
     roundLevelBonuses.push_back(bonus);
-    table_fx::ShowMessageDialog("Congratulations!\nNew Level unlocked.\n Level up Bonus $" +
-                                std::to_string(bonus) + " Chips");
+    table_fx::ShowMessageDialog("Congratulations!\nNew Level unlocked.\n Level up Bonus $" + std::to_string(bonus) +
+                                " Chips");
     if (LocalPlayer::activetask1 == 0) LocalPlayer::dailybetunlocktask4 = true;
 }
 

@@ -120,8 +120,7 @@ void OfflineSicBoTable3D::Start() {
     }
 
     if (rollButton)
-        if (auto* button = rollButton->GetComponent<engine::Button>())
-            button->onClick.Subscribe([this] { Roll(); });
+        if (auto* button = rollButton->GetComponent<engine::Button>()) button->onClick.Subscribe([this] { Roll(); });
     if (testingPanelRollButton) testingPanelRollButton->onClick.Subscribe([this] { testingPanelRoll(); });
     if (testingPanel) testingPanel->SetActive(false);
     if (soundButtonImage) soundButtonImage->sprite = LocalPlayer::sounds ? soundOnSprite : soundOffSprite;
@@ -137,7 +136,8 @@ void OfflineSicBoTable3D::Update() {
         ClearSpriteSet = false;
     }
     // With no chip selected a touch on the felt does nothing: the chip bar says so.
-    if (noChipHint && noChipHint->activeSelf() != (selectedChipValue == 0)) noChipHint->SetActive(selectedChipValue == 0);
+    if (noChipHint && noChipHint->activeSelf() != (selectedChipValue == 0))
+        noChipHint->SetActive(selectedChipValue == 0);
     // Desktop slow motion for looking at the animations: held space bar, 0.2 of normal speed.
     if (engine::Input::GetKeyDown(engine::KeyCode::Space)) {
         engine::Time::timeScale = 0.2f;

@@ -12,8 +12,7 @@ ProfilePictureFetcher& Fetcher() {
 
 void SetProfilePictureFetcher(ProfilePictureFetcher fetcher) { Fetcher() = std::move(fetcher); }
 
-void FetchSocialProfilePicture(const std::string& socialId,
-                               std::function<void(std::shared_ptr<engine::Sprite>)> done) {
+void FetchSocialProfilePicture(const std::string& socialId, std::function<void(std::shared_ptr<engine::Sprite>)> done) {
     if (!done) return;
     if (!Fetcher() || socialId.empty()) {
         GameVar::LogString("Profile picture: no picture source; showing none");

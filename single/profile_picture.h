@@ -17,7 +17,6 @@ using ProfilePictureFetcher =
     std::function<void(const std::string& socialId, std::function<void(std::shared_ptr<engine::Sprite>)> done)>;
 
 void SetProfilePictureFetcher(ProfilePictureFetcher fetcher);
-void FetchSocialProfilePicture(const std::string& socialId,
-                               std::function<void(std::shared_ptr<engine::Sprite>)> done);
+void FetchSocialProfilePicture(const std::string& socialId, std::function<void(std::shared_ptr<engine::Sprite>)> done);
 
 }  // namespace sicbo

@@ -5,12 +5,12 @@
 namespace sicbo {
 
 struct ScreenAdaptation {
-    bool adapted = false;        // false for a square screen: camera and canvas stay as built
-    float ratio = 1.0f;          // longer side / shorter side
+    bool adapted = false;  // false for a square screen: camera and canvas stay as built
+    float ratio = 1.0f;    // longer side / shorter side
     float fieldOfView = 60.0f;
     glm::vec2 referenceResolution{1920.0f, 1080.0f};
     float matchWidthOrHeight = 1.0f;
-    bool iPadGraphics = false;   // tablet layout
+    bool iPadGraphics = false;  // tablet layout
 };
 
 // 16:10 phones, 4:3 tablets and the rest (wide phones; 55 degrees above 1080 pixels high).

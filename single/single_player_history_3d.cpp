@@ -39,8 +39,7 @@ void SinglePlayerHistory3D::DuplicateHistoryObject(int32_t dice1, int32_t dice2,
     addtoscroll();
 }
 
-void SinglePlayerHistory3D::SetDiceHistorySprite(int32_t dice1, int32_t dice2, int32_t dice3,
-                                                 engine::GameObject* obj) {
+void SinglePlayerHistory3D::SetDiceHistorySprite(int32_t dice1, int32_t dice2, int32_t dice3, engine::GameObject* obj) {
     const DiceSprites* faces = OfflineSceneUI3D::instance ? OfflineSceneUI3D::instance->CurrentDice() : nullptr;
     HotAndColdNo.push_back(dice1);
     HotAndColdNo.push_back(dice2);

@@ -24,9 +24,9 @@ public:
 
     // Template of one entry: children "dice1".."dice3" (Image), "Roundtext", "roundtotal" (Text).
     engine::GameObject* duplicateHistory = nullptr;
-    engine::GameObject* Scrollcontainer = nullptr;  // the list (newest is the first child)
+    engine::GameObject* Scrollcontainer = nullptr;               // the list (newest is the first child)
     std::vector<engine::ObjectRef<engine::GameObject>> history;  // entries waiting for the list
-    int32_t count = 1;  // label number of the next entry
+    int32_t count = 1;                                           // label number of the next entry
     std::vector<int32_t> HotAndColdNo;
     engine::Text* HotNumber = nullptr;
     engine::Text* ColdNumber = nullptr;

@@ -53,9 +53,10 @@ void SinglePlayerLobby::TableJoinClick(int tableno) {
     if (SinglePlayerTables::IsUnlocked(tableno, LocalPlayer::level)) {
         onJoinTable(tableno);
     } else {
-        table_fx::ShowToast(std::string(messages::kLobbyLocked) +
-                                CSharpExtensions::ToKMBT(SinglePlayerTables::roomMaxlimit[static_cast<size_t>(tableno)]),
-                            2.0f, toastPanel);
+        table_fx::ShowToast(
+            std::string(messages::kLobbyLocked) +
+                CSharpExtensions::ToKMBT(SinglePlayerTables::roomMaxlimit[static_cast<size_t>(tableno)]),
+            2.0f, toastPanel);
     }
 }
 

@@ -58,7 +58,9 @@ void ShowQuestionDialog(const std::string& message, std::function<void()> onYes,
 
 void ShowMessageDialog(const std::string& message) {
     GameVar::LogString("Dialog: " + message);
-    if (GeneralFX* fx = Fx("a dialog")) fx->ShowDialog(message, [] {}, nullptr, false, false);
+    if (GeneralFX* fx = Fx("a dialog"))
+        fx->ShowDialog(
+            message, [] {}, nullptr, false, false);
 }
 
 void ShowStayingDialog(const std::string& message) {

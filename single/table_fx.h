@@ -19,8 +19,7 @@ void PlayLoopSound(const std::string& clipName);
 void ShowToast(const std::string& message, float seconds, engine::GameObject* panel);
 // Two answers; the question stays until it is answered (a button or the back key). onNo also
 // runs whenever the dialog goes away (after yes, or with the scene).
-void ShowQuestionDialog(const std::string& message, std::function<void()> onYes,
-                        std::function<void()> onNo);
+void ShowQuestionDialog(const std::string& message, std::function<void()> onYes, std::function<void()> onNo);
 // One button that only closes it; the dialog closes itself after its usual time.
 void ShowMessageDialog(const std::string& message);
 // One button that only closes it; it stays until answered.

@@ -55,8 +55,8 @@ FeltPose FeltPoseOf(const engine::Transform& transform) {
     return pose;
 }
 
-engine::GameObject* CreateFeltReference(const char* name, engine::Transform* parent,
-                                        const FeltPose& pose, glm::vec2 referenceSize) {
+engine::GameObject* CreateFeltReference(const char* name, engine::Transform* parent, const FeltPose& pose,
+                                        glm::vec2 referenceSize) {
     engine::GameObject* go = engine::GameObject::CreateUI(name, parent);
     auto* canvas = go->AddComponent<engine::Canvas>();
     canvas->renderMode = engine::Canvas::RenderMode::WorldSpace;

@@ -24,9 +24,9 @@ class Transform;
 namespace Zarnix::Scripts {
 
 struct FeltPose {
-    glm::vec3 centre{0.0f};                            // world position of the rectangle's centre
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};        // world rotation of the rectangle
-    float worldPerUnit = 0.001f;                       // world units per reference unit
+    glm::vec3 centre{0.0f};                      // world position of the rectangle's centre
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // world rotation of the rectangle
+    float worldPerUnit = 0.001f;                 // world units per reference unit
 
     glm::vec3 normal() const { return rotation * glm::vec3(0.0f, 0.0f, 1.0f); }
     glm::vec3 LocalToWorld(glm::vec2 local) const;
@@ -51,8 +51,8 @@ glm::vec2 LocalToFile(glm::vec2 local, glm::vec2 referenceSize);
 // felt's pose (scale = world units per reference unit) and whose rectangle is the reference
 // size, pivot at the centre. Both table scenes create it through this; overlays go under it.
 // Its images are not drawn by the screen pass: TableGUI lays them on the felt in the 3D pass.
-engine::GameObject* CreateFeltReference(const char* name, engine::Transform* parent,
-                                        const FeltPose& pose, glm::vec2 referenceSize);
+engine::GameObject* CreateFeltReference(const char* name, engine::Transform* parent, const FeltPose& pose,
+                                        glm::vec2 referenceSize);
 // Puts an object's transform at the felt's pose (world position, rotation, uniform scale).
 void PlaceFelt(engine::Transform& transform, const FeltPose& pose);
 // The pose an object's transform gives the felt.

@@ -23,8 +23,7 @@ struct ParseError {
 
 [[noreturn]] void Fail(const std::string& text) { throw ParseError{text}; }
 
-float Number(const Json& obj, const char* key, const std::string& where, bool required = true,
-             float fallback = 0.0f) {
+float Number(const Json& obj, const char* key, const std::string& where, bool required = true, float fallback = 0.0f) {
     auto it = obj.find(key);
     if (it == obj.end()) {
         if (!required) return fallback;
@@ -39,8 +38,7 @@ float Number(const Json& obj, const char* key, const std::string& where, bool re
     return static_cast<float>(v);
 }
 
-VirtualColor ReadColor(const Json& obj, const char* key, const std::string& where,
-                   const VirtualColor& fallback) {
+VirtualColor ReadColor(const Json& obj, const char* key, const std::string& where, const VirtualColor& fallback) {
     auto it = obj.find(key);
     if (it == obj.end()) return fallback;
     if (!it->is_array() || it->size() != 4) Fail(where + ": \"" + key + "\" must be [r, g, b, a]");
@@ -57,8 +55,7 @@ VirtualColor ReadColor(const Json& obj, const char* key, const std::string& wher
 
 std::string Name(const Json& obj, const std::string& where) {
     auto it = obj.find("name");
-    if (it == obj.end() || !it->is_string() || it->get<std::string>().empty())
-        Fail(where + ": missing \"name\"");
+    if (it == obj.end() || !it->is_string() || it->get<std::string>().empty()) Fail(where + ": missing \"name\"");
     return it->get<std::string>();
 }
 
@@ -69,8 +66,8 @@ const Json& Array(const Json& root, const char* key) {
 }
 
 // A rectangle of the file (top-left corner and size) as a virtual rectangle on the felt.
-VirtualRectTransform PlaceRect(const std::string& name, float x, float y, float w, float h,
-                               glm::vec2 referenceSize, const FeltPose& pose) {
+VirtualRectTransform PlaceRect(const std::string& name, float x, float y, float w, float h, glm::vec2 referenceSize,
+                               const FeltPose& pose) {
     VirtualRectTransform r;
     r.name = name;
     const glm::vec2 centre = FileToLocal({x + w * 0.5f, y + h * 0.5f}, referenceSize);
@@ -86,14 +83,12 @@ struct FileRect {
 };
 
 FileRect ReadRect(const Json& obj, const std::string& where) {
-    FileRect r{Number(obj, "x", where), Number(obj, "y", where), Number(obj, "w", where),
-               Number(obj, "h", where)};
+    FileRect r{Number(obj, "x", where), Number(obj, "y", where), Number(obj, "w", where), Number(obj, "h", where)};
     if (r.w < 0 || r.h < 0) Fail(where + ": negative size");
     return r;
 }
 
-std::shared_ptr<LoadedLayout> Parse(std::string_view text, const FeltPose& pose,
-                                    std::string_view source) {
+std::shared_ptr<LoadedLayout> Parse(std::string_view text, const FeltPose& pose, std::string_view source) {
     auto parsed = sicbo::json::Parse(text);
     if (!parsed) Fail("malformed JSON");
     const Json& root = *parsed;
@@ -106,8 +101,7 @@ std::shared_ptr<LoadedLayout> Parse(std::string_view text, const FeltPose& pose,
     auto ref = root.find("reference");
     if (ref == root.end() || !ref->is_object()) Fail("missing \"reference\"");
     out->referenceSize = {Number(*ref, "width", "reference"), Number(*ref, "height", "reference")};
-    if (!(out->referenceSize.x > 0 && out->referenceSize.y > 0))
-        Fail("reference: width and height must be above 0");
+    if (!(out->referenceSize.x > 0 && out->referenceSize.y > 0)) Fail("reference: width and height must be above 0");
     out->felt.referenceWidth = out->referenceSize.x;
     out->felt.referenceHeight = out->referenceSize.y;
 
@@ -137,12 +131,10 @@ std::shared_ptr<LoadedLayout> Parse(std::string_view text, const FeltPose& pose,
         }
         auto button = std::make_shared<VirtualButtonObject>();
         button->virtualRectTransform =
-            PlaceRect(name, fr.x, fr.y, touchable ? fr.w : 0.0f, touchable ? fr.h : 0.0f,
-                      out->referenceSize, pose);
+            PlaceRect(name, fr.x, fr.y, touchable ? fr.w : 0.0f, touchable ? fr.h : 0.0f, out->referenceSize, pose);
         if (!touchable) {
             // Keep the painted centre; only the touch area collapses.
-            const glm::vec2 c = FileToLocal({fr.x + fr.w * 0.5f, fr.y + fr.h * 0.5f},
-                                            out->referenceSize);
+            const glm::vec2 c = FileToLocal({fr.x + fr.w * 0.5f, fr.y + fr.h * 0.5f}, out->referenceSize);
             button->virtualRectTransform.localPosition = glm::vec3(c, 0.0f);
             button->virtualRectTransform.position = pose.LocalToWorld(c);
         } else if (fr.w <= 0 || fr.h <= 0) {
@@ -160,8 +152,7 @@ std::shared_ptr<LoadedLayout> Parse(std::string_view text, const FeltPose& pose,
 
     const Json& lines = Array(root, "lines");
     for (size_t i = 0; i < lines.size(); ++i)
-        out->layout->LinesButtonLayer.push_back(
-            makeButton(lines[i], "lines[" + std::to_string(i) + "]", true));
+        out->layout->LinesButtonLayer.push_back(makeButton(lines[i], "lines[" + std::to_string(i) + "]", true));
 
     if (root.contains("highlights")) {
         const Json& highlights = Array(root, "highlights");
@@ -178,8 +169,8 @@ std::shared_ptr<LoadedLayout> Parse(std::string_view text, const FeltPose& pose,
             if (!e.is_object()) Fail(where + ": must be an object");
             const std::string name = Name(e, where);
             const std::string at = where + " \"" + name + "\"";
-            out->layout->BetChipsLayer.push_back(PlaceRect(
-                name, Number(e, "x", at), Number(e, "y", at), 0, 0, out->referenceSize, pose));
+            out->layout->BetChipsLayer.push_back(
+                PlaceRect(name, Number(e, "x", at), Number(e, "y", at), 0, 0, out->referenceSize, pose));
         }
     }
     return out;
@@ -194,9 +185,7 @@ bool Overlap(const FeltPaintSpot& a, const FeltPaintSpot& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-bool IsSpecial(const std::string& name) {
-    return name == "stack" || name == "player" || name == "chips";
-}
+bool IsSpecial(const std::string& name) { return name == "stack" || name == "player" || name == "chips"; }
 
 // "small3" -> ("small", 3); ("", 0) when the name carries no seat digit.
 std::pair<std::string, int> SplitSeat(const std::string& name) {
@@ -238,9 +227,13 @@ template <class Item>
 using Rule = std::string (*)(const Checked&, const Item&);
 
 template <class T>
-const T& Itself(const T& item) { return item; }
+const T& Itself(const T& item) {
+    return item;
+}
 template <class T>
-const T& Itself(const std::shared_ptr<T>& item) { return *item; }
+const T& Itself(const std::shared_ptr<T>& item) {
+    return *item;
+}
 
 // Each item in its order through the rules in theirs: the first fault.
 template <class Item, class Items, size_t N>
@@ -342,7 +335,8 @@ std::string SpotOfChipPlace(const Checked& c, const VirtualRectTransform& place)
     const bool seated = c.loaded.seats > 0 && place.name != "stack" && place.name != "chips";
     if (!seated && c.lines.count(place.name)) return place.name;
     auto [base, seat] = SplitSeat(place.name);
-    if (!seated || seat < 1 || seat > c.loaded.seats || !((c.lines.count(base) && !IsSpecial(base)) || base == "player"))
+    if (!seated || seat < 1 || seat > c.loaded.seats ||
+        !((c.lines.count(base) && !IsSpecial(base)) || base == "player"))
         return {};
     return base;
 }
@@ -376,8 +370,8 @@ std::string ChipPlaceInsideItsSpot(const Checked& c, const VirtualRectTransform&
     return {};
 }
 
-constexpr Rule<VirtualRectTransform> kChipPlaceRules[] = {ChipPlaceOnce, ChipPlaceInsideReference,
-                                                          ChipPlaceOfKnownSpot, ChipPlaceInsideItsSpot};
+constexpr Rule<VirtualRectTransform> kChipPlaceRules[] = {ChipPlaceOnce, ChipPlaceInsideReference, ChipPlaceOfKnownSpot,
+                                                          ChipPlaceInsideItsSpot};
 
 std::string EachChipPlace(const Checked& c) { return FirstFault(c, c.loaded.layout->BetChipsLayer, kChipPlaceRules); }
 
@@ -446,9 +440,8 @@ bool ReadFile(const std::string& path, std::string& text) {
 
 LayoutLoad LoadLayout(const std::string& path, const FeltPose& pose) {
     std::string text;
-    LayoutLoad load = ReadFile(path, text)
-                          ? LoadLayoutText(text, pose, std::filesystem::path(path).filename().string())
-                          : LayoutLoad{nullptr, "layout " + path + ": cannot read the file"};
+    LayoutLoad load = ReadFile(path, text) ? LoadLayoutText(text, pose, std::filesystem::path(path).filename().string())
+                                           : LayoutLoad{nullptr, "layout " + path + ": cannot read the file"};
     if (!load.ok()) engine::LogError(load.error);
     return load;
 }
@@ -465,8 +458,7 @@ DatabaseLoad ReadDatabase(const std::string& databasePath, const FeltPose& pose)
         return out;
     }
     auto root = sicbo::json::Parse(text);
-    if (!root || !root->is_object() || !root->contains("entries") ||
-        !(*root)["entries"].is_array()) {
+    if (!root || !root->is_object() || !root->contains("entries") || !(*root)["entries"].is_array()) {
         out.error = prefix + "expected an object with a list \"entries\"";
         return out;
     }
@@ -482,8 +474,8 @@ DatabaseLoad ReadDatabase(const std::string& databasePath, const FeltPose& pose)
         }
         const std::string file = e["layout"].get<std::string>();
         // Only a plain name in the layouts folder: the file must not steer us elsewhere.
-        if (file.empty() || file.find_first_of("/\\") != std::string::npos || file == "." ||
-            file == ".." || file.find('\0') != std::string::npos) {
+        if (file.empty() || file.find_first_of("/\\") != std::string::npos || file == "." || file == ".." ||
+            file.find('\0') != std::string::npos) {
             out.error = where + "\"layout\" must be a plain file name";
             return out;
         }
@@ -537,8 +529,7 @@ DatabaseLoad LoadTableGUIDatabase(const std::string& databasePath) {
 }
 
 const std::vector<std::string>& BetKeyNames() {
-    static const std::vector<std::string> keys(sicbo::rules::kBetKeys.begin(),
-                                               sicbo::rules::kBetKeys.end());
+    static const std::vector<std::string> keys(sicbo::rules::kBetKeys.begin(), sicbo::rules::kBetKeys.end());
     return keys;
 }
 

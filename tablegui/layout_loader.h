@@ -43,7 +43,7 @@ struct FeltPaintList {
 };
 
 struct LoadedLayout {
-    std::string source;        // file name or label, for messages
+    std::string source;  // file name or label, for messages
     glm::vec2 referenceSize{0.0f};
     int seats = 0;
     TableGUIScriptableObjectPtr layout;

@@ -21,8 +21,7 @@ T AtIndex(const std::vector<T>& list, int index) {
     return list[static_cast<size_t>(index)];
 }
 
-VirtualButtonObjectPtr FirstNamed(const std::vector<VirtualButtonObjectPtr>& list,
-                                  const std::string& name) {
+VirtualButtonObjectPtr FirstNamed(const std::vector<VirtualButtonObjectPtr>& list, const std::string& name) {
     for (const auto& b : list)
         if (b && b->virtualRectTransform.name == name) return b;
     return nullptr;
@@ -48,14 +47,12 @@ void TableGUI::OnCloned(const engine::CloneMap& map) {
 }
 
 void TableGUI::InitilzeTableGUI() {
-    if (tableGUIScriptableObjectDatabase)
-        tableGUIScriptableObjectDatabase = tableGUIScriptableObjectDatabase->Clone();
+    if (tableGUIScriptableObjectDatabase) tableGUIScriptableObjectDatabase = tableGUIScriptableObjectDatabase->Clone();
     const std::string sceneName = engine::SceneManager::GetActiveScene().name;
     sicbo::GameVar::LogString("TableGUI: scene " + sceneName);
 
     TableGUIScriptableObjectPtr chosen;
-    if (tableGUIScriptableObjectDatabase)
-        chosen = tableGUIScriptableObjectDatabase->ChooseFor(sceneName);
+    if (tableGUIScriptableObjectDatabase) chosen = tableGUIScriptableObjectDatabase->ChooseFor(sceneName);
     if (chosen) {
         tableGUIScriptableObject = chosen->Clone();
     } else {
@@ -79,15 +76,11 @@ void TableGUI::InitilzeTableGUI() {
 
     if (!interactableToken_) {
         interactableToken_ = VirtualButtonObject::OnInteractableChanged.Subscribe(
-            [this](VirtualButtonObject* sender, VirtualButtonObject* button) {
-                OnInteractableChange(sender, button);
-            });
+            [this](VirtualButtonObject* sender, VirtualButtonObject* button) { OnInteractableChange(sender, button); });
     }
     if (!clickToken_) {
         clickToken_ = OnLinesButtonLayerButtonClickEvent.Subscribe(
-            [this](TableGUI* sender, const OnButtonClickEventArg& arg) {
-                OnButtonClicked(sender, arg);
-            });
+            [this](TableGUI* sender, const OnButtonClickEventArg& arg) { OnButtonClicked(sender, arg); });
     }
     if (engine::Camera* main = engine::Camera::main()) camera = main;
 }
@@ -110,8 +103,7 @@ void TableGUI::OnDestroy() {
 }
 
 FeltPose TableGUI::ReferencePose() const {
-    if (engine::GameObject* reference = canvasRefParentRectTransform.get())
-        return FeltPoseOf(*reference->transform());
+    if (engine::GameObject* reference = canvasRefParentRectTransform.get()) return FeltPoseOf(*reference->transform());
     return DefaultFeltPose();
 }
 
@@ -206,12 +198,10 @@ engine::Routine TableGUI::OnButtonClickFadeAnimationCore(VirtualButtonObjectPtr 
     engine::Destroy(overlay.get());
 }
 
-engine::GameObject* TableGUI::InstantiateImage(const VirtualButtonObject& virtualButtonObject,
-                                               bool raycastActive) {
+engine::GameObject* TableGUI::InstantiateImage(const VirtualButtonObject& virtualButtonObject, bool raycastActive) {
     const VirtualRectTransform& r = virtualButtonObject.virtualRectTransform;
     engine::GameObject* parent = canvasRefParentRectTransform.get();
-    engine::GameObject* go =
-        engine::GameObject::CreateUI(r.name, parent ? parent->transform() : nullptr);
+    engine::GameObject* go = engine::GameObject::CreateUI(r.name, parent ? parent->transform() : nullptr);
     engine::RectTransform* rect = go->rectTransform();
     rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0.5f};
     rect->sizeDelta = {r.rect.width, r.rect.height};
@@ -225,8 +215,7 @@ engine::GameObject* TableGUI::InstantiateImage(const VirtualButtonObject& virtua
     t->SetLocalScale(r.localScale);
 
     auto* image = go->AddComponent<engine::Image>();
-    if (!virtualButtonObject.virtualImage.sprite.empty())
-        image->SetSprite(virtualButtonObject.virtualImage.sprite);
+    if (!virtualButtonObject.virtualImage.sprite.empty()) image->SetSprite(virtualButtonObject.virtualImage.sprite);
     image->color = virtualButtonObject.VirtualButton.Disabled;
     image->raycastTarget = raycastActive;
     return go;
@@ -239,9 +228,7 @@ void TableGUI::OnInteractableChange(VirtualButtonObject*, VirtualButtonObject* b
     // Overlays destroyed from outside (scene teardown) leave no record behind.
     std::erase_if(HighlightingBuffer, [](const HighlightingBufferStruct& h) { return !h.DisabledImage; });
 
-    auto mine = [button](const HighlightingBufferStruct& h) {
-        return h._virtualButtonObject.get() == button;
-    };
+    auto mine = [button](const HighlightingBufferStruct& h) { return h._virtualButtonObject.get() == button; };
     if (on) {
         auto it = std::find_if(HighlightingBuffer.begin(), HighlightingBuffer.end(), mine);
         if (it != HighlightingBuffer.end()) {
@@ -259,13 +246,11 @@ void TableGUI::OnInteractableChange(VirtualButtonObject*, VirtualButtonObject* b
 }
 
 VirtualButtonObjectPtr TableGUI::GetLinesButtonLayerByName(const std::string& name) const {
-    return tableGUIScriptableObject ? FirstNamed(tableGUIScriptableObject->LinesButtonLayer, name)
-                                    : nullptr;
+    return tableGUIScriptableObject ? FirstNamed(tableGUIScriptableObject->LinesButtonLayer, name) : nullptr;
 }
 
 VirtualButtonObjectPtr TableGUI::GetBLinesButtonLayerByIndex(int index) const {
-    return tableGUIScriptableObject ? AtIndex(tableGUIScriptableObject->LinesButtonLayer, index)
-                                    : nullptr;
+    return tableGUIScriptableObject ? AtIndex(tableGUIScriptableObject->LinesButtonLayer, index) : nullptr;
 }
 
 const VirtualRectTransform* TableGUI::GetBetChipsLayerByName(const std::string& name) const {
@@ -283,26 +268,20 @@ const VirtualRectTransform* TableGUI::GetBetChipsLayerByIndex(int index) const {
 }
 
 VirtualButtonObjectPtr TableGUI::GetBetPosHighlightPanelsByName(const std::string& name) const {
-    return tableGUIScriptableObject
-               ? FirstNamed(tableGUIScriptableObject->BetPosHighlightPanels, name)
-               : nullptr;
+    return tableGUIScriptableObject ? FirstNamed(tableGUIScriptableObject->BetPosHighlightPanels, name) : nullptr;
 }
 
 VirtualButtonObjectPtr TableGUI::GetBetPosHighlightPanelsByIndex(int index) const {
-    return tableGUIScriptableObject
-               ? AtIndex(tableGUIScriptableObject->BetPosHighlightPanels, index)
-               : nullptr;
+    return tableGUIScriptableObject ? AtIndex(tableGUIScriptableObject->BetPosHighlightPanels, index) : nullptr;
 }
 
-std::optional<glm::vec2> TableGUI::ScreenPointOfSpot(const std::string& key,
-                                                     const engine::Camera& cam) const {
+std::optional<glm::vec2> TableGUI::ScreenPointOfSpot(const std::string& key, const engine::Camera& cam) const {
     if (!tableGUIScriptableObject) return std::nullopt;
     return Scripts::ScreenPointOfSpot(*tableGUIScriptableObject, key, ReferencePose(), cam);
 }
 
-std::optional<glm::vec2> ScreenPointOfSpot(const TableGUIScriptableObject& layout,
-                                           const std::string& key, const FeltPose& felt,
-                                           const engine::Camera& camera) {
+std::optional<glm::vec2> ScreenPointOfSpot(const TableGUIScriptableObject& layout, const std::string& key,
+                                           const FeltPose& felt, const engine::Camera& camera) {
     const VirtualRectTransform* spot = nullptr;
     if (auto b = FirstNamed(layout.LinesButtonLayer, key)) spot = &b->virtualRectTransform;
     if (!spot) {
@@ -313,8 +292,7 @@ std::optional<glm::vec2> ScreenPointOfSpot(const TableGUIScriptableObject& layou
             }
     }
     if (!spot) return std::nullopt;
-    const glm::vec3 screen =
-        camera.WorldToScreenPoint(felt.LocalToWorld(glm::vec2(spot->localPosition)));
+    const glm::vec3 screen = camera.WorldToScreenPoint(felt.LocalToWorld(glm::vec2(spot->localPosition)));
     if (!(screen.z > 0.0f)) return std::nullopt;
     return glm::vec2(screen.x, screen.y);
 }

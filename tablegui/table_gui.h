@@ -48,7 +48,7 @@ public:
     engine::Event<TableGUI*, const OnButtonClickEventArg&> OnLinesButtonLayerButtonClickEvent;
 
     TableGUIScriptableObjectDatabasePtr tableGUIScriptableObjectDatabase;
-    TableGUIScriptableObjectPtr tableGUIScriptableObject;  // the scene's layout (run-time copy)
+    TableGUIScriptableObjectPtr tableGUIScriptableObject;                // the scene's layout (run-time copy)
     engine::ObjectRef<engine::GameObject> canvasRefParentRectTransform;  // reference rectangle
     engine::ObjectRef<engine::Camera> camera;
     float HighlightingFadeSpeed = 1.0f;
@@ -71,16 +71,14 @@ public:
     // An overlay image for a spot under the reference rectangle: named like the spot, at its
     // place, sized like it, showing its picture, tinted with its Disabled colour, touchable
     // only with raycastActive.
-    engine::GameObject* InstantiateImage(const VirtualButtonObject& virtualButtonObject,
-                                         bool raycastActive);
+    engine::GameObject* InstantiateImage(const VirtualButtonObject& virtualButtonObject, bool raycastActive);
 
     // The felt's pose as the reference rectangle holds it (the default felt without one).
     FeltPose ReferencePose() const;
 
     // Where a spot's centre appears on screen through camera, as a player would aim at it;
     // none for an unknown name or a centre behind the camera.
-    std::optional<glm::vec2> ScreenPointOfSpot(const std::string& key,
-                                               const engine::Camera& camera) const;
+    std::optional<glm::vec2> ScreenPointOfSpot(const std::string& key, const engine::Camera& camera) const;
 
     // The hit test of one frame: only a press that starts this frame is tested.
     void MouseRaycast();
@@ -109,8 +107,7 @@ private:
 };
 
 // Where a spot's centre appears on screen (for scripted players and tests).
-std::optional<glm::vec2> ScreenPointOfSpot(const TableGUIScriptableObject& layout,
-                                           const std::string& key, const FeltPose& felt,
-                                           const engine::Camera& camera);
+std::optional<glm::vec2> ScreenPointOfSpot(const TableGUIScriptableObject& layout, const std::string& key,
+                                           const FeltPose& felt, const engine::Camera& camera);
 
 }  // namespace Zarnix::Scripts

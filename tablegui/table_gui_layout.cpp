@@ -2,8 +2,7 @@
 
 namespace Zarnix::Scripts {
 
-TableGUIScriptableObjectPtr TableGUIScriptableObjectDatabase::ChooseFor(
-    const std::string& sceneName) const {
+TableGUIScriptableObjectPtr TableGUIScriptableObjectDatabase::ChooseFor(const std::string& sceneName) const {
     TableGUIScriptableObjectPtr chosen;
     for (const auto& entry : _tableGUIType) {
         if (!entry.FilterByScene) continue;

@@ -10,7 +10,7 @@ namespace Zarnix::Scripts {
 
 class TableGUIScriptableObject {
 public:
-    std::vector<VirtualRectTransform> BetChipsLayer;           // where chip piles lie
+    std::vector<VirtualRectTransform> BetChipsLayer;            // where chip piles lie
     std::vector<VirtualButtonObjectPtr> BetPosHighlightPanels;  // highlight panels of the spots
     std::vector<VirtualButtonObjectPtr> LinesButtonLayer;       // touchable spots, layout order
 

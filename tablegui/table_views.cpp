@@ -21,13 +21,9 @@ glm::quat TableView::rotation() const {
 
 glm::vec3 TableView::eulerAngles() const { return engine::QuatToEuler(rotation()); }
 
-TableView BettingView() {
-    return {"betting", {0.0f, kFeltHeight + 1.45f, 0.62f}, {0.0f, kFeltHeight, 0.04f}, 50.0f};
-}
+TableView BettingView() { return {"betting", {0.0f, kFeltHeight + 1.45f, 0.62f}, {0.0f, kFeltHeight, 0.04f}, 50.0f}; }
 
-TableView DiceView() {
-    return {"dice", {0.0f, kFeltHeight + 0.55f, 0.05f}, {0.0f, kFeltHeight, -0.33f}, 45.0f};
-}
+TableView DiceView() { return {"dice", {0.0f, kFeltHeight + 0.55f, 0.05f}, {0.0f, kFeltHeight, -0.33f}, 45.0f}; }
 
 TableView AnimationView() {
     return {"animation", {0.35f, kFeltHeight + 0.62f, 1.05f}, {0.0f, kFeltHeight, -0.05f}, 55.0f};

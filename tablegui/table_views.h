@@ -14,7 +14,7 @@
 
 namespace Zarnix::Scripts {
 
-inline constexpr float kFeltHeight = 0.78f;          // world y of the felt
+inline constexpr float kFeltHeight = 0.78f;  // world y of the felt
 inline constexpr float kWorldPerReferenceUnit = 0.001f;
 
 FeltPose DefaultFeltPose();
@@ -22,8 +22,8 @@ FeltPose DefaultFeltPose();
 struct TableView {
     const char* name;
     glm::vec3 position;
-    glm::vec3 lookAt;       // a point the camera looks at
-    float fieldOfView;      // vertical, degrees
+    glm::vec3 lookAt;   // a point the camera looks at
+    float fieldOfView;  // vertical, degrees
     // The camera's rotation in the engine's convention (looking at lookAt, world up).
     glm::quat rotation() const;
     // The same as Euler angles (degrees, the engine's yaw / pitch / roll order).

@@ -15,7 +15,7 @@ namespace Zarnix::Scripts {
 using VirtualColor = engine::Color;  // RGBA, 0..1
 
 struct VirtualImage {
-    std::string sprite;                        // picture name; empty: none
+    std::string sprite;                          // picture name; empty: none
     VirtualColor Color{1.0f, 1.0f, 1.0f, 0.0f};  // the spot's highlight colour on the table
 };
 

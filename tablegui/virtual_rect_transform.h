@@ -26,9 +26,9 @@ struct VirtualRect {
 
 struct VirtualRectTransform {
     std::string name;
-    glm::vec3 position{0.0f};                        // world
-    glm::vec3 localPosition{0.0f};                   // centre, in the reference rectangle
-    glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};      // world
+    glm::vec3 position{0.0f};                    // world
+    glm::vec3 localPosition{0.0f};               // centre, in the reference rectangle
+    glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};  // world
     glm::quat LocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
     VirtualRect rect;
     glm::vec3 localScale{1.0f};

@@ -32,7 +32,8 @@ void Call(const F& hook) {
 
 // Why a request gave nothing usable, for the log (never its headers: they hold the key).
 std::string Failure(const WebRequest& r) {
-    return r.method() + " " + r.url() + ": " + (r.isNetworkError() ? r.error() : "HTTP " + std::to_string(r.responseCode()));
+    return r.method() + " " + r.url() + ": " +
+           (r.isNetworkError() ? r.error() : "HTTP " + std::to_string(r.responseCode()));
 }
 
 }  // namespace
@@ -134,20 +135,22 @@ engine::Routine CoreWebAPI::RigsterUser() {
 engine::Routine CoreWebAPI::UpdateUserSession() {
     if (LocalPlayer::serverID.empty()) co_return;
     Call(hooks.SaveRewardData);
-    auto request =
-        WebRequest::Patch(urlUpdateSession + PercentEncode(LocalPlayer::serverID), json::ToJson(webapi::SessionFromProfile()));
+    auto request = WebRequest::Patch(urlUpdateSession + PercentEncode(LocalPlayer::serverID),
+                                     json::ToJson(webapi::SessionFromProfile()));
     JsonHeader(request);
     WithAccountKey(request);
     ++uploadsInFlight_;
     co_await request.SendWebRequest();
     --uploadsInFlight_;
-    if (request.isNetworkError() || request.isHttpError()) GameVar::LogString("session upload failed: " + Failure(request));
+    if (request.isNetworkError() || request.isHttpError())
+        GameVar::LogString("session upload failed: " + Failure(request));
 }
 
 engine::Routine CoreWebAPI::Update_Player_Info() { co_await UpdateUserSession(); }
 
 engine::Routine CoreWebAPI::CheckServerHasFBID() {
-    co_await CheckServerAccount(urlGetServerID + PercentEncode(LocalPlayer::facebookID), "You have logged in with FaceBook");
+    co_await CheckServerAccount(urlGetServerID + PercentEncode(LocalPlayer::facebookID),
+                                "You have logged in with FaceBook");
 }
 
 engine::Routine CoreWebAPI::CheckServerHasAppleId() {
@@ -286,8 +289,8 @@ engine::Routine CoreWebAPI::ConsumeGift(std::string comsumedGiftID) {
 }
 
 engine::Routine CoreWebAPI::SubmitFeekback(std::string feedbackMessage) {
-    webapi::FeedbackPayload f{webapi::kAppId, LocalPlayer::serverID, LocalPlayer::name, std::move(feedbackMessage), "",
-                              "Android", "1"};
+    webapi::FeedbackPayload f{
+        webapi::kAppId, LocalPlayer::serverID, LocalPlayer::name, std::move(feedbackMessage), "", "Android", "1"};
     auto request = WebRequest::Post(urlFeedback, json::ToJson(f));
     JsonHeader(request);
     WithAccountKey(request);

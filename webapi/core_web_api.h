@@ -31,13 +31,13 @@ namespace sicbo {
 // What the client asks of screens that belong to later modules; each module sets its own.
 // An unset hook is skipped.
 struct CoreWebAPIHooks {
-    std::function<void()> SaveRewardData;    // rewards track -> the profile's reward texts
-    std::function<void()> ReloadRewardData;  // GetRewardData and the rewards panel's InitilizerewardData
-    std::function<void()> UpdateSceneUI;     // refresh of the home screen
-    std::function<void(const std::string&)> ShowDialog;           // one OK, removed after its usual time
+    std::function<void()> SaveRewardData;                // rewards track -> the profile's reward texts
+    std::function<void()> ReloadRewardData;              // GetRewardData and the rewards panel's InitilizerewardData
+    std::function<void()> UpdateSceneUI;                 // refresh of the home screen
+    std::function<void(const std::string&)> ShowDialog;  // one OK, removed after its usual time
     std::function<void(const std::string&, float)> ShowHomeToast;  // text, seconds
-    std::function<void()> CloseGameConnection;  // the game-server socket
-    std::function<void()> SendPlayerInfo;       // the home scene's player info to the game server
+    std::function<void()> CloseGameConnection;                     // the game-server socket
+    std::function<void()> SendPlayerInfo;                          // the home scene's player info to the game server
     std::function<void(const webapi::DashboardHeader&)> OnSocialRankeingLeaderBoard;
     std::function<void(const webapi::DashboardHeader&)> OnSocialTournmentRankeingLeaderBoard;
 };

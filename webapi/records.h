@@ -28,12 +28,11 @@ struct DailyTaskTexts {
     std::string _previoustask4complete;
 };
 
-#define SICBO_WEBAPI_DAILY_TASK_KEYS                                                          \
-    _dailybettask1, _dailywintask1, _dailyroundtask2, _dailybetspottask3, _dailybetunlocktask4, \
-        _task1completed, _task2completed, _task3completed, _task4completed, _collectedtask1,    \
-        _collectedtask2, _collectedtask3, _collectedtask4, _language, _activetask1,             \
-        _activetask2, _activetask3, _activetask4, _previoustask4number, _dailytaskreward1,      \
-        _dailytaskreward2, _dailytaskreward3, _dailytaskreward4, _previoustask4complete
+#define SICBO_WEBAPI_DAILY_TASK_KEYS                                                                              \
+    _dailybettask1, _dailywintask1, _dailyroundtask2, _dailybetspottask3, _dailybetunlocktask4, _task1completed,  \
+        _task2completed, _task3completed, _task4completed, _collectedtask1, _collectedtask2, _collectedtask3,     \
+        _collectedtask4, _language, _activetask1, _activetask2, _activetask3, _activetask4, _previoustask4number, \
+        _dailytaskreward1, _dailytaskreward2, _dailytaskreward3, _dailytaskreward4, _previoustask4complete
 
 // ---- sent by the client ----
 
@@ -46,10 +45,9 @@ struct UserSession : DailyTaskTexts {
     std::string avatar_id, multibalance;
     std::string _rewardprevious, _rewardsatus, _rewarddata, userstats;
 };
-SICBO_JSON_RECORD(UserSession, username, email, wincount, losecount, balance, appid, platform,
-                  gameplayedOffline, gameplayedonline, gameplayedpractice, level, deviceid,
-                  levelprogress, login_count, userid, avatar_id, multibalance, _rewardprevious,
-                  _rewardsatus, _rewarddata, userstats, SICBO_WEBAPI_DAILY_TASK_KEYS)
+SICBO_JSON_RECORD(UserSession, username, email, wincount, losecount, balance, appid, platform, gameplayedOffline,
+                  gameplayedonline, gameplayedpractice, level, deviceid, levelprogress, login_count, userid, avatar_id,
+                  multibalance, _rewardprevious, _rewardsatus, _rewarddata, userstats, SICBO_WEBAPI_DAILY_TASK_KEYS)
 
 // A gift of chips (giftname = the amount) or a request for chips (giftname "0", type 3).
 struct Gift {
@@ -85,11 +83,10 @@ struct RegisterUserPayload : DailyTaskTexts {
     std::string _rewardprevious, _rewardsatus, _rewarddata, userstats, multibalance;
     std::string apikey;
 };
-SICBO_JSON_RECORD(RegisterUserPayload, appid, balance, current_login_at, email, gameplayedOffline,
-                  gameplayedonline, gameplayedpractice, id, last_login_at, level, login_count,
-                  wincount, losecount, userid, username, wins, platform, _rewardprevious,
-                  _rewardsatus, _rewarddata, userstats, multibalance, SICBO_WEBAPI_DAILY_TASK_KEYS,
-                  apikey)
+SICBO_JSON_RECORD(RegisterUserPayload, appid, balance, current_login_at, email, gameplayedOffline, gameplayedonline,
+                  gameplayedpractice, id, last_login_at, level, login_count, wincount, losecount, userid, username,
+                  wins, platform, _rewardprevious, _rewardsatus, _rewarddata, userstats, multibalance,
+                  SICBO_WEBAPI_DAILY_TASK_KEYS, apikey)
 
 struct UserRegistrationHeader {
     std::string message;
@@ -109,9 +106,9 @@ struct DashboardPayload {
     json::Json platform = "";
     std::string userid, username, wins, userstats, avatar_id, multibalance;
 };
-SICBO_JSON_RECORD(DashboardPayload, appid, balance, current_login_at, email, gameplayedOffline,
-                  gameplayedonline, gameplayedpractice, id, last_login_at, level, login_count,
-                  platform, userid, username, wins, userstats, avatar_id, multibalance)
+SICBO_JSON_RECORD(DashboardPayload, appid, balance, current_login_at, email, gameplayedOffline, gameplayedonline,
+                  gameplayedpractice, id, last_login_at, level, login_count, platform, userid, username, wins,
+                  userstats, avatar_id, multibalance)
 
 struct DashboardHeader {
     std::string message;  // global boards: the caller's own rank

@@ -98,14 +98,15 @@ std::optional<std::string> ApplyServerProfile(const RegisterUserPayload& a) {
     const int64_t level = r.Int64("level", a.level);
     const int32_t active[4] = {r.Int32("_activetask1", a._activetask1), r.Int32("_activetask2", a._activetask2),
                                r.Int32("_activetask3", a._activetask3), r.Int32("_activetask4", a._activetask4)};
-    const bool collected[4] = {r.Bool("_collectedtask1", a._collectedtask1), r.Bool("_collectedtask2", a._collectedtask2),
-                               r.Bool("_collectedtask3", a._collectedtask3), r.Bool("_collectedtask4", a._collectedtask4)};
-    const bool completed[4] = {r.Bool("_task1completed", a._task1completed), r.Bool("_task2completed", a._task2completed),
-                               r.Bool("_task3completed", a._task3completed), r.Bool("_task4completed", a._task4completed)};
-    const int64_t reward[4] = {r.Int64("_dailytaskreward1", a._dailytaskreward1),
-                               r.Int64("_dailytaskreward2", a._dailytaskreward2),
-                               r.Int64("_dailytaskreward3", a._dailytaskreward3),
-                               r.Int64("_dailytaskreward4", a._dailytaskreward4)};
+    const bool collected[4] = {
+        r.Bool("_collectedtask1", a._collectedtask1), r.Bool("_collectedtask2", a._collectedtask2),
+        r.Bool("_collectedtask3", a._collectedtask3), r.Bool("_collectedtask4", a._collectedtask4)};
+    const bool completed[4] = {
+        r.Bool("_task1completed", a._task1completed), r.Bool("_task2completed", a._task2completed),
+        r.Bool("_task3completed", a._task3completed), r.Bool("_task4completed", a._task4completed)};
+    const int64_t reward[4] = {
+        r.Int64("_dailytaskreward1", a._dailytaskreward1), r.Int64("_dailytaskreward2", a._dailytaskreward2),
+        r.Int64("_dailytaskreward3", a._dailytaskreward3), r.Int64("_dailytaskreward4", a._dailytaskreward4)};
     const int64_t dailybet = r.Int64("_dailybettask1", a._dailybettask1);
     const int64_t dailywin = r.Int64("_dailywintask1", a._dailywintask1);
     const bool unlock4 = r.Bool("_dailybetunlocktask4", a._dailybetunlocktask4);

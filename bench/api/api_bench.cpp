@@ -102,14 +102,21 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
-        if (a == "--accounts") o.accounts = std::max(1, std::atoi(v.c_str()));
-        else if (a == "--clients") o.clients = std::max(1, std::atoi(v.c_str()));
-        else if (a == "--seconds") o.seconds = std::max(0.2, std::atof(v.c_str()));
-        else if (a == "--board-size") o.boardSize = std::max(1, std::atoi(v.c_str()));
-        else if (a == "--db") o.db = v;
-        else if (a == "--data") o.data = v;
+        if (a == "--accounts")
+            o.accounts = std::max(1, std::atoi(v.c_str()));
+        else if (a == "--clients")
+            o.clients = std::max(1, std::atoi(v.c_str()));
+        else if (a == "--seconds")
+            o.seconds = std::max(0.2, std::atof(v.c_str()));
+        else if (a == "--board-size")
+            o.boardSize = std::max(1, std::atoi(v.c_str()));
+        else if (a == "--db")
+            o.db = v;
+        else if (a == "--data")
+            o.data = v;
         else {
-            std::cerr << "usage: api_bench [--accounts N] [--clients N] [--seconds S] [--board-size N] [--db URL] [--data DIR]\n";
+            std::cerr << "usage: api_bench [--accounts N] [--clients N] [--seconds S] [--board-size N] [--db URL] "
+                         "[--data DIR]\n";
             return 2;
         }
     }

@@ -121,8 +121,9 @@ void Player::Start(const tcp::endpoint& endpoint) {
             self->shared.opened++;
             self->Read();
             std::string id = "p" + std::to_string(self->index);
-            self->Send(R"({"type":"set_player_info","server_id":")" + id + R"(","fb_id":"","name":"Load )" + id +
-                       R"(","balance":1000000000000,"level":10,"avatar_id":-1,"timestamp":"2024-05-01 10:00:00"}<EOF>)");
+            self->Send(
+                R"({"type":"set_player_info","server_id":")" + id + R"(","fb_id":"","name":"Load )" + id +
+                R"(","balance":1000000000000,"level":10,"avatar_id":-1,"timestamp":"2024-05-01 10:00:00"}<EOF>)");
         });
     });
 }
@@ -172,7 +173,8 @@ void Player::OnMessage(std::string_view text) {
         size_t at = text.find(R"("TOKEN":"p)");
         if (at == std::string_view::npos) return;
         int sender = 0;
-        for (size_t i = at + 10; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) sender = sender * 10 + (text[i] - '0');
+        for (size_t i = at + 10; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            sender = sender * 10 + (text[i] - '0');
         int slot = -1;
         for (int m = 0; m < 4; ++m)
             if (mates[m] == sender) slot = m;
@@ -300,7 +302,9 @@ int main(int argc, char** argv) {
     }
     WaitUntil([&] { return collected == o.players; }, 10);
     std::sort(all.begin(), all.end());
-    auto pct = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(q * all.size()))] / 1e6; };
+    auto pct = [&](double q) {
+        return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(q * all.size()))] / 1e6;
+    };
     double perConnKiB = rssBefore > 0 && rssLoaded > 0 ? double(rssLoaded - rssBefore) / o.players : -1;
     std::printf(
         "{\"players\":%d,\"rooms\":%d,\"seconds\":%.2f,\"bets\":%llu,\"relays\":%llu,\"messages_per_s\":%.0f,"

@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
     Stats busy = Measure(*ctx, frames, [&] { table.Draw(r3d, batch, ctx->width(), ctx->height()); });
     std::printf("%-12s median %7.2f ms   p99 %7.2f ms   mean %7.2f ms   cpu %7.2f ms/frame\n", "empty frame",
                 empty.median, empty.p99, empty.mean, empty.cpuPerFrame);
-    std::printf("%-12s median %7.2f ms   p99 %7.2f ms   mean %7.2f ms   cpu %7.2f ms/frame   (%d 3D draws, %d 2D batches)\n",
-                "busy table", busy.median, busy.p99, busy.mean, busy.cpuPerFrame, r3d.drawCalls(), batch.drawCalls());
+    std::printf(
+        "%-12s median %7.2f ms   p99 %7.2f ms   mean %7.2f ms   cpu %7.2f ms/frame   (%d 3D draws, %d 2D batches)\n",
+        "busy table", busy.median, busy.p99, busy.mean, busy.cpuPerFrame, r3d.drawCalls(), batch.drawCalls());
     std::printf("busy / empty: median %.1fx\n", busy.median / std::max(empty.median, 1e-3));
     if (argc > 4) {
         ctx->BeginFrame();

@@ -111,9 +111,11 @@ int main(int argc, char** argv) {
             fe->EndFrame();
         };
         const char* threads = std::getenv("LP_NUM_THREADS");
-        std::printf("render_multi_bench: %s, 1280x720, %d frames, LP_NUM_THREADS=%s, view %s, %d places with chips, %d chips drawn, %d meshes drawn\n",
-                    fe->context().description().c_str(), frames, threads ? threads : "(all cores)", ui->currentView.c_str(),
-                    placesWithChips, chipsDrawn, meshes);
+        std::printf(
+            "render_multi_bench: %s, 1280x720, %d frames, LP_NUM_THREADS=%s, view %s, %d places with chips, %d chips "
+            "drawn, %d meshes drawn\n",
+            fe->context().description().c_str(), frames, threads ? threads : "(all cores)", ui->currentView.c_str(),
+            placesWithChips, chipsDrawn, meshes);
         const Stats empty = MeasureMs(frames, [&] {
             fe->BeginFrame();
             fe->renderer3d().Clear({0, 0, 0, 1});

@@ -100,9 +100,10 @@ int main(int argc, char** argv) {
         fe->Screenshot().WritePng((fs::path(shots) / name).string());
     };
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("render_scene_bench: %s, 1280x720, %d frames, LP_NUM_THREADS=%s, %lld staked on %d spots, %d meshes drawn\n",
-                fe->context().description().c_str(), frames, threads ? threads : "(all cores)",
-                static_cast<long long>(table->totalbetvalue), spots, meshes);
+    std::printf(
+        "render_scene_bench: %s, 1280x720, %d frames, LP_NUM_THREADS=%s, %lld staked on %d spots, %d meshes drawn\n",
+        fe->context().description().c_str(), frames, threads ? threads : "(all cores)",
+        static_cast<long long>(table->totalbetvalue), spots, meshes);
 
     const Stats empty = MeasureMs(frames, [&] {
         fe->BeginFrame();
@@ -128,7 +129,8 @@ int main(int argc, char** argv) {
     save("bench-overlays.png");
     for (const auto& [key, colour] : lit) table->SetLineColor(key, colour);
     for (size_t i = 1; i < 20; i += 2)
-        if (auto spot = table->tableGUI->GetLinesButtonLayerByName(std::string(sicbo::rules::kBetKeys[(i * 3) % sicbo::rules::kBetCount])))
+        if (auto spot = table->tableGUI->GetLinesButtonLayerByName(
+                std::string(sicbo::rules::kBetKeys[(i * 3) % sicbo::rules::kBetCount])))
             spot->Interactable(true);
 
     // The roll: to the dice view, until the dice are in the air over the felt.
@@ -136,12 +138,14 @@ int main(int argc, char** argv) {
     player.Click("RollButton");
     const auto* ui = sicbo::OfflineSceneUI3D::instance;
     const auto* manager = sicbo::OfflineSceneManager3D::instance;
-    const bool inAir = player.WaitUntil([&] {
-        if (!ui || ui->currentView != "dice" || !manager) return false;
-        for (const engine::Animator* die : manager->diceAnimators)
-            if (!die || die->currentState() != "Air") return false;
-        return glm::distance(ui->camera()->transform()->position(), ui->diceViewPos) < 1e-3f;
-    }, 20.0);
+    const bool inAir = player.WaitUntil(
+        [&] {
+            if (!ui || ui->currentView != "dice" || !manager) return false;
+            for (const engine::Animator* die : manager->diceAnimators)
+                if (!die || die->currentState() != "Air") return false;
+            return glm::distance(ui->camera()->transform()->position(), ui->diceViewPos) < 1e-3f;
+        },
+        20.0);
     if (!inAir) {
         std::fprintf(stderr, "the dice never took off in the dice view\n");
         return 1;

@@ -30,7 +30,6 @@ namespace {
 
 constexpr double kFps = 40.0;
 
-
 // Frame times in microseconds.
 using Stats = sicbo::bench::FrameStats;
 using sicbo::bench::Summarise;
@@ -109,8 +108,8 @@ int main(int argc, char** argv) {
 
     const Stats table = Summarise(tableFrames);
     const Stats empty = Summarise(emptyFrames);
-    std::printf("single-player rounds: %d rounds, %zu frames at %.0f fps (%.1f s of game time)\n", rounds,
-                table.frames, kFps, static_cast<double>(table.frames) / kFps);
+    std::printf("single-player rounds: %d rounds, %zu frames at %.0f fps (%.1f s of game time)\n", rounds, table.frames,
+                kFps, static_cast<double>(table.frames) / kFps);
     std::printf("%-22s %12s %12s %12s\n", "scene", "mean us", "p99 us", "max us");
     std::printf("%-22s %12.2f %12.2f %12.2f\n", "SinglePlayerScene3D", table.mean, table.p99, table.max);
     std::printf("%-22s %12.2f %12.2f %12.2f\n", "empty scene", empty.mean, empty.p99, empty.max);

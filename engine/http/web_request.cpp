@@ -82,7 +82,8 @@ private:
         });
         resolver_.async_resolve(target_.host, target_.port,
                                 [self = shared_from_this()](beast::error_code ec, tcp::resolver::results_type r) {
-                                    if (ec) return self->Fail("cannot resolve " + self->target_.host + ": " + ec.message());
+                                    if (ec)
+                                        return self->Fail("cannot resolve " + self->target_.host + ": " + ec.message());
                                     self->Connect(r);
                                 });
     }
@@ -214,9 +215,7 @@ WebRequest WebRequest::Patch(std::string url, std::string body) {
     return WebRequest("PATCH", std::move(url), std::move(body), Kind::Text);
 }
 WebRequest WebRequest::GetPicture(std::string url) { return WebRequest("GET", std::move(url), "", Kind::Picture); }
-WebRequest WebRequest::GetAudioMpeg(std::string url) {
-    return WebRequest("GET", std::move(url), "", Kind::AudioMpeg);
-}
+WebRequest WebRequest::GetAudioMpeg(std::string url) { return WebRequest("GET", std::move(url), "", Kind::AudioMpeg); }
 
 void WebRequest::SetRequestHeader(const std::string& name, const std::string& value) {
     state_->headers.emplace_back(name, value);
@@ -252,14 +251,16 @@ const AsyncOperation& WebRequest::SendWebRequest() {
     req.set(http::field::user_agent, "sicbo");
     req.set(http::field::connection, "close");
     for (const auto& [name, value] : state->headers) req.set(name, value);
-    if (state->kind == Kind::Picture && req.find(http::field::accept) == req.end()) req.set(http::field::accept, "image/*");
-    if (state->kind == Kind::AudioMpeg && req.find(http::field::accept) == req.end()) req.set(http::field::accept, "audio/mpeg");
+    if (state->kind == Kind::Picture && req.find(http::field::accept) == req.end())
+        req.set(http::field::accept, "image/*");
+    if (state->kind == Kind::AudioMpeg && req.find(http::field::accept) == req.end())
+        req.set(http::field::accept, "audio/mpeg");
     if (state->method != "GET") {
         req.body() = state->body;
         req.prepare_payload();
     }
-    double timeout = state->timeout > 0 ? state->timeout
-                                        : sicbo::Settings::Global().GetDouble("client.httpTimeoutSeconds", 30.0);
+    double timeout =
+        state->timeout > 0 ? state->timeout : sicbo::Settings::Global().GetDouble("client.httpTimeoutSeconds", 30.0);
     if (timeout <= 0) timeout = 30.0;
     auto exchange = std::make_shared<Exchange>(std::move(*target), std::move(req), timeout, done);
     state->exchange = exchange;

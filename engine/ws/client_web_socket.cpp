@@ -124,8 +124,7 @@ std::string WebSocketTask::error() const {
 // ---------------------------------------------------------------- client
 
 struct ClientWebSocket::Impl : std::enable_shared_from_this<Impl> {
-    Impl()
-        : strand(asio::make_strand(NetworkContext())), resolver(strand), ws(strand) {}
+    Impl() : strand(asio::make_strand(NetworkContext())), resolver(strand), ws(strand) {}
 
     asio::strand<asio::io_context::executor_type> strand;
     tcp::resolver resolver;
@@ -170,14 +169,17 @@ WebSocketTask ClientWebSocket::ConnectAsync(const std::string& uri) {
                     if (ec2 || impl->disposed) return impl->Fail(task, ec2 ? ec2 : asio::error::operation_aborted);
                     beast::get_lowest_layer(impl->ws).socket().set_option(tcp::no_delay(true), ec2);
                     beast::get_lowest_layer(impl->ws).expires_never();
-                    websocket::stream_base::timeout timeout = websocket::stream_base::timeout::suggested(beast::role_type::client);
+                    websocket::stream_base::timeout timeout =
+                        websocket::stream_base::timeout::suggested(beast::role_type::client);
                     impl->ws.set_option(timeout);
                     impl->ws.read_message_max(0);  // the transport sets its own limit
-                    impl->ws.async_handshake(where.host + ":" + where.port, where.path, [impl, task](beast::error_code ec3) {
-                        if (ec3 || impl->disposed) return impl->Fail(task, ec3 ? ec3 : asio::error::operation_aborted);
-                        impl->state = WebSocketState::Open;
-                        task->Finish(true, {});
-                    });
+                    impl->ws.async_handshake(
+                        where.host + ":" + where.port, where.path, [impl, task](beast::error_code ec3) {
+                            if (ec3 || impl->disposed)
+                                return impl->Fail(task, ec3 ? ec3 : asio::error::operation_aborted);
+                            impl->state = WebSocketState::Open;
+                            task->Finish(true, {});
+                        });
                 });
             });
     });
@@ -193,7 +195,8 @@ WebSocketSendResult ClientWebSocket::Send(std::string_view bytes, WebSocketMessa
     asio::post(impl->strand, [impl, promise, bytes, type, endOfMessage] {
         auto done = [impl, promise, endOfMessage](beast::error_code ec, size_t) {
             if (ec) {
-                if (impl->state == WebSocketState::Open) impl->state = impl->disposed ? WebSocketState::Aborted : WebSocketState::Closed;
+                if (impl->state == WebSocketState::Open)
+                    impl->state = impl->disposed ? WebSocketState::Aborted : WebSocketState::Closed;
                 promise->set_value({false, ec.message()});
                 return;
             }
@@ -219,39 +222,42 @@ WebSocketReceiveResult ClientWebSocket::Receive(uint8_t* buffer, size_t size) {
     auto future = promise->get_future();
     auto impl = impl_;
     asio::post(impl->strand, [impl, promise, buffer, size] {
-        if (impl->state != WebSocketState::Open) return promise->set_value({false, 0, false, WebSocketMessageType::Text, "socket closed"});
+        if (impl->state != WebSocketState::Open)
+            return promise->set_value({false, 0, false, WebSocketMessageType::Text, "socket closed"});
         // Reads until the buffer is full or the message has ended, so a message is handed
         // over in as few pieces as the buffer allows, whatever the frames were.
         auto filled = std::make_shared<size_t>(0);
         auto step = std::make_shared<std::function<void()>>();
         *step = [impl, promise, buffer, size, filled, step] {
-            impl->ws.async_read_some(asio::buffer(buffer + *filled, size - *filled),
-                                     [impl, promise, size, filled, step](beast::error_code ec, size_t n) {
-                WebSocketReceiveResult r;
-                if (ec == websocket::error::closed && *filled == 0) {
-                    impl->state = WebSocketState::Closed;
-                    r.ok = true;
-                    r.endOfMessage = true;
-                    r.messageType = WebSocketMessageType::Close;
-                } else if (ec) {
-                    impl->state = impl->disposed ? WebSocketState::Aborted : WebSocketState::Closed;
-                    r.error = ec.message();
-                } else {
-                    *filled += n;
-                    bool done = impl->ws.is_message_done();
-                    if (!done && *filled < size) return (*step)();
-                    r.ok = true;
-                    r.count = *filled;
-                    r.endOfMessage = done;
-                    r.messageType = impl->ws.got_text() ? WebSocketMessageType::Text : WebSocketMessageType::Binary;
-                }
-                *step = nullptr;  // ends the self-reference
-                promise->set_value(std::move(r));
-            });
+            impl->ws.async_read_some(
+                asio::buffer(buffer + *filled, size - *filled),
+                [impl, promise, size, filled, step](beast::error_code ec, size_t n) {
+                    WebSocketReceiveResult r;
+                    if (ec == websocket::error::closed && *filled == 0) {
+                        impl->state = WebSocketState::Closed;
+                        r.ok = true;
+                        r.endOfMessage = true;
+                        r.messageType = WebSocketMessageType::Close;
+                    } else if (ec) {
+                        impl->state = impl->disposed ? WebSocketState::Aborted : WebSocketState::Closed;
+                        r.error = ec.message();
+                    } else {
+                        *filled += n;
+                        bool done = impl->ws.is_message_done();
+                        if (!done && *filled < size) return (*step)();
+                        r.ok = true;
+                        r.count = *filled;
+                        r.endOfMessage = done;
+                        r.messageType = impl->ws.got_text() ? WebSocketMessageType::Text : WebSocketMessageType::Binary;
+                    }
+                    *step = nullptr;  // ends the self-reference
+                    promise->set_value(std::move(r));
+                });
         };
         (*step)();
     });
-    return WaitFor(future, WebSocketReceiveResult{false, 0, false, WebSocketMessageType::Text, "network thread stopped"});
+    return WaitFor(future,
+                   WebSocketReceiveResult{false, 0, false, WebSocketMessageType::Text, "network thread stopped"});
 }
 
 void ClientWebSocket::Dispose() {

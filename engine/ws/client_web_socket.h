@@ -21,8 +21,8 @@ enum class WebSocketMessageType { Text, Binary, Close };
 const char* ToString(WebSocketState state);
 
 struct WebSocketReceiveResult {
-    bool ok = false;          // false: the receive failed (see error); nothing was received
-    size_t count = 0;         // bytes written into the buffer
+    bool ok = false;   // false: the receive failed (see error); nothing was received
+    size_t count = 0;  // bytes written into the buffer
     bool endOfMessage = false;
     WebSocketMessageType messageType = WebSocketMessageType::Text;
     std::string error;

@@ -10,11 +10,11 @@ bool loaded = false;
 }
 
 bool Load(ProcLoader getProc, const char** missing) {
-#define SICBO_GL_LOAD(type, name)                                    \
-    name = reinterpret_cast<type>(getProc(#name));                   \
-    if (!name) {                                                     \
-        if (missing) *missing = #name;                               \
-        return false;                                                \
+#define SICBO_GL_LOAD(type, name)                  \
+    name = reinterpret_cast<type>(getProc(#name)); \
+    if (!name) {                                   \
+        if (missing) *missing = #name;             \
+        return false;                              \
     }
     SICBO_GL_FUNCTIONS(SICBO_GL_LOAD)
 #undef SICBO_GL_LOAD

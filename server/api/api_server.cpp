@@ -34,7 +34,8 @@ ApiServerConfig ApiConfigFromSettings(const Settings& s) {
     auto limit = [&](const char* burst, const char* perMinute, RateLimit fallback) {
         return RateLimit{s.GetInt(burst, fallback.burst), s.GetDouble(perMinute, fallback.perMinute)};
     };
-    c.api.registrations = limit("server.api.registrationBurst", "server.api.registrationsPerMinute", c.api.registrations);
+    c.api.registrations =
+        limit("server.api.registrationBurst", "server.api.registrationsPerMinute", c.api.registrations);
     c.api.posts = limit("server.api.postBurst", "server.api.postsPerMinute", c.api.posts);
     for (const auto& proxy : s.Get("server.api.trustedProxies")) {
         if (proxy.is_string()) c.api.trustedProxies.push_back(proxy.get<std::string>());

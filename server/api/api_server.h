@@ -20,7 +20,7 @@ struct ApiServerConfig {
     HttpServerOptions http;
     store::StoreConfig store;
     ApiOptions api;
-    int boardRefreshSeconds = 30;  // reload of the ranking from the store; 0 = never
+    int boardRefreshSeconds = 30;         // reload of the ranking from the store; 0 = never
     std::shared_ptr<SocialCheck> social;  // nullptr: as the settings say
 };
 

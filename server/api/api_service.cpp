@@ -26,7 +26,7 @@ using webapi::kAppId;
 // ---- what the game writes in each field (a text never set is "", and passes) ----
 constexpr int64_t kInt32Max = INT32_MAX;
 constexpr int64_t kInt64Max = INT64_MAX;
-constexpr int64_t kNameBytes = 64;     // "Guest" + the server id, a chosen name (12), a social first name
+constexpr int64_t kNameBytes = 64;      // "Guest" + the server id, a chosen name (12), a social first name
 constexpr int64_t kRecordBytes = 1024;  // each JSON record of the profile; the largest is near 400 bytes
 constexpr int64_t kFeedbackChars = 54;  // the feedback screen sends 11 to 54 characters
 constexpr int64_t kAnswerChars = 1000;  // an operator's answer
@@ -359,8 +359,8 @@ struct ApiService::Impl {
         int64_t wait = 0;
         auto address = ClientAddress(req.peer, req.Header("x-forwarded-for"), options.trustedProxies);
         if (limiter.Take(address, static_cast<double>(Now()), &wait)) return std::nullopt;
-        auto r = Error(429, std::string("too many ") + what + " from this address, try again in " +
-                                std::to_string(wait) + " s");
+        auto r = Error(
+            429, std::string("too many ") + what + " from this address, try again in " + std::to_string(wait) + " s");
         r.headers["Retry-After"] = std::to_string(wait);
         return r;
     }
@@ -549,8 +549,8 @@ struct ApiService::Impl {
         if (!id) return Error(400, "userid must be a server id");
         if (*id != *caller) return Unauthorized();
         if (f.messagetype != "1") return Error(400, "players send messages of type \"1\"");
-        store::FeedbackRecord r{0, *id, f.appid, f.userid, f.name, f.message, f.location, f.language, f.messagetype,
-                                Now()};
+        store::FeedbackRecord r{0,         *id,        f.appid,    f.userid,      f.name,
+                                f.message, f.location, f.language, f.messagetype, Now()};
         store.AddFeedback(r);
         return Done("feedback stored");
     }

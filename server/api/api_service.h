@@ -35,11 +35,11 @@
 namespace sicbo::server {
 
 struct ApiOptions {
-    size_t boardSize = 100;     // rows of a global board, and at most of a friends board
+    size_t boardSize = 100;         // rows of a global board, and at most of a friends board
     size_t giftPageSize = 100;      // gifts in one answer of /sendgift
     size_t feedbackPageSize = 100;  // messages in one answer of /feedbackhistory
-    std::string operatorKey;    // "" disables /operator/reply
-    std::function<int64_t()> now;  // Unix seconds; the system clock when empty
+    std::string operatorKey;        // "" disables /operator/reply
+    std::function<int64_t()> now;   // Unix seconds; the system clock when empty
     // Per address (see ClientAddress): new accounts, and posts of feedback and gifts.
     RateLimit registrations{20, 2};
     RateLimit posts{30, 10};

@@ -67,8 +67,8 @@ FetchResult Exchange(Stream& stream, http::request<http::string_body>& req) {
 
 }  // namespace
 
-FetchResult Fetch(const std::string& method, const std::string& url, const std::string& body,
-                  const HeaderList& headers, int timeoutMs) {
+FetchResult Fetch(const std::string& method, const std::string& url, const std::string& body, const HeaderList& headers,
+                  int timeoutMs) {
     FetchResult out;
     auto u = ParseHttpUrl(url);
     if (!u) {

@@ -17,7 +17,7 @@ struct FetchResult {
     bool ok = false;  // an HTTP answer arrived (whatever its status)
     int status = 0;
     std::string body;
-    std::string error;  // why no answer arrived
+    std::string error;                                // why no answer arrived
     std::map<std::string, std::string> headers = {};  // of the answer, names in lower case
 };
 

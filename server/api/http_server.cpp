@@ -57,10 +57,11 @@ private:
             return Close();
         }
         if (ec == http::error::body_limit) {
-            return Send(Make(413, ErrorBody("request body too large (limit " + std::to_string(options_.maxBodyBytes) +
-                                            " bytes)"),
-                             "application/json", 11),
-                        true);
+            return Send(
+                Make(413,
+                     ErrorBody("request body too large (limit " + std::to_string(options_.maxBodyBytes) + " bytes)"),
+                     "application/json", 11),
+                true);
         }
         if (ec) {
             if (ec.category() == http::make_error_code(http::error::bad_target).category()) {
@@ -105,7 +106,7 @@ private:
     }
 
     static std::shared_ptr<http::response<http::string_body>> Make(int status, std::string body,
-                                                                  const std::string& contentType, unsigned version) {
+                                                                   const std::string& contentType, unsigned version) {
         return Make(HttpResponse{status, std::move(body), contentType}, version);
     }
     static std::shared_ptr<http::response<http::string_body>> Make(HttpResponse out, unsigned version) {
@@ -183,8 +184,9 @@ bool HttpServer::Start(std::string* error) {
     if (!ec) acc.bind(endpoint, ec);
     if (!ec) acc.listen(net::socket_base::max_listen_connections, ec);
     if (ec) {
-        if (error) *error = "cannot listen on " + impl_->options.address + ":" + std::to_string(impl_->options.port) +
-                            ": " + ec.message();
+        if (error)
+            *error = "cannot listen on " + impl_->options.address + ":" + std::to_string(impl_->options.port) + ": " +
+                     ec.message();
         return false;
     }
     impl_->port = acc.local_endpoint().port();

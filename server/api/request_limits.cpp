@@ -75,7 +75,8 @@ bool RateLimiter::Take(const std::string& key, double now, int64_t* retryAfterSe
         return true;
     }
     if (retryAfterSeconds) {
-        *retryAfterSeconds = std::max<int64_t>(1, static_cast<int64_t>(std::ceil((1.0 - b.tokens) * 60.0 / limit_.perMinute)));
+        *retryAfterSeconds =
+            std::max<int64_t>(1, static_cast<int64_t>(std::ceil((1.0 - b.tokens) * 60.0 / limit_.perMinute)));
     }
     return false;
 }

@@ -15,8 +15,8 @@ public:
 
     bool Confirms(store::Identity kind, const std::string& id, const std::string& token) override {
         if (token.empty()) return false;
-        auto reply = Fetch("GET", base_ + "me?fields=id,email&access_token=" + webapi::PercentEncode(token), "", {},
-                           timeoutMs_);
+        auto reply =
+            Fetch("GET", base_ + "me?fields=id,email&access_token=" + webapi::PercentEncode(token), "", {}, timeoutMs_);
         if (!reply.ok || reply.status != 200) {
             std::cerr << "api: social token check failed: "
                       << (reply.ok ? "status " + std::to_string(reply.status) : reply.error) << "\n";

@@ -76,8 +76,8 @@ int BotBrain::PickKey() {
     return 0;
 }
 
-std::optional<BotBet> BotBrain::BetNow(const BotMind& mind, const TableSpec& table, int64_t balance,
-                                       int64_t staked, int secondsLeft) {
+std::optional<BotBet> BotBrain::BetNow(const BotMind& mind, const TableSpec& table, int64_t balance, int64_t staked,
+                                       int secondsLeft) {
     // People bet early and in the middle of the window; the last two seconds are too late
     // for a chip to reach the server in time, so bots leave them too.
     if (!settings_.enabled || mind.sitsOut || secondsLeft <= 2) return std::nullopt;

@@ -38,8 +38,8 @@ public:
 
     void PlanRound(BotMind& mind, int windowSeconds);
     // The chip a bot puts down with secondsLeft on the clock, if any.
-    std::optional<BotBet> BetNow(const BotMind& mind, const TableSpec& table, int64_t balance,
-                                 int64_t staked, int secondsLeft);
+    std::optional<BotBet> BetNow(const BotMind& mind, const TableSpec& table, int64_t balance, int64_t staked,
+                                 int secondsLeft);
     std::optional<int> ChatNow(const BotMind& mind, int secondsLeft) const;
     // Plausible figures for a bot's profile (the request names no bot, so no name, balance or
     // level: the client keeps the ones it shows on the seat).

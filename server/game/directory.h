@@ -53,8 +53,10 @@ public:
     // reach it in the order they were decided. link must be the player's announced
     // connection (a connection that a newer one has replaced is refused); address is the
     // key of the network address it came from (AddressKey), counted against the caps.
-    JoinOutcome JoinPublic(const std::string& roomName, const PlayerInfo& info, LinkPtr link, const std::string& address);
-    JoinOutcome JoinTournament(const std::string& name, const PlayerInfo& info, LinkPtr link, const std::string& address);
+    JoinOutcome JoinPublic(const std::string& roomName, const PlayerInfo& info, LinkPtr link,
+                           const std::string& address);
+    JoinOutcome JoinTournament(const std::string& name, const PlayerInfo& info, LinkPtr link,
+                               const std::string& address);
     JoinOutcome CreatePrivate(const PlayerInfo& info, LinkPtr link, const std::string& address, const ChipSet& chips,
                               int32_t tableIndex);
     JoinOutcome JoinPrivate(const std::string& code, const PlayerInfo& info, LinkPtr link, const std::string& address);
@@ -106,7 +108,7 @@ private:
     std::map<std::string, std::vector<EntryPtr>> tournaments_;
     std::map<std::string, EntryPtr> privateRooms_;  // by code
     std::map<const void*, EntryPtr> byRoom_;
-    SeatMap seatOf_;                                 // server id -> room
+    SeatMap seatOf_;  // server id -> room
     PerAddressCount seatsByAddress_;
     PerAddressCount privateRoomsByAddress_;
     struct Live {

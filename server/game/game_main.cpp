@@ -13,8 +13,9 @@ namespace {
 
 int RunGame(int argc, char** argv) {
     GameServerSettings settings = GameServerSettingsFrom(Settings::Global());
-    CLI::App app{"The game server: multiplayer tables of four seats with timed rounds and bots, over WebSocket "
-                 "(ws://host:port), with GET /metrics on the same port."};
+    CLI::App app{
+        "The game server: multiplayer tables of four seats with timed rounds and bots, over WebSocket "
+        "(ws://host:port), with GET /metrics on the same port."};
     int port = settings.port;
     app.add_option("--port", port, "TCP port (default from server.game.port, 5566)")->check(CLI::Range(0, 65535));
     app.add_option("--address", settings.address, "address to listen on (default from server.game.address)");
@@ -37,7 +38,8 @@ int RunGame(int argc, char** argv) {
         return 1;
     }
     // Scripts that asked for port 0 read the port from this line.
-    std::cout << "listening " << (server.settings().tls.enabled ? "wss" : "ws") << "://" << server.settings().address << ":" << server.port() << std::endl;
+    std::cout << "listening " << (server.settings().tls.enabled ? "wss" : "ws") << "://" << server.settings().address
+              << ":" << server.port() << std::endl;
     server.RunUntilSignalled();
     return 0;
 }

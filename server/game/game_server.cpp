@@ -156,9 +156,8 @@ public:
         });
     }
     void LeftRoom(const void* room) override {
-        asio::dispatch(ws_.get_executor(), [self = this->shared_from_this(), room] {
-            self->shared_.service.OnLeftRoom(*self, room);
-        });
+        asio::dispatch(ws_.get_executor(),
+                       [self = this->shared_from_this(), room] { self->shared_.service.OnLeftRoom(*self, room); });
     }
     void Replaced() override {
         asio::dispatch(ws_.get_executor(), [self = this->shared_from_this()] {
@@ -193,9 +192,11 @@ private:
             shared_.metrics.messagesDropped++;
             ++drops_;
             if (drops_ == 1 || drops_ % 1000 == 0)
-                GameLog("rate limit: dropping messages of " + (announced ? info.server_id : std::string("a connection")));
+                GameLog("rate limit: dropping messages of " +
+                        (announced ? info.server_id : std::string("a connection")));
             if (shared_.settings.rate.closeAfterDrops > 0 && drops_ >= shared_.settings.rate.closeAfterDrops) {
-                GameLog("rate limit: closing the connection of " + (announced ? info.server_id : std::string("a player")));
+                GameLog("rate limit: closing the connection of " +
+                        (announced ? info.server_id : std::string("a player")));
                 buffer_.consume(buffer_.size());
                 return CloseWith(websocket::close_code::policy_error);
             }
@@ -217,7 +218,7 @@ private:
             // Plain connections frame the message themselves into the gathering layer, so a
             // turn's messages to this connection share one send.
             auto& layer = ws_.next_layer();
-            if (!ws_.is_open()) return;  // a close frame went or came: nothing follows it
+            if (!ws_.is_open()) return;                 // a close frame went or came: nothing follows it
             if (!layer.AppendTextFrame(*text)) return;  // the connection failed; its read ends it
             shared_.metrics.messagesOut++;
             if (layer.queuedBytes() > kMaxQueuedBytes) CloseSlowReader();
@@ -443,8 +444,9 @@ struct GameServer::Impl {
             // An address over its cap gets no handshake at all.
             int64_t n = ++metrics.connectionsRefused;
             if (n == 1 || n % 1000 == 0)
-                GameLog("connections from " + key + " over the cap of " + std::to_string(settings.perAddress.connections) +
-                        "; refusing (" + std::to_string(n) + " refused so far)");
+                GameLog("connections from " + key + " over the cap of " +
+                        std::to_string(settings.perAddress.connections) + "; refusing (" + std::to_string(n) +
+                        " refused so far)");
             socket.close(ec);
             return;
         }
@@ -501,7 +503,8 @@ struct GameServer::Impl {
 
 GameServer::GameServer(GameServerSettings settings, DiceSource dice)
     : impl_(std::make_unique<Impl>(std::move(settings), std::move(dice))) {
-    impl_->directory = std::make_unique<Directory>(impl_->settings, [this](RoomConfig c, RoomObserver* o) { return impl_->MakeRoom(std::move(c), o); });
+    impl_->directory = std::make_unique<Directory>(
+        impl_->settings, [this](RoomConfig c, RoomObserver* o) { return impl_->MakeRoom(std::move(c), o); });
     impl_->service = std::make_unique<GameService>(impl_->settings, *impl_->directory, impl_->metrics);
 }
 
@@ -544,8 +547,8 @@ bool GameServer::Start(std::string* error) {
         });
     }
     impl_->running = true;
-    GameLog(std::string(s.tls.enabled ? "wss" : "ws") + "://" + s.address + ":" + std::to_string(impl_->port) + " with " +
-            std::to_string(n) + " threads, " + std::to_string(s.rooms.size()) + " lobby rooms");
+    GameLog(std::string(s.tls.enabled ? "wss" : "ws") + "://" + s.address + ":" + std::to_string(impl_->port) +
+            " with " + std::to_string(n) + " threads, " + std::to_string(s.rooms.size()) + " lobby rooms");
     return true;
 }
 

@@ -44,8 +44,7 @@ bool ReadChips(const json::Json& j, ChipSet& out) {
 
 // A list of tables from settings; an entry that would not make a playable table is skipped
 // with a log line, and a list with nothing usable keeps the defaults.
-std::vector<TableSpec> ReadTables(const json::Json& list, std::vector<TableSpec> defaults,
-                                  std::string_view what) {
+std::vector<TableSpec> ReadTables(const json::Json& list, std::vector<TableSpec> defaults, std::string_view what) {
     if (list.is_null()) return defaults;
     if (!list.is_array()) {
         GameLog(std::string("settings: ") + std::string(what) + " is not a list; using the defaults");
@@ -59,8 +58,8 @@ std::vector<TableSpec> ReadTables(const json::Json& list, std::vector<TableSpec>
         json::ReadField(entry, "min_bet", spec.minBet);
         json::ReadField(entry, "max_bet", spec.maxBet);
         bool chipsOk = ReadChips(entry.value("chips", json::Json()), spec.chips);
-        bool duplicate = std::any_of(tables.begin(), tables.end(),
-                                     [&](const TableSpec& t) { return t.name == spec.name; });
+        bool duplicate =
+            std::any_of(tables.begin(), tables.end(), [&](const TableSpec& t) { return t.name == spec.name; });
         if (!chipsOk || duplicate || !IsPlayableTable(spec)) {
             GameLog(std::string("settings: skipping unusable ") + std::string(what) + " entry " + entry.dump());
             continue;
@@ -121,8 +120,8 @@ GameServerSettings GameServerSettingsFrom(const Settings& settings) {
 
     s.rate.messagesPerSecond = NonNegative(settings, key("rateLimit.messagesPerSecond"), s.rate.messagesPerSecond);
     s.rate.burst = std::max(1.0, NonNegative(settings, key("rateLimit.burst"), s.rate.burst));
-    s.rate.closeAfterDrops =
-        static_cast<int>(std::clamp<int64_t>(settings.GetInt(key("rateLimit.closeAfterDrops"), s.rate.closeAfterDrops), 0, 1 << 30));
+    s.rate.closeAfterDrops = static_cast<int>(
+        std::clamp<int64_t>(settings.GetInt(key("rateLimit.closeAfterDrops"), s.rate.closeAfterDrops), 0, 1 << 30));
 
     s.idleTimeoutSeconds = NonNegative(settings, key("idleTimeoutSeconds"), s.idleTimeoutSeconds);
     s.graceSeconds = NonNegative(settings, key("graceSeconds"), s.graceSeconds);
@@ -147,7 +146,8 @@ GameServerSettings GameServerSettingsFrom(const Settings& settings) {
     s.round.startDelaySeconds = NonNegative(settings, key("round.startDelaySeconds"), s.round.startDelaySeconds);
 
     s.bots.enabled = settings.GetBool(key("bots.enabled"), s.bots.enabled);
-    s.bots.nameCount = static_cast<int>(std::clamp<int64_t>(settings.GetInt(key("bots.nameCount"), s.bots.nameCount), 4, 1000));
+    s.bots.nameCount =
+        static_cast<int>(std::clamp<int64_t>(settings.GetInt(key("bots.nameCount"), s.bots.nameCount), 4, 1000));
     s.bots.betChance = std::clamp(settings.GetDouble(key("bots.betChance"), s.bots.betChance), 0.0, 1.0);
     s.bots.chatChance = std::clamp(settings.GetDouble(key("bots.chatChance"), s.bots.chatChance), 0.0, 1.0);
 
@@ -163,9 +163,10 @@ GameServerSettings GameServerSettingsFrom(const Settings& settings) {
     } else {
         GameLog("settings: server.game.privateRoom is not a playable table; using the defaults");
     }
-    s.maxPrivateRooms = static_cast<int>(std::clamp<int64_t>(settings.GetInt(key("privateRoom.maxOpen"), s.maxPrivateRooms), 1, 1000000));
-    s.maxRoomsPerTournament =
-        static_cast<int>(std::clamp<int64_t>(settings.GetInt(key("maxRoomsPerTournament"), s.maxRoomsPerTournament), 1, 1000000));
+    s.maxPrivateRooms = static_cast<int>(
+        std::clamp<int64_t>(settings.GetInt(key("privateRoom.maxOpen"), s.maxPrivateRooms), 1, 1000000));
+    s.maxRoomsPerTournament = static_cast<int>(
+        std::clamp<int64_t>(settings.GetInt(key("maxRoomsPerTournament"), s.maxRoomsPerTournament), 1, 1000000));
     s.metricsLogSeconds = NonNegative(settings, key("metricsLogSeconds"), s.metricsLogSeconds);
 
     s.tls.enabled = settings.GetBool(key("tls.enabled"), false);

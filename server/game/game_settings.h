@@ -24,17 +24,17 @@ struct TableSpec {
 };
 
 struct RoundTimings {
-    int bettingSeconds = 20;        // CLOCK counts this down, one message per second
-    double rollDelaySeconds = 1.0;  // from the CLOCK of 0 to DICE_ROLLED
+    int bettingSeconds = 20;           // CLOCK counts this down, one message per second
+    double rollDelaySeconds = 1.0;     // from the CLOCK of 0 to DICE_ROLLED
     double settlePauseSeconds = 18.0;  // the clients' roll and payout sequence
     double startDelaySeconds = 2.0;    // from the first player's arrival to the first round
 };
 
 struct BotSettings {
     bool enabled = true;
-    int nameCount = 10;         // bots are named "<SICBO_BOT>" followed by 0 .. nameCount-1
-    double betChance = 0.35;    // chance per second of the window that a bot places a chip
-    double chatChance = 0.04;   // chance per round that a bot says a canned phrase
+    int nameCount = 10;        // bots are named "<SICBO_BOT>" followed by 0 .. nameCount-1
+    double betChance = 0.35;   // chance per second of the window that a bot places a chip
+    double chatChance = 0.04;  // chance per round that a bot says a canned phrase
 };
 
 // Sized from the most a client sends: a re-bet of all 50 spots is 50 messages in one frame,

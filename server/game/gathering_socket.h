@@ -138,11 +138,11 @@ private:
     struct State : std::enable_shared_from_this<State> {
         explicit State(Socket* s) : socket(s) {}
 
-        Socket* socket;  // null once the layer is gone
+        Socket* socket;        // null once the layer is gone
         std::string pending;   // written, not yet handed to a send
         std::string inflight;  // handed to the send under way
         bool sending = false;
-        bool flushPosted = false;  // a send is due at the end of this turn
+        bool flushPosted = false;        // a send is due at the end of this turn
         boost::beast::error_code error;  // the failed send's error; every later write gets it
         std::vector<std::unique_ptr<Waiter>> waiters;
 
@@ -181,10 +181,9 @@ private:
             if (pending.empty()) return Release();
             inflight.swap(pending);
             sending = true;
-            boost::asio::async_write(*socket, boost::asio::buffer(inflight),
-                                     [self = this->shared_from_this()](boost::beast::error_code ec, std::size_t) {
-                                         self->Sent(ec);
-                                     });
+            boost::asio::async_write(
+                *socket, boost::asio::buffer(inflight),
+                [self = this->shared_from_this()](boost::beast::error_code ec, std::size_t) { self->Sent(ec); });
         }
 
         void Sent(boost::beast::error_code ec) {

@@ -14,8 +14,8 @@ struct Metrics {
     std::atomic<int64_t> roundsPlayed{0};
     std::atomic<int64_t> messagesIn{0};
     std::atomic<int64_t> messagesOut{0};
-    std::atomic<int64_t> messagesDropped{0};   // over the rate limit
-    std::atomic<int64_t> messagesIgnored{0};   // malformed, unknown, binary, incomplete
+    std::atomic<int64_t> messagesDropped{0};  // over the rate limit
+    std::atomic<int64_t> messagesIgnored{0};  // malformed, unknown, binary, incomplete
     std::atomic<int64_t> betsAccepted{0};
     std::atomic<int64_t> betsRefused{0};
     std::atomic<int64_t> connectionsClosedByServer{0};

@@ -49,7 +49,8 @@ private:
     // The answer to a join that cannot be made: the join's own reply, with success false and
     // msg, which the client shows as it is.
     void RefuseJoin(Connection& c, const std::string& type, const char* msg);
-    void RoomRequest(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j, std::string_view text);
+    void RoomRequest(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j,
+                     std::string_view text);
     void Invite(Connection& c, const json::Json& j, std::string_view text);
     // A chip put down (the request read by either path); text for the log line.
     void PlaceBet(Connection& c, const LinkPtr& self, std::string_view key, int64_t amount, std::string_view text);

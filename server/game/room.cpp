@@ -17,9 +17,7 @@ namespace R = sicbo::ZuResponse;
 
 constexpr int64_t kMaxAmount = std::numeric_limits<int32_t>::max();
 
-SteadyClock::duration Seconds(double s) {
-    return duration_cast<SteadyClock::duration>(duration<double>(s));
-}
+SteadyClock::duration Seconds(double s) { return duration_cast<SteadyClock::duration>(duration<double>(s)); }
 
 const Text& RoundStartedText() {
     static const Text t = MakeText(net::EnvelopeMessage("ROUND_STARTED"));
@@ -65,16 +63,15 @@ Seat* Room::SeatOf(const std::string& serverId, const PlayerLink* link) {
     return (s && link && s->link.get() == link) ? s : nullptr;
 }
 
-const Seat* Room::FindSeat(const std::string& serverId) const {
-    return const_cast<Room*>(this)->SeatOf(serverId);
-}
+const Seat* Room::FindSeat(const std::string& serverId) const { return const_cast<Room*>(this)->SeatOf(serverId); }
 
 bool Room::IsAdmin(const std::string& serverId) const {
     return config_.kind == RoomKind::Private && !serverId.empty() && serverId == config_.adminServerId;
 }
 
 int Room::humans() const {
-    return static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [](const Seat& s) { return s.occupied && !s.isBot; }));
+    return static_cast<int>(
+        std::count_if(seats_.begin(), seats_.end(), [](const Seat& s) { return s.occupied && !s.isBot; }));
 }
 
 int Room::occupied() const {
@@ -347,7 +344,8 @@ bool Room::Bet(const std::string& serverId, const PlayerLink* link, std::string_
 bool Room::Clear(const std::string& serverId, const PlayerLink* link, std::string_view key) {
     Seat* seat = SeatOf(serverId, link);
     int index = BetKeyIndex(key);
-    if (!seat || phase_ != RoundPhase::Betting || secondsLeft_ <= 0 || index < 0 || seat->stakes[index] <= 0) return false;
+    if (!seat || phase_ != RoundPhase::Betting || secondsLeft_ <= 0 || index < 0 || seat->stakes[index] <= 0)
+        return false;
     seat->balance += seat->stakes[index];
     seat->staked -= seat->stakes[index];
     seat->stakes[index] = 0;

@@ -44,7 +44,7 @@ struct Seat {
     int64_t staked = 0;    // their sum
     bool inRound = false;  // seated when the current round started
     bool betThisRound = false;
-    int idleRounds = 0;    // whole rounds in a row without an accepted bet
+    int idleRounds = 0;  // whole rounds in a row without an accepted bet
     BotMind mind;
 };
 
@@ -52,7 +52,7 @@ struct RoomDeps {
     const GameServerSettings* settings = nullptr;
     RoomObserver* observer = nullptr;
     Metrics* metrics = nullptr;
-    DiceSource dice;        // empty: fair dice
+    DiceSource dice;  // empty: fair dice
     uint64_t botSeed = 0;
 };
 

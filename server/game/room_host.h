@@ -1,7 +1,7 @@
 #pragma once
 // A room with its own sequence of work (its "strand": the one thread that runs it): every
-// operation on the room is posted here and runs there, one at a time, after which the room's timer is set for its next step. The lobby
-// reads the room's seat count without touching the room.
+// operation on the room is posted here and runs there, one at a time, after which the room's timer is set for its next
+// step. The lobby reads the room's seat count without touching the room.
 #include <atomic>
 #include <functional>
 #include <memory>

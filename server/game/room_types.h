@@ -43,11 +43,11 @@ enum class RoomKind { Public, Tournament, Private };
 
 struct RoomConfig {
     RoomKind kind = RoomKind::Public;
-    TableSpec table;             // table.name is the name table_info reports
-    int32_t tableIndex = 0;      // room_index of the join reply (the table's look)
+    TableSpec table;         // table.name is the name table_info reports
+    int32_t tableIndex = 0;  // room_index of the join reply (the table's look)
     bool bots = true;
-    std::string code;            // private rooms: the code players join with
-    std::string adminServerId;   // private rooms: the creator
+    std::string code;           // private rooms: the code players join with
+    std::string adminServerId;  // private rooms: the creator
 };
 
 // Told by a room when it frees a human seat by itself (not on that player's own request) or

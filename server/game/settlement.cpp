@@ -5,7 +5,8 @@
 
 namespace sicbo::server::game {
 
-static_assert(kBetKeyCount == static_cast<int>(sicbo::rules::kBetCount), "the server's stakes follow the rules' catalogue");
+static_assert(kBetKeyCount == static_cast<int>(sicbo::rules::kBetCount),
+              "the server's stakes follow the rules' catalogue");
 
 int BetKeyIndex(std::string_view key) {
     auto parsed = sicbo::rules::ParseBetKey(key);

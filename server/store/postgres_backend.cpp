@@ -62,8 +62,8 @@ public:
                 values[i] = s->c_str();
             }
         }
-        PgResult res(PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
-                                    nullptr, 0));
+        PgResult res(
+            PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
         Check(res.get(), "query");
         std::vector<SqlRow> rows;
         int nrows = PQntuples(res.get()), ncols = PQnfields(res.get());
@@ -98,7 +98,8 @@ private:
         AfterConnect();
     }
     void AfterConnect() {
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
         prepared_.clear();
         if (!schema_.empty()) {
             Execute("CREATE SCHEMA IF NOT EXISTS " + schema_);
@@ -109,7 +110,8 @@ private:
         if (!conn_) Connect();
         if (PQstatus(conn_) == CONNECTION_OK) return;
         PQreset(conn_);
-        if (PQstatus(conn_) != CONNECTION_OK) throw StoreError(std::string("postgresql: connection lost: ") + PQerrorMessage(conn_));
+        if (PQstatus(conn_) != CONNECTION_OK)
+            throw StoreError(std::string("postgresql: connection lost: ") + PQerrorMessage(conn_));
         AfterConnect();
     }
     const std::string& Prepare(const std::string& sql) {
@@ -123,8 +125,8 @@ private:
     void Check(PGresult* res, const char* what) {
         auto status = PQresultStatus(res);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
-        std::string msg = std::string("postgresql: ") + what + ": " +
-                          (res ? PQresultErrorMessage(res) : PQerrorMessage(conn_));
+        std::string msg =
+            std::string("postgresql: ") + what + ": " + (res ? PQresultErrorMessage(res) : PQerrorMessage(conn_));
         const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
         if (state && std::string(state) == "23505") throw UniqueViolation(msg);
         throw StoreError(msg);

@@ -33,15 +33,23 @@ std::string TextAt(const SqlRow& row, size_t i) { return i < row.size() && row[i
 
 Account ToAccount(const SqlRow& r) {
     return Account{IntAt(r, 0), TextAt(r, 1), TextAt(r, 2), TextAt(r, 3), IntAt(r, 4),
-                   IntAt(r, 5), IntAt(r, 6), IntAt(r, 7), TextAt(r, 8)};
+                   IntAt(r, 5), IntAt(r, 6),  IntAt(r, 7),  TextAt(r, 8)};
 }
 GiftRecord ToGift(const SqlRow& r) {
-    return GiftRecord{IntAt(r, 0), TextAt(r, 1), TextAt(r, 2), TextAt(r, 3), TextAt(r, 4), TextAt(r, 5),
-                      static_cast<int32_t>(IntAt(r, 6)), IntAt(r, 7), IntAt(r, 8) != 0, IntAt(r, 9)};
+    return GiftRecord{IntAt(r, 0),
+                      TextAt(r, 1),
+                      TextAt(r, 2),
+                      TextAt(r, 3),
+                      TextAt(r, 4),
+                      TextAt(r, 5),
+                      static_cast<int32_t>(IntAt(r, 6)),
+                      IntAt(r, 7),
+                      IntAt(r, 8) != 0,
+                      IntAt(r, 9)};
 }
 FeedbackRecord ToFeedback(const SqlRow& r) {
-    return FeedbackRecord{IntAt(r, 0),  IntAt(r, 1),  TextAt(r, 2), TextAt(r, 3), TextAt(r, 4), TextAt(r, 5),
-                          TextAt(r, 6), TextAt(r, 7), TextAt(r, 8), IntAt(r, 9)};
+    return FeedbackRecord{IntAt(r, 0),  IntAt(r, 1),  TextAt(r, 2), TextAt(r, 3), TextAt(r, 4),
+                          TextAt(r, 5), TextAt(r, 6), TextAt(r, 7), TextAt(r, 8), IntAt(r, 9)};
 }
 template <class T, class F>
 std::vector<T> MapRows(const std::vector<SqlRow>& rows, F f) {
@@ -184,17 +192,16 @@ private:
 };
 
 bool StoreSession(SqlConnection& c, int64_t accountId, const SessionWrite& s) {
-    return !c.Run("UPDATE accounts SET username = ?, balance = ?, multibalance = ?, profile = ?, updated_at = ? "
-                  "WHERE id = ? RETURNING id",
-                  {s.username, s.balance, s.multibalance, s.profile, s.at, accountId})
+    return !c.Run(
+                 "UPDATE accounts SET username = ?, balance = ?, multibalance = ?, profile = ?, updated_at = ? "
+                 "WHERE id = ? RETURNING id",
+                 {s.username, s.balance, s.multibalance, s.profile, s.at, accountId})
                 .empty();
 }
 
 class SqlStore final : public Store {
 public:
-    explicit SqlStore(SqlBackend backend)
-        : backend_(std::move(backend)),
-          readers_(backend_.connect, backend_.readers) {
+    explicit SqlStore(SqlBackend backend) : backend_(std::move(backend)), readers_(backend_.connect, backend_.readers) {
         if (backend_.singleWriter) writer_ = std::make_unique<ConnectionPool>(backend_.connect, 1);
         auto lease = Writer();
         for (const auto& statement : backend_.dialect.schema) lease->Execute(statement);
@@ -234,9 +241,10 @@ public:
 
     bool AddKey(int64_t accountId, std::string_view keyHash) override {
         auto c = Writer();
-        return !c->Run("INSERT INTO account_keys(key_hash, account_id) SELECT ?, id FROM accounts WHERE id = ? "
-                       "RETURNING account_id",
-                       {std::string(keyHash), accountId})
+        return !c->Run(
+                     "INSERT INTO account_keys(key_hash, account_id) SELECT ?, id FROM accounts WHERE id = ? "
+                     "RETURNING account_id",
+                     {std::string(keyHash), accountId})
                     .empty();
     }
 

@@ -23,8 +23,8 @@ struct StoreError : std::runtime_error {
 struct Account {
     int64_t id = 0;
     std::string username;
-    std::string socialId;  // verified social account linked to it, "" when none
-    std::string email;     // verified e-mail linked to it, "" when none
+    std::string socialId;   // verified social account linked to it, "" when none
+    std::string email;      // verified e-mail linked to it, "" when none
     int64_t createdAt = 0;  // Unix seconds
     int64_t updatedAt = 0;  // last session upload (or creation)
     int64_t balance = 0;

@@ -54,7 +54,8 @@ const DemoRun& Demo() {
         const fs::path dir = fs::temp_directory_path() / ("sicbo-e2e-demo-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         const std::string command = std::string("LP_NUM_THREADS=${LP_NUM_THREADS:-2} SDL_AUDIODRIVER=dummy \"") +
-                                    SICBO_BIN + "\" --demo \"" + dir.string() + "\" --demo-rounds " + std::to_string(kRounds) + " --seed 7 2>&1";
+                                    SICBO_BIN + "\" --demo \"" + dir.string() + "\" --demo-rounds " +
+                                    std::to_string(kRounds) + " --seed 7 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) return r;
         char buffer[4096];
@@ -65,9 +66,12 @@ const DemoRun& Demo() {
             if (line.empty() || line.back() != '\n') continue;
             if (line.front() == '{') {
                 json j = json::parse(line, nullptr, false);
-                if (j.contains("shot")) r.shots.push_back(j);
-                else if (j.contains("summary")) r.summary = j["summary"];
-                else if (j.contains("round")) r.rounds[j["round"].get<int>()] = j;
+                if (j.contains("shot"))
+                    r.shots.push_back(j);
+                else if (j.contains("summary"))
+                    r.summary = j["summary"];
+                else if (j.contains("round"))
+                    r.rounds[j["round"].get<int>()] = j;
             }
             line.clear();
         }
@@ -133,7 +137,8 @@ int CountPips(const Image& img, const json& quad) {
     };
     float face = 0.0f;
     for (float u : {0.375f, 0.625f})
-        for (float v : {0.375f, 0.625f}) face += img.At(static_cast<int>(at(u, v).x), static_cast<int>(at(u, v).y)).g / 4.0f;
+        for (float v : {0.375f, 0.625f})
+            face += img.At(static_cast<int>(at(u, v).x), static_cast<int>(at(u, v).y)).g / 4.0f;
     int pips = 0;
     for (float u : {0.25f, 0.5f, 0.75f})
         for (float v : {0.25f, 0.5f, 0.75f})
@@ -195,8 +200,10 @@ public:
 
     template <class Lit>
     static std::vector<uint8_t> Mask(const Image& img, const json& rect, Lit lit) {
-        const int x0 = static_cast<int>(rect[0].get<float>()) - kPad, y0 = static_cast<int>(rect[1].get<float>()) - kPad;
-        const int w = static_cast<int>(rect[2].get<float>()) + 2 * kPad, h = static_cast<int>(rect[3].get<float>()) + 2 * kPad;
+        const int x0 = static_cast<int>(rect[0].get<float>()) - kPad,
+                  y0 = static_cast<int>(rect[1].get<float>()) - kPad;
+        const int w = static_cast<int>(rect[2].get<float>()) + 2 * kPad,
+                  h = static_cast<int>(rect[3].get<float>()) + 2 * kPad;
         std::vector<uint8_t> m(static_cast<size_t>(w * h), 0);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -210,7 +217,8 @@ public:
     // Overlap of two masks of the same rect (intersection over union), best over small shifts
     // (the canvas may snap the text to whole pixels differently).
     static double Match(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const json& rect) {
-        const int w = static_cast<int>(rect[2].get<float>()) + 2 * kPad, h = static_cast<int>(rect[3].get<float>()) + 2 * kPad;
+        const int w = static_cast<int>(rect[2].get<float>()) + 2 * kPad,
+                  h = static_cast<int>(rect[3].get<float>()) + 2 * kPad;
         double best = 0.0;
         for (int sy = -3; sy <= 3; ++sy)
             for (int sx = -3; sx <= 3; ++sx) {
@@ -219,7 +227,8 @@ public:
                     for (int x = 0; x < w; ++x) {
                         const int bx = x + sx, by = y + sy;
                         const bool va = a[static_cast<size_t>(y * w + x)] != 0;
-                        const bool vb = bx >= 0 && by >= 0 && bx < w && by < h && b[static_cast<size_t>(by * w + bx)] != 0;
+                        const bool vb =
+                            bx >= 0 && by >= 0 && bx < w && by < h && b[static_cast<size_t>(by * w + bx)] != 0;
                         both += va && vb;
                         either += va || vb;
                     }

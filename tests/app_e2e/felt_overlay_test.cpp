@@ -85,10 +85,11 @@ protected:
         const auto& s = Spot(spot);
         glm::vec2 pile(s.x + s.w / 2, s.y + s.h / 2);
         if (const auto* place = table->tableGUI->GetBetChipsLayerByName(spot))
-            pile = Zarnix::Scripts::LocalToFile(glm::vec2(place->localPosition), {layout_.referenceWidth, layout_.referenceHeight});
+            pile = Zarnix::Scripts::LocalToFile(glm::vec2(place->localPosition),
+                                                {layout_.referenceWidth, layout_.referenceHeight});
         std::vector<engine::Rect> label;
-        if (auto it = table->tableBets.find(spot); it != table->tableBets.end() && it->second.betDisplayBox &&
-                                                    it->second.betDisplayBox->activeInHierarchy())
+        if (auto it = table->tableBets.find(spot);
+            it != table->tableBets.end() && it->second.betDisplayBox && it->second.betDisplayBox->activeInHierarchy())
             for (const engine::Graphic* g : it->second.betDisplayBox->GetComponentsInChildren<engine::Graphic>())
                 label.push_back(g->gameObject()->rectTransform()->ScreenRect());
         std::vector<glm::vec2> out;
@@ -136,9 +137,7 @@ protected:
         return out;
     }
 
-    void Stake(const std::string& spot) {
-        ASSERT_TRUE(player_->TouchSpot(spot)) << player_->lastError();
-    }
+    void Stake(const std::string& spot) { ASSERT_TRUE(player_->TouchSpot(spot)) << player_->lastError(); }
     void Settle() {
         auto* table = sicbo::OfflineSicBoTable3D::instance;
         for (int i = 0; i < 400 && table->chipsInFlight(); ++i) Frame();
@@ -281,12 +280,14 @@ TEST_F(FeltOverlays, PlayerPanelShowsTheAvatarTheProfileNames) {
             }
         ASSERT_TRUE(player_->Leave()) << player_->lastError();
     }
-    EXPECT_GT(MeanChange(shown[0], shown[1], [&] {
-        std::vector<glm::vec2> all;
-        for (int y = 0; y < shown[0].height(); ++y)
-            for (int x = 0; x < shown[0].width(); ++x) all.emplace_back(x, y);
-        return all;
-    }()), 0.05f);
+    EXPECT_GT(MeanChange(shown[0], shown[1],
+                         [&] {
+                             std::vector<glm::vec2> all;
+                             for (int y = 0; y < shown[0].height(); ++y)
+                                 for (int x = 0; x < shown[0].width(); ++x) all.emplace_back(x, y);
+                             return all;
+                         }()),
+              0.05f);
 }
 
 }  // namespace

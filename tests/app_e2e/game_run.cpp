@@ -28,9 +28,8 @@ constexpr double kFps = 40.0;
 }  // namespace
 
 void GameRun::SetUp() {
-    folder = fs::temp_directory_path() /
-             ("sicbo-e2e-quit-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = fs::temp_directory_path() / ("sicbo-e2e-quit-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
     app::ResetQuitSignal();

@@ -49,7 +49,7 @@ TEST_F(MultiplayerSpotInput, EverySpotTakesTheStakeOfSeatOneWhereItIsDrawn) {
     settings.port = 0;
     settings.threads = 1;
     settings.round = {60, 0.5, 2.0, 0.5};  // one long window for all 50 spots
-    settings.bots.betChance = 0.0;          // nobody else stakes while the spots are pressed
+    settings.bots.betChance = 0.0;         // nobody else stakes while the spots are pressed
     settings.perAddress = {256, 256, 64};
     settings.metricsLogSeconds = 0;
     server_ = std::make_unique<sicbo::server::game::GameServer>(settings);
@@ -89,7 +89,8 @@ TEST_F(MultiplayerSpotInput, EverySpotTakesTheStakeOfSeatOneWhereItIsDrawn) {
     auto places = [&] {
         std::map<std::string, int64_t> all;
         for (MultiplayerScenePlayer3D* s : sicbo::MultiplayerSceneManager3D::instance->roomPlayers)
-            for (std::string_view key : sicbo::rules::kBetKeys) all[s->PlaceName(std::string(key))] = s->BetValue(s->PlaceName(std::string(key)));
+            for (std::string_view key : sicbo::rules::kBetKeys)
+                all[s->PlaceName(std::string(key))] = s->BetValue(s->PlaceName(std::string(key)));
         return all;
     };
 
@@ -112,7 +113,8 @@ TEST_F(MultiplayerSpotInput, EverySpotTakesTheStakeOfSeatOneWhereItIsDrawn) {
         Frame();
         expectedTotal += chip;
         const auto after = places();
-        EXPECT_EQ(after.at(key + "1"), before.at(key + "1") + chip) << "the press at \"" << key << "\" did not stake it";
+        EXPECT_EQ(after.at(key + "1"), before.at(key + "1") + chip)
+            << "the press at \"" << key << "\" did not stake it";
         for (const auto& [place, amount] : after)
             if (place != key + "1") {
                 EXPECT_EQ(amount, before.at(place)) << "the press at \"" << key << "\" staked \"" << place << "\"";

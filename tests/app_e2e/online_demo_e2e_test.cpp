@@ -32,8 +32,8 @@ using sicbo::e2e::ReadPng;
 TEST(OnlineDemo, FourPicturesOfARoundAtAFullTable) {
     const fs::path dir = fs::temp_directory_path() / ("sicbo-e2e-online-demo-" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    const std::string command = std::string("LP_NUM_THREADS=${LP_NUM_THREADS:-2} SDL_AUDIODRIVER=dummy \"") + SICBO_BIN +
-                                "\" --demo \"" + dir.string() + "\" --online --seed 5 2>&1";
+    const std::string command = std::string("LP_NUM_THREADS=${LP_NUM_THREADS:-2} SDL_AUDIODRIVER=dummy \"") +
+                                SICBO_BIN + "\" --demo \"" + dir.string() + "\" --online --seed 5 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::map<std::string, json> shots;

@@ -35,7 +35,8 @@ inline PictureSpread SpreadOf(const render::Image& img) {
     for (int y = 0; y < img.height(); y += 3)
         for (int x = 0; x < img.width(); x += 3) {
             const render::Rgba c = img.At(x, y);
-            colours.insert(static_cast<uint32_t>(c.r * 31) << 10 | static_cast<uint32_t>(c.g * 31) << 5 | static_cast<uint32_t>(c.b * 31));
+            colours.insert(static_cast<uint32_t>(c.r * 31) << 10 | static_cast<uint32_t>(c.g * 31) << 5 |
+                           static_cast<uint32_t>(c.b * 31));
             const double l = Luma(c);
             sum += l;
             sumSq += l * l;
@@ -51,8 +52,10 @@ inline double FeltGreenShare(const render::Image& img) {
     for (int y = img.height() / 4; y < img.height() * 3 / 4; y += 2)
         for (int x = img.width() / 4; x < img.width() * 3 / 4; x += 2) {
             const render::Rgba c = img.At(x, y);
-            if (c.g > c.r + 0.12f && c.g > c.b + 0.08f) ++green;
-            else ++other;
+            if (c.g > c.r + 0.12f && c.g > c.b + 0.08f)
+                ++green;
+            else
+                ++other;
         }
     return green + other ? static_cast<double>(green) / (green + other) : 0.0;
 }

@@ -27,9 +27,7 @@ void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
 class QuitPaths : public GameRun, public ::testing::WithParamInterface<QuitCase> {};
 
 // 10 on "small" and 10 on "big": a triple loses both, any other throw pays one of them 20.
-int64_t CreditOfSmallAndBig(const std::array<int32_t, 3>& d) {
-    return d[0] == d[1] && d[1] == d[2] ? 0 : 20;
-}
+int64_t CreditOfSmallAndBig(const std::array<int32_t, 3>& d) { return d[0] == d[1] && d[1] == d[2] ? 0 : 20; }
 
 TEST_P(QuitPaths, TheSavedProfileHoldsWhatTheTableOwes) {
     const QuitCase c = GetParam();
@@ -63,7 +61,8 @@ TEST_P(QuitPaths, TheSavedProfileHoldsWhatTheTableOwes) {
             break;
         case WayOut::SceneChange:
             engine::SceneManager::LoadScene(scenes::kHomeScene);
-            ASSERT_TRUE(FramesUntil([] { return engine::SceneManager::GetActiveScene().name == scenes::kHomeScene; }, 10.0));
+            ASSERT_TRUE(
+                FramesUntil([] { return engine::SceneManager::GetActiveScene().name == scenes::kHomeScene; }, 10.0));
             EXPECT_EQ(LocalPlayer::balance, expected);
             PushQuit();
             break;

@@ -151,7 +151,8 @@ protected:
 TEST_P(QuitSignals, ChipsOnTheTableAreInTheSavedBalance) {
     const int signal = GetParam();
     const fs::path demo = folder_ / "demo";
-    Child child(Args({"--demo", demo.string(), "--demo-hold", "betting", "--seed", "3", "--width", "640", "--height", "360"}));
+    Child child(
+        Args({"--demo", demo.string(), "--demo-hold", "betting", "--seed", "3", "--width", "640", "--height", "360"}));
     ASSERT_TRUE(child.started());
     json betting;
     while (auto line = child.Line(90.0)) {

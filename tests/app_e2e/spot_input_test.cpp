@@ -86,7 +86,8 @@ TEST_F(SpotInput, EverySpotTakesTheStakeWhereItIsDrawn) {
         const std::string key(keyView);
         ASSERT_TRUE(spots.count(key)) << key;
         const render::FeltSpot& s = spots[key];
-        const glm::vec2 mids[4] = {{s.x + s.w / 2, s.y}, {s.x + s.w / 2, s.y + s.h}, {s.x, s.y + s.h / 2}, {s.x + s.w, s.y + s.h / 2}};
+        const glm::vec2 mids[4] = {
+            {s.x + s.w / 2, s.y}, {s.x + s.w / 2, s.y + s.h}, {s.x, s.y + s.h / 2}, {s.x + s.w, s.y + s.h / 2}};
         int seen = 0;
         for (const glm::vec2& m : mids) seen += GoldNear(felt, toWindow(m));
         EXPECT_GE(seen, 3) << "the painted border of \"" << key << "\" is not where the layout puts it";
@@ -116,7 +117,8 @@ TEST_F(SpotInput, EverySpotTakesTheStakeWhereItIsDrawn) {
         EXPECT_EQ(table->GetBetValue(key), before[key] + chip) << "the press at \"" << key << "\" did not stake it";
         for (const std::string& name : table->tableBetNames)
             if (name != key) {
-                EXPECT_EQ(table->GetBetValue(name), before[name]) << "the press at \"" << key << "\" staked \"" << name << "\"";
+                EXPECT_EQ(table->GetBetValue(name), before[name])
+                    << "the press at \"" << key << "\" staked \"" << name << "\"";
             }
     }
     EXPECT_EQ(table->totalbetvalue, expectedTotal);
@@ -138,7 +140,8 @@ TEST_F(SpotInput, ChipsOnTheFeltShowTheirValue) {
         const char* chipButton;
         int64_t value;
         const char* spot;
-    } cases[] = {{"chipLow", 10, "small"}, {"chipMid", 20, "total8"}, {"chipHigh", 50, "double3"}, {"chip777", 100, "big"}};
+    } cases[] = {
+        {"chipLow", 10, "small"}, {"chipMid", 20, "total8"}, {"chipHigh", 50, "double3"}, {"chip777", 100, "big"}};
     for (const auto& c : cases) {
         ASSERT_TRUE(player_->Click(c.chipButton)) << player_->lastError();
         ASSERT_EQ(table->selectedChipValue, c.value);
@@ -192,7 +195,8 @@ TEST_F(SpotInput, TheLastRollsBarKeepsTotalsAndDiceApart) {
             << texts[a].first << " leaves the bar";
         for (size_t b = a + 1; b < texts.size(); ++b) {
             const engine::Rect& o = texts[b].second;
-            const bool apart = r.xMax() <= o.xMin() || o.xMax() <= r.xMin() || r.yMax() <= o.yMin() || o.yMax() <= r.yMin();
+            const bool apart =
+                r.xMax() <= o.xMin() || o.xMax() <= r.xMin() || r.yMax() <= o.yMin() || o.yMax() <= r.yMin();
             EXPECT_TRUE(apart) << texts[a].first << " overlaps " << texts[b].first;
         }
     }

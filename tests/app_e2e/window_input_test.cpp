@@ -70,7 +70,8 @@ public:
 
 protected:
     static Money MoneyNow() {
-        return {sicbo::LocalPlayer::balance, OfflineSicBoTable3D::instance ? OfflineSicBoTable3D::instance->totalbetvalue : 0};
+        return {sicbo::LocalPlayer::balance,
+                OfflineSicBoTable3D::instance ? OfflineSicBoTable3D::instance->totalbetvalue : 0};
     }
 
     // With SICBO_E2E_SHOTS naming a folder, the frame as drawn is kept there for a look.
@@ -100,10 +101,14 @@ TEST_F(WindowInput, AnsweringTheExitDialogStakesNothingUnderIt) {
     const struct {
         Open open;
         bool quick;  // down and up in one frame, or spread over frames
-    } cases[] = {{Open::EscapeKey, true}, {Open::EscapeKey, false}, {Open::PhoneBackKey, true}, {Open::BackButton, true},
+    } cases[] = {{Open::EscapeKey, true},
+                 {Open::EscapeKey, false},
+                 {Open::PhoneBackKey, true},
+                 {Open::BackButton, true},
                  {Open::BackButton, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "opened by " << static_cast<int>(c.open) << (c.quick ? ", quick click" : ", slow click"));
+        SCOPED_TRACE(testing::Message() << "opened by " << static_cast<int>(c.open)
+                                        << (c.quick ? ", quick click" : ", slow click"));
         const Money before = MoneyNow();
         switch (c.open) {
             case Open::EscapeKey: loop_->PressKey(SDLK_ESCAPE); break;
@@ -164,9 +169,9 @@ TEST_F(WindowInput, NothingBehindAnOpenDialogTakesInput) {
     const struct {
         const char* what;
         glm::vec2 point;
-    } behind[] = {{"ROLL", loop_->ButtonPoint("RollButton")},   {"CLEAR ALL", loop_->ButtonPoint("clearAll")},
-                  {"REBET", loop_->ButtonPoint("rebet")},       {"CLEAR", loop_->ButtonPoint("clear")},
-                  {"a chip", loop_->ButtonPoint("chipMid")},    {"the felt", *spot},
+    } behind[] = {{"ROLL", loop_->ButtonPoint("RollButton")}, {"CLEAR ALL", loop_->ButtonPoint("clearAll")},
+                  {"REBET", loop_->ButtonPoint("rebet")},     {"CLEAR", loop_->ButtonPoint("clear")},
+                  {"a chip", loop_->ButtonPoint("chipMid")},  {"the felt", *spot},
                   {"BACK", loop_->ButtonPoint("BackButton")}};
     for (const auto& b : behind) {
         SCOPED_TRACE(b.what);
@@ -288,8 +293,8 @@ TEST_F(WindowInput, ClearAllInClearModeShowsThatNoChipIsSelected) {
     EXPECT_EQ(table->clearButtonImage->sprite, table->clearActiveSprite);
     EXPECT_TRUE(table->clearHintPopup->activeInHierarchy());
     const render::Rgba lit = clearLook();
-    EXPECT_TRUE(lit.r > 0.8f && lit.g > 0.6f && lit.b < 0.5f) << "CLEAR is not drawn lit in clear mode: " << lit.r << ", "
-                                                             << lit.g << ", " << lit.b;
+    EXPECT_TRUE(lit.r > 0.8f && lit.g > 0.6f && lit.b < 0.5f)
+        << "CLEAR is not drawn lit in clear mode: " << lit.r << ", " << lit.g << ", " << lit.b;
     KeepScreenshot("clear-mode");
 
     loop_->Click(loop_->ButtonPoint("clearAll"));

@@ -157,7 +157,8 @@ bool WindowLoop::EnterTable(int table) {
         return false;
     }
     Click(*ObjectPoint(entry));
-    if (!RunUntil([this] { return SceneName() == scenes::kSinglePlayerScene && OfflineSicBoTable3D::instance; }, 30.0)) {
+    if (!RunUntil([this] { return SceneName() == scenes::kSinglePlayerScene && OfflineSicBoTable3D::instance; },
+                  30.0)) {
         error_ = "the lobby did not open table " + std::to_string(table);
         return false;
     }

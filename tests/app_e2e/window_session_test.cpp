@@ -28,7 +28,8 @@ protected:
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
         StartGame(server_->baseUrl());
-        ASSERT_TRUE(FramesUntil([] { return !LocalPlayer::serverID.empty(); }, 20.0)) << "the guest was never registered";
+        ASSERT_TRUE(FramesUntil([] { return !LocalPlayer::serverID.empty(); }, 20.0))
+            << "the guest was never registered";
     }
     void TearDown() override {
         GameRun::TearDown();

@@ -44,8 +44,8 @@ TEST(JsonRecord, NestingIsBoundedBeforeParsing) {
         {"[[[1]]]", 2, false},
         {R"({"a":{"b":[{}]}})", 4, true},
         {R"({"a":{"b":[{}]}})", 3, false},
-        {R"(["[[[[[[", "{{{{"])", 1, true},        // brackets inside strings do not count
-        {R"(["\"[[[[", 1])", 1, true},              // nor after an escaped quote
+        {R"(["[[[[[[", "{{{{"])", 1, true},  // brackets inside strings do not count
+        {R"(["\"[[[[", 1])", 1, true},       // nor after an escaped quote
         {deep + std::string(100000, ']'), sicbo::json::kMaxJsonDepth, false},
         {deep, sicbo::json::kMaxJsonDepth, false},  // unterminated, still refused at once
     };
@@ -115,20 +115,24 @@ TEST(JsonRecord, NumbersOutOfTheFieldsRangeAreRefused) {
     };
     const std::string defaults = R"({"wide":5,"narrow":6,"count":7,"ratio":0.5,"list":[1]})";
     const Case cases[] = {
-        {R"({"wide":-9.2e25})", nullptr},                       // a double far below int64
-        {R"({"wide":9223372036854775808})", nullptr},           // 2^63, one past the top
+        {R"({"wide":-9.2e25})", nullptr},              // a double far below int64
+        {R"({"wide":9223372036854775808})", nullptr},  // 2^63, one past the top
         {R"({"wide":9.3e18})", nullptr},
-        {R"({"narrow":4294967301})", nullptr},                  // would wrap to 5
+        {R"({"narrow":4294967301})", nullptr},  // would wrap to 5
         {R"({"narrow":-2147483649})", nullptr},
         {R"({"count":-1})", nullptr},
         {R"({"count":1e10})", nullptr},
-        {R"({"ratio":1e300})", nullptr},                        // beyond float
+        {R"({"ratio":1e300})", nullptr},  // beyond float
         {R"({"list":[1,2,1e30]})", nullptr},
         {R"({"list":[5000000000]})", nullptr},
-        {R"({"wide":-9223372036854775808})", R"({"wide":-9223372036854775808,"narrow":6,"count":7,"ratio":0.5,"list":[1]})"},
-        {R"({"wide":9223372036854775807})", R"({"wide":9223372036854775807,"narrow":6,"count":7,"ratio":0.5,"list":[1]})"},
-        {R"({"narrow":-2147483648,"count":4294967295})", R"({"wide":5,"narrow":-2147483648,"count":4294967295,"ratio":0.5,"list":[1]})"},
-        {R"({"wide":12.75,"ratio":3e38})", R"({"wide":12,"narrow":6,"count":7,"ratio":3.0000000054977558e+38,"list":[1]})"},
+        {R"({"wide":-9223372036854775808})",
+         R"({"wide":-9223372036854775808,"narrow":6,"count":7,"ratio":0.5,"list":[1]})"},
+        {R"({"wide":9223372036854775807})",
+         R"({"wide":9223372036854775807,"narrow":6,"count":7,"ratio":0.5,"list":[1]})"},
+        {R"({"narrow":-2147483648,"count":4294967295})",
+         R"({"wide":5,"narrow":-2147483648,"count":4294967295,"ratio":0.5,"list":[1]})"},
+        {R"({"wide":12.75,"ratio":3e38})",
+         R"({"wide":12,"narrow":6,"count":7,"ratio":3.0000000054977558e+38,"list":[1]})"},
         {R"({"list":[2,-3]})", R"({"wide":5,"narrow":6,"count":7,"ratio":0.5,"list":[2,-3]})"},
     };
     for (const auto& c : cases) {

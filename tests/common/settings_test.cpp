@@ -23,7 +23,8 @@ TEST(Settings, DottedPathsWithFallbacks) {
 
 TEST(Settings, NumbersBeyondTheirRangeGiveTheFallback) {
     auto path = std::filesystem::temp_directory_path() / "sicbo_settings_range.json";
-    std::ofstream(path) << R"({"a":18446744073709551615,"b":9223372036854775808,"c":9223372036854775807,"d":-9223372036854775808,"e":1e300})";
+    std::ofstream(path)
+        << R"({"a":18446744073709551615,"b":9223372036854775808,"c":9223372036854775807,"d":-9223372036854775808,"e":1e300})";
     sicbo::Settings s;
     ASSERT_TRUE(s.Load(path.string()));
     EXPECT_EQ(s.GetInt("a", 7), 7);  // would read as -1

@@ -135,7 +135,7 @@ TEST(AudioTest, SourcesPlayLoopStopAndFollowRealTime) {
     auto* nb = Audio::nullBackend();
     ASSERT_NE(nb, nullptr);
     auto shake = AudioClip::Create("dice_shake_sound", std::vector<float>(44100, 0.0f));  // 1 s
-    auto click = AudioClip::Create("buttonclick", std::vector<float>(4410, 0.0f));       // 0.1 s
+    auto click = AudioClip::Create("buttonclick", std::vector<float>(4410, 0.0f));        // 0.1 s
     GameObject* go = GameObject::Create("fx");
     auto* loop = go->AddComponent<AudioSource>();
     loop->clip = shake;

@@ -113,8 +113,8 @@ TEST_F(Cameras, ScreenPointToLocalPointOnATableRectangleSeenFromAbove) {
     UI::Click(glm::vec2(cam->WorldToScreenPoint({0.5f, 0, 0})));
     UI::Click(glm::vec2(cam->WorldToScreenPoint({-0.5f, 0, 0})));
     EXPECT_EQ(taps, 1);
-    EXPECT_NEAR(glm::distance(spot->rectTransform()->ScreenCenter(),
-                              glm::vec2(cam->WorldToScreenPoint({0.5f, 0, 0}))), 0.0f, 0.05f);
+    EXPECT_NEAR(glm::distance(spot->rectTransform()->ScreenCenter(), glm::vec2(cam->WorldToScreenPoint({0.5f, 0, 0}))),
+                0.0f, 0.05f);
 
     // Looking up, away from the table, the plane is never met.
     cam->transform()->SetEulerAngles({90, 0, 0});

@@ -177,7 +177,10 @@ TEST_F(Lifecycle, InstantiateRemapsReferencesIntoTheCopy) {
     struct Linked : Behaviour {
         GameObject* label = nullptr;
         GameObject* outside = nullptr;
-        void OnCloned(const CloneMap& map) override { map.Remap(label); map.Remap(outside); }
+        void OnCloned(const CloneMap& map) override {
+            map.Remap(label);
+            map.Remap(outside);
+        }
     };
     GameObject* other = GameObject::Create("other");
     GameObject* templ = GameObject::Create("t");
@@ -285,8 +288,8 @@ TEST_F(Lifecycle, CreatingObjectsInStartRunsTheirStartSameFrame) {
     };
     GameObject::Create("spawner")->AddComponent<Spawner>();
     h.Frame();
-    EXPECT_EQ(Take(), (V{"spawned.Awake", "spawned.OnEnable", "spawned.Start", "spawned.Update",
-                         "spawned.LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (V{"spawned.Awake", "spawned.OnEnable", "spawned.Start", "spawned.Update", "spawned.LateUpdate"}));
 }
 
 // The reset tears down in bounded rounds; whatever the last round's OnDestroy made is freed

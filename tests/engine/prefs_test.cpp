@@ -98,7 +98,8 @@ TEST_F(Prefs, CorruptFileLoadsEmptyLogsAndIsKeptAside) {
         EXPECT_EQ(keptText, junk);
     }
     // A file with one bad entry keeps the good ones.
-    std::ofstream(file) << R"({"format":"sicbo-prefs","version":1,"entries":{"good":{"i":3},"bad":{"i":"x"},"big":{"i":99999999999}}})";
+    std::ofstream(file)
+        << R"({"format":"sicbo-prefs","version":1,"entries":{"good":{"i":3},"bad":{"i":"x"},"big":{"i":99999999999}}})";
     LogCapture logs;
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("good"), 3);
@@ -122,7 +123,8 @@ TEST_F(Prefs, DeepHugeAndOutOfRangeFilesAreRefusedOrSkipped) {
     }
     // Floats beyond the float range are malformed entries; the others load.
     {
-        std::ofstream(file) << R"({"format":"sicbo-prefs","version":1,"entries":{"ok":{"f":2.5},"huge":{"f":1e300},"low":{"f":-4e38}}})";
+        std::ofstream(file)
+            << R"({"format":"sicbo-prefs","version":1,"entries":{"ok":{"f":2.5},"huge":{"f":1e300},"low":{"f":-4e38}}})";
         LogCapture logs;
         PlayerPrefs::Reload();
         EXPECT_EQ(PlayerPrefs::GetFloat("ok"), 2.5f);
@@ -132,7 +134,8 @@ TEST_F(Prefs, DeepHugeAndOutOfRangeFilesAreRefusedOrSkipped) {
     }
     // A file of 100,000 entries (4 MB) loads whole.
     std::string many = R"({"format":"sicbo-prefs","version":1,"entries":{)";
-    for (int i = 0; i < 100000; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + R"(":{"i":)" + std::to_string(i) + "}";
+    for (int i = 0; i < 100000; ++i)
+        many += (i ? ",\"k" : "\"k") + std::to_string(i) + R"(":{"i":)" + std::to_string(i) + "}";
     std::ofstream(file) << many << "}}";
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("k99999"), 99999);
@@ -182,7 +185,8 @@ TEST_F(Prefs, KilledWriterAlwaysLeavesAWholeVersion) {
                 PlayerPrefs::SetInt("version", v);
                 PlayerPrefs::SetString("check", std::to_string(v));
                 PlayerPrefs::SetFloat("half", static_cast<float>(v) * 0.5f);
-                PlayerPrefs::SetString("payload", std::string(50000 + (v % 5) * 20000, static_cast<char>('a' + v % 26)));
+                PlayerPrefs::SetString("payload",
+                                       std::string(50000 + (v % 5) * 20000, static_cast<char>('a' + v % 26)));
                 if (!PlayerPrefs::Save()) _exit(3);
                 if (v == start && write(pipeFd[1], "x", 1) != 1) _exit(4);
             }

@@ -149,8 +149,8 @@ TEST_F(Routines, NextFrameResumesOncePerFrameAfterUpdate) {
     n->StartCoroutine(n->Note());
     h.RunFrames(3);
     EXPECT_EQ(host->steps.frames, (std::vector<long long>{0, 1, 2, 3}));
-    EXPECT_EQ(host->log, (std::vector<std::string>{"Update", "routine", "LateUpdate", "Update", "routine",
-                                                   "LateUpdate", "Update", "routine", "LateUpdate"}));
+    EXPECT_EQ(host->log, (std::vector<std::string>{"Update", "routine", "LateUpdate", "Update", "routine", "LateUpdate",
+                                                   "Update", "routine", "LateUpdate"}));
 }
 
 TEST_F(Routines, EndOfFrameResumesAfterLateUpdateOfTheSameFrame) {

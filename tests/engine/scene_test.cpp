@@ -27,9 +27,8 @@ struct Scenes : ::testing::Test {
         events.clear();
         SceneManager::RegisterScene("Home", [] { GameObject::Create("homeObj")->AddComponent<Marker>(); });
         SceneManager::RegisterScene("Table", [] { GameObject::Create("tableObj")->AddComponent<Marker>(); });
-        SceneManager::activeSceneChanged.Subscribe([](Scene from, Scene to) {
-            events.push_back("changed " + from.name + "->" + to.name);
-        });
+        SceneManager::activeSceneChanged.Subscribe(
+            [](Scene from, Scene to) { events.push_back("changed " + from.name + "->" + to.name); });
     }
 };
 }  // namespace

@@ -78,9 +78,8 @@ TEST_F(UiFixture, AnchoredButtonsAreHitWhereTheyAreDrawn) {
         glm::vec2 canvasPoint;
         const char* expect;  // "" = nothing
     };
-    for (Tap t : {Tap{{1800, 1000}, "close"}, Tap{{1701, 961}, "close"}, Tap{{1690, 1000}, ""},
-                  Tap{{1800, 1070}, ""}, Tap{{60, 10}, "bar"}, Tap{{1860, 140}, "bar"}, Tap{{40, 10}, ""},
-                  Tap{{960, 160}, ""}}) {
+    for (Tap t : {Tap{{1800, 1000}, "close"}, Tap{{1701, 961}, "close"}, Tap{{1690, 1000}, ""}, Tap{{1800, 1070}, ""},
+                  Tap{{60, 10}, "bar"}, Tap{{1860, 140}, "bar"}, Tap{{40, 10}, ""}, Tap{{960, 160}, ""}}) {
         clicks.clear();
         Button* b = UI::Click(Px(t.canvasPoint.x, t.canvasPoint.y));
         std::string got = clicks.empty() ? "" : clicks[0];
@@ -221,8 +220,8 @@ TEST_F(UiFixture, ScrollListClipsTapsAndScrollsOnDrag) {
     layout->childControlWidth = true;
     scroll->content = crt;
     for (int i = 0; i < 10; ++i) {
-        Button* b = MakeButton("row" + std::to_string(i), content->transform(), {0, 1}, {0, 1}, {0.5f, 0.5f}, {0, 0},
-                               {0, 100});
+        Button* b =
+            MakeButton("row" + std::to_string(i), content->transform(), {0, 1}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {0, 100});
         (void)b;
     }
     h.Frame();  // layout
@@ -311,8 +310,8 @@ TEST_F(UiFixture, InstantiatedPopupGetsItsOwnWiring) {
     // A toast template under an inactive holder, copied into the canvas.
     GameObject* templates = GameObject::CreateUI("templates", canvas->transform());
     templates->SetActive(false);
-    RectTransform* t = Panel("toast", templates->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                             {300, 100});
+    RectTransform* t =
+        Panel("toast", templates->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 100});
     GameObject* text = GameObject::CreateUI("message", t->gameObject());
     text->AddComponent<Text>();
     GameObject* copy = Instantiate(t->gameObject(), canvas->transform());
@@ -346,7 +345,8 @@ TEST_F(UiFixture, AModalLayerTakesEveryPressAndKeyUntilItCloses) {
     MakeButton("behind", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-600, 0}, {300, 300});
     RectTransform* dialog = Panel("dialog", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 0}, {600, 400});
     auto* modal = dialog->gameObject()->AddComponent<CountingModal>();
-    Button* close = MakeButton("close", dialog->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+    Button* close =
+        MakeButton("close", dialog->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
     close->onClick.Subscribe([dialog] { dialog->gameObject()->SetActive(false); });
     auto* reader = GameObject::Create("reader")->AddComponent<KeyReader>();
     const glm::vec2 behind = Px(960 - 600, 540), empty = Px(960, 1000), onClose = Px(960 + 200, 540);

@@ -77,7 +77,8 @@ protected:
         GameVar::IsLogActive = std::getenv("SICBO_TEST_LOG") != nullptr;
         app::RegisterGameScenes();
         // The table scene is another module's: here it only records that it was asked for.
-        engine::SceneManager::RegisterScene("MultiplayerScene3DSplash", [] { engine::GameObject::Create("TableStandIn"); });
+        engine::SceneManager::RegisterScene("MultiplayerScene3DSplash",
+                                            [] { engine::GameObject::Create("TableStandIn"); });
         engine::SceneManager::LoadScene(app::kFirstScene);
         ASSERT_TRUE(Until([] { return engine::SceneManager::GetActiveScene().name == scenes::kHomeScene; }, 10.0));
     }
@@ -118,7 +119,8 @@ TEST_F(HomeTest, AnnouncedWithinThreeSecondsAndOneConnectionForTenMinutesAtHome)
     const int generation = CoreWebSocket::instance->connectionGeneration();
     for (int minute = 0; minute < 10; ++minute) {
         for (int i = 0; i < 60 * static_cast<int>(kFps); ++i) Frame();
-        ASSERT_EQ(CoreWebSocket::instance->connectionGeneration(), generation) << "reconnected in minute " << minute + 1;
+        ASSERT_EQ(CoreWebSocket::instance->connectionGeneration(), generation)
+            << "reconnected in minute " << minute + 1;
     }
     EXPECT_TRUE(CoreWebSocket::instance->IsConnectionOpen());
     EXPECT_EQ(Scene(), scenes::kHomeScene);
@@ -173,7 +175,8 @@ TEST_F(HomeTest, BadLobbyRepliesLeaveTheHomeUsable) {
     auto* lobby = HomeSceneLobby::instance;
     ASSERT_TRUE(Until([&] { return lobby->Bars().size() == 6; }, 5.0));
     // Text that is no lobby record: the last list stays.
-    ServerResponseHandler::DeserializeAndBroadcastResponse("{\"type\":\"static_lobby_info\",\"rooms\":7", "static_lobby_info");
+    ServerResponseHandler::DeserializeAndBroadcastResponse("{\"type\":\"static_lobby_info\",\"rooms\":7",
+                                                           "static_lobby_info");
     Frame();
     EXPECT_EQ(lobby->staticLobbyRooms.size(), 6u);
     // A reply granting a seat nobody asked for, and one for another room than the one asked: no scene.
@@ -182,7 +185,8 @@ TEST_F(HomeTest, BadLobbyRepliesLeaveTheHomeUsable) {
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(Scene(), scenes::kHomeScene);
     // An empty lobby: no bars, a join finds no room, and the screen still answers.
-    ServerResponseHandler::DeserializeAndBroadcastResponse("{\"type\":\"static_lobby_info\",\"rooms\":[]}", "static_lobby_info");
+    ServerResponseHandler::DeserializeAndBroadcastResponse("{\"type\":\"static_lobby_info\",\"rooms\":[]}",
+                                                           "static_lobby_info");
     Frame();
     EXPECT_TRUE(lobby->Bars().empty());
     lobby->RoomjoinClick(0);

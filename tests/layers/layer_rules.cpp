@@ -40,10 +40,9 @@ bool HoldsSources(const fs::path& dir) {
 }
 
 bool Skipped(const std::string& top) {
-    static const std::set<std::string> skip = {"tests", "bench", "fuzz", "tools", "docs", "assets",
-                                               "scripts", "config", "cmake"};
-    return top.empty() || top[0] == '.' || top.rfind("build", 0) == 0 || skip.count(top) ||
-           top == "node_modules";
+    static const std::set<std::string> skip = {"tests",  "bench",   "fuzz",   "tools", "docs",
+                                               "assets", "scripts", "config", "cmake"};
+    return top.empty() || top[0] == '.' || top.rfind("build", 0) == 0 || skip.count(top) || top == "node_modules";
 }
 
 }  // namespace

@@ -95,11 +95,11 @@ TEST(LayerRules, NoIncludeCrossesALayerItsReadmeDoesNotAllow) {
                 ++number;
                 auto inc = sicbo::layers::ReadInclude(line, moduleSet);
                 if (!inc.folder.empty() && inc.folder != module && !rule->folders.count(inc.folder))
-                    ADD_FAILURE() << file << ":" << number << " includes " << inc.folder
-                                  << "/, which " << module << "/README.md does not allow";
+                    ADD_FAILURE() << file << ":" << number << " includes " << inc.folder << "/, which " << module
+                                  << "/README.md does not allow";
                 if (!inc.library.empty() && !rule->Allows(inc.library))
-                    ADD_FAILURE() << file << ":" << number << " includes " << inc.library
-                                  << " headers, which " << module << "/README.md does not allow";
+                    ADD_FAILURE() << file << ":" << number << " includes " << inc.library << " headers, which "
+                                  << module << "/README.md does not allow";
             }
         }
     }

@@ -22,7 +22,8 @@ server::game::GameServerSettings LoopbackSettings(int bettingSeconds) {
     return s;
 }
 
-std::map<std::string, int64_t> CreditsByRules(const std::array<int32_t, 3>& dice, const std::map<std::string, int64_t>& stakes) {
+std::map<std::string, int64_t> CreditsByRules(const std::array<int32_t, 3>& dice,
+                                              const std::map<std::string, int64_t>& stakes) {
     rules::Stakes in{};
     for (const auto& [key, amount] : stakes) in[rules::Index(*rules::ParseBetKey(key))] += amount;
     std::map<std::string, int64_t> credits;

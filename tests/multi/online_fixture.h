@@ -23,7 +23,8 @@ namespace sicbo::testing {
 server::game::GameServerSettings LoopbackSettings(int bettingSeconds = 8);
 
 // Stake x (factor + 1) per key, by the rules, for dice and the stakes by key.
-std::map<std::string, int64_t> CreditsByRules(const std::array<int32_t, 3>& dice, const std::map<std::string, int64_t>& stakes);
+std::map<std::string, int64_t> CreditsByRules(const std::array<int32_t, 3>& dice,
+                                              const std::map<std::string, int64_t>& stakes);
 int64_t Sum(const std::map<std::string, int64_t>& amounts);
 
 class OnlineTable : public ::testing::Test {

@@ -40,7 +40,9 @@ MultiplayerSceneUIHandler3D* SceneUI() { return MultiplayerSceneUIHandler3D::ins
 struct Listener {
     std::function<void(const std::string&)> on;
     void Handle(const std::string& raw) { on(raw); }
-    void Subscribe(const char* type) { ServerResponseHandler::SubscribeResponse(type, OnServerResponse::Bind(this, &Listener::Handle)); }
+    void Subscribe(const char* type) {
+        ServerResponseHandler::SubscribeResponse(type, OnServerResponse::Bind(this, &Listener::Handle));
+    }
 };
 
 // The texts of the dialogs open now.
@@ -78,9 +80,10 @@ struct TableState {
 TableState Snapshot() {
     TableState s;
     for (MultiplayerScenePlayer3D* seat : Room()->roomPlayers) {
-        s.seats.push_back({seat->playerToken, seat->playerName, seat->playerBalance, seat->playerTotalBets, seat->betValue,
-                           seat->gameObject()->activeSelf()});
-        for (const char* key : {"small", "big", "total10", "single3"}) s.drawnChips.push_back(Table()->DrawnChips(key + std::to_string(seat->index)));
+        s.seats.push_back({seat->playerToken, seat->playerName, seat->playerBalance, seat->playerTotalBets,
+                           seat->betValue, seat->gameObject()->activeSelf()});
+        for (const char* key : {"small", "big", "total10", "single3"})
+            s.drawnChips.push_back(Table()->DrawnChips(key + std::to_string(seat->index)));
     }
     s.profileBalance = static_cast<int64_t>(LocalPlayer::balance);
     s.tableTotal = Table()->totalbetvalue;
@@ -134,7 +137,8 @@ TEST_F(OnlineTable, RoundsEndOnTheServersFigureWhichIsWhatTheRulesPayAndTheClock
         client_->Until(watchClock, 0.0);
         bonusesSoFar += round->level_bonus;
         EXPECT_EQ(round->credits, CreditsByRules(round->dice, round->stakes)) << OnlineRoundJson(*round);
-        EXPECT_EQ(round->balance_after, round->balance_before - Sum(round->stakes) + Sum(round->credits) + round->level_bonus)
+        EXPECT_EQ(round->balance_after,
+                  round->balance_before - Sum(round->stakes) + Sum(round->credits) + round->level_bonus)
             << OnlineRoundJson(*round);
         EXPECT_EQ(round->balance_after, round->server_balance + bonusesSoFar) << OnlineRoundJson(*round);
         EXPECT_EQ(static_cast<int64_t>(LocalPlayer::balance), round->balance_after);
@@ -154,7 +158,8 @@ TEST_F(OnlineTable, ALostConnectionCreditsTheOpenBetsBackOnceAndTableInfoResyncs
     JoinClient(22);
     MultiplayerSceneManager3D* room = Room();
     const int starts = room->roundStarts;
-    ASSERT_TRUE(client_->Until([&] { return room->roundStarts > starts && client_->WindowOpen() && SceneUI()->clock > 16.0f; }, 60.0));
+    ASSERT_TRUE(client_->Until(
+        [&] { return room->roundStarts > starts && client_->WindowOpen() && SceneUI()->clock > 16.0f; }, 60.0));
     MultiplayerScenePlayer3D* seat = Local();
     const int64_t before = seat->playerBalance;
     ASSERT_EQ(static_cast<int64_t>(LocalPlayer::balance), before);
@@ -174,11 +179,14 @@ TEST_F(OnlineTable, ALostConnectionCreditsTheOpenBetsBackOnceAndTableInfoResyncs
     EXPECT_EQ(static_cast<int64_t>(LocalPlayer::balance), before);
     EXPECT_EQ(seat->SumOfBets(), 0);
     EXPECT_EQ(Table()->DrawnChips("small1") + Table()->DrawnChips("big1"), 0);
-    EXPECT_TRUE(client_->Until([&] { return DialogShows("Connection lost.\n $" + std::to_string(staked) + " bets will be credited back."); }, 3.0));
+    EXPECT_TRUE(client_->Until(
+        [&] { return DialogShows("Connection lost.\n $" + std::to_string(staked) + " bets will be credited back."); },
+        3.0));
     client_->DismissDialogs();
 
     // Back on line: the table is asked for again and the seats follow the server's listing.
-    ASSERT_TRUE(client_->Until([&] { return CoreWebSocket::instance->IsConnectionOpen() && !tableInfos.empty(); }, 25.0));
+    ASSERT_TRUE(
+        client_->Until([&] { return CoreWebSocket::instance->IsConnectionOpen() && !tableInfos.empty(); }, 25.0));
     ASSERT_TRUE(client_->Until([&] { return !room->ReconnectionPanelUp(); }, 30.0));
     auto info = json::FromJson<ZuResponse::TableInfo>(tableInfos.back());
     ASSERT_TRUE(info);

@@ -59,7 +59,8 @@ const json::Json* SeatOf(const json::Json& round, const std::string& token) {
 
 std::string TokenOf(const ClientRun& run) {
     // The player's own seat is listed first.
-    return run.lines.empty() || run.lines[0]["seats"].empty() ? "" : run.lines[0]["seats"][0]["token"].get<std::string>();
+    return run.lines.empty() || run.lines[0]["seats"].empty() ? ""
+                                                              : run.lines[0]["seats"][0]["token"].get<std::string>();
 }
 
 class TwoClients : public OnlineTable {};
@@ -84,8 +85,8 @@ TEST_F(TwoClients, BothSeeEachOthersChipsAndEveryRoundEndsOnTheServersFigure) {
             const std::array<int32_t, 3> dice{r["dice"][0], r["dice"][1], r["dice"][2]};
             bonuses += r["level_bonus"].get<int64_t>();
             EXPECT_EQ(credits, CreditsByRules(dice, stakes));
-            EXPECT_EQ(r["balance_after"].get<int64_t>(),
-                      r["balance_before"].get<int64_t>() - Sum(stakes) + Sum(credits) + r["level_bonus"].get<int64_t>());
+            EXPECT_EQ(r["balance_after"].get<int64_t>(), r["balance_before"].get<int64_t>() - Sum(stakes) +
+                                                             Sum(credits) + r["level_bonus"].get<int64_t>());
             EXPECT_EQ(r["balance_after"].get<int64_t>(), r["server_balance"].get<int64_t>() + bonuses);
             EXPECT_EQ(Amounts(r["seats"][0]["bets"]), stakes);
         }

@@ -49,7 +49,8 @@ TEST_F(DispatchFixture, HandlersRunInSubscriptionOrderAndResubscribingMovesToThe
     ServerResponseHandler::SubscribeResponse("ROUND_STARTED", OnServerResponse::Bind(&b, &Screen::ON_ROUND_STARTED));
     ServerResponseHandler::SubscribeResponse("ROUND_STARTED", OnServerResponse::Bind(&a, &Screen::ON_CLOCK));
     ServerResponseHandler::DeserializeAndBroadcastResponse("{}", "ROUND_STARTED");
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.round", "b.round", "a.clock"})) << "same object, other operation: another handler";
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.round", "b.round", "a.clock"}))
+        << "same object, other operation: another handler";
     calls.clear();
     ServerResponseHandler::SubscribeResponse("ROUND_STARTED", OnServerResponse::Bind(&a, &Screen::ON_ROUND_STARTED));
     ServerResponseHandler::DeserializeAndBroadcastResponse("{}", "ROUND_STARTED");

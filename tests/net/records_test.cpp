@@ -103,8 +103,9 @@ TEST(ResponseRecords, EachFamilyIsReadFromWhatTheServerWrites) {
     reply.type = "create_private_room";
     reply.success = true;
     reply.room_name = "481516";
-    EXPECT_EQ(json::ToJson(reply),
-              R"({"type":"create_private_room","token":0,"id":0,"success":true,"msg":"","room_name":"481516","room_index":0})");
+    EXPECT_EQ(
+        json::ToJson(reply),
+        R"({"type":"create_private_room","token":0,"id":0,"success":true,"msg":"","room_name":"481516","room_index":0})");
     EXPECT_EQ(net::EnvelopeMessage("valid_info"), R"({"type":"valid_info"})");
 
     auto clock = json::FromJson<R::ClockUpdate>(R"({"type":"CLOCK","TIME":0,"TOTAL":-20})");

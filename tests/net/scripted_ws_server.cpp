@@ -158,7 +158,8 @@ int ScriptedWsServer::connections() const {
 
 bool ScriptedWsServer::WaitConnections(int n, double seconds) const {
     std::unique_lock lock(impl_->mutex);
-    return impl_->cv.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return impl_->connectionCount >= n; });
+    return impl_->cv.wait_for(lock, std::chrono::duration<double>(seconds),
+                              [&] { return impl_->connectionCount >= n; });
 }
 
 std::vector<std::string> ScriptedWsServer::received() const {
@@ -168,7 +169,8 @@ std::vector<std::string> ScriptedWsServer::received() const {
 
 bool ScriptedWsServer::WaitReceived(size_t n, double seconds) const {
     std::unique_lock lock(impl_->mutex);
-    return impl_->cv.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return impl_->messages.size() >= n; });
+    return impl_->cv.wait_for(lock, std::chrono::duration<double>(seconds),
+                              [&] { return impl_->messages.size() >= n; });
 }
 
 void ScriptedWsServer::SendText(const std::string& text, size_t frames) {

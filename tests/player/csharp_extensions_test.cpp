@@ -37,7 +37,7 @@ TEST(CSharpExtensionsTest, ShortAmountForms) {
         {1004, "1K", "1K", "1004", "1004"},
         {1005, "1.01K", "1.01K", "1005", "1005"},  // half away from zero
         {1050, "1.05K", "1.05K", "1050", "1050"},
-        {1100, "1.1K", "1.1K", "1100", "1100"},    // trailing zero dropped
+        {1100, "1.1K", "1.1K", "1100", "1100"},  // trailing zero dropped
         {999999, "1000K", "1000K", "999999", "999999"},
         {1000000, "1M", "1M", "1000000", "1000000"},
         {2500000, "2.5M", "2.5M", "2500000", "2500000"},
@@ -60,10 +60,13 @@ TEST(CSharpExtensionsTest, ShortAmountForms) {
 }
 
 TEST(CSharpExtensionsTest, AlphaNumericNames) {
-    struct Case { const char* text; bool ok; };
-    for (const Case c : {Case{"", true}, Case{"Guest1234", true}, Case{"abcXYZ09", true},
-                         Case{"Guest 1234", false}, Case{" ", false}, Case{"name_1", false},
-                         Case{"é", false}, Case{"a-b", false}, Case{"tab\t", false}}) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    for (const Case c :
+         {Case{"", true}, Case{"Guest1234", true}, Case{"abcXYZ09", true}, Case{"Guest 1234", false}, Case{" ", false},
+          Case{"name_1", false}, Case{"é", false}, Case{"a-b", false}, Case{"tab\t", false}}) {
         EXPECT_EQ(X::isAlphaNumeric(c.text), c.ok) << '"' << c.text << '"';
     }
     EXPECT_FALSE(X::isAlphaNumeric(std::string("ab\0cd", 5)));

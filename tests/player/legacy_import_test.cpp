@@ -69,12 +69,16 @@ TEST_F(LegacyImportTest, ValuesHeldAsElementTextAreIgnored) {
 }
 
 TEST_F(LegacyImportTest, BrokenFilesAndValuesImportNothingAndDoNotStopTheLoad) {
-    struct Case { const char* xml; int64_t balance; int64_t level; };
+    struct Case {
+        const char* xml;
+        int64_t balance;
+        int64_t level;
+    };
     const Case cases[] = {
         {"<map><long name=\"BALANCE\" value=\"lots\" /><int name=\"currentlevel\" value=\"4\" /></map>", 10000, 4},
         {"<map><long name=\"BALANCE\" value=\"1e999\" /></map>", 10000, 1},
         {"<map><long name=\"BALANCE\" value=\"-50\" /></map>", 0, 1},  // the balance rule holds
-        {"<map><long name=\"BALANCE\" value=\"300\"", 10000, 1},        // cut-off XML
+        {"<map><long name=\"BALANCE\" value=\"300\"", 10000, 1},       // cut-off XML
         {"not xml at all", 10000, 1},
         {"", 10000, 1},
         // The earlier edition's level was a 32-bit <int>: larger ones are not imported.
@@ -108,14 +112,15 @@ TEST_F(LegacyImportTest, NamesThatLeaveTheirFolderAreRefused) {
     WriteLegacyFile(kLegacyXml, "com.quorvin.sicbo", "pref");
 
     LocalPlayer::balance = 10;
-    struct Case { const char* package; const char* file; };
+    struct Case {
+        const char* package;
+        const char* file;
+    };
     for (const Case c : {Case{"..", "pref"}, Case{"com.quorvin.sicbo", "../../shared_prefs/pref"},
-                         Case{"com.quorvin.sicbo/..", "pref"}, Case{"a/b", "pref"},
-                         Case{"", "pref"}, Case{"com.quorvin.sicbo", ""}, Case{".", "pref"},
-                         Case{"com.quorvin.sicbo", "sub\\pref"}}) {
+                         Case{"com.quorvin.sicbo/..", "pref"}, Case{"a/b", "pref"}, Case{"", "pref"},
+                         Case{"com.quorvin.sicbo", ""}, Case{".", "pref"}, Case{"com.quorvin.sicbo", "sub\\pref"}}) {
         engine::LogCapture log;
-        EXPECT_FALSE(LocalPlayer::ReadAndroidSharedPreferences(c.package, c.file))
-            << c.package << " / " << c.file;
+        EXPECT_FALSE(LocalPlayer::ReadAndroidSharedPreferences(c.package, c.file)) << c.package << " / " << c.file;
         EXPECT_TRUE(log.Contains("refused")) << c.package << " / " << c.file;
         EXPECT_EQ(LocalPlayer::balance, 10);
     }

@@ -14,11 +14,13 @@ using engine::PlayerPrefs;
 using LevelProgressTest = testing::PlayerTest;
 
 TEST_F(LevelProgressTest, StepIndexFollowsTheSavedLevel) {
-    struct Case { const char* saved; int32_t index; };
-    for (const Case c : {Case{"1", 0}, Case{"0", 0}, Case{"-4", 0}, Case{"2", 1}, Case{"5", 1},
-                         Case{"6", 2}, Case{"10", 3}, Case{"50", 12}, Case{"99", 17},
-                         Case{"100", 17}, Case{"101", 17}, Case{"5000000000", 17},
-                         Case{"abc", 0}}) {
+    struct Case {
+        const char* saved;
+        int32_t index;
+    };
+    for (const Case c :
+         {Case{"1", 0}, Case{"0", 0}, Case{"-4", 0}, Case{"2", 1}, Case{"5", 1}, Case{"6", 2}, Case{"10", 3},
+          Case{"50", 12}, Case{"99", 17}, Case{"100", 17}, Case{"101", 17}, Case{"5000000000", 17}, Case{"abc", 0}}) {
         PlayerPrefs::SetString("_level", c.saved);
         EXPECT_EQ(LocalPlayer::FindIndex(), c.index) << c.saved;
     }
@@ -34,9 +36,13 @@ TEST_F(LevelProgressTest, StepIndexIgnoresTheLevelInMemory) {
 
 // Progress per class-1 spot at each level (saved and in memory the same).
 TEST_F(LevelProgressTest, DivisorsOfBothTables) {
-    struct Case { int64_t level; int64_t single; int64_t multi; };
-    for (const Case c : {Case{1, 360, 140}, Case{5, 570, 340}, Case{10, 810, 590},
-                         Case{50, 2940, 2590}, Case{100, 5790, 5090}}) {
+    struct Case {
+        int64_t level;
+        int64_t single;
+        int64_t multi;
+    };
+    for (const Case c :
+         {Case{1, 360, 140}, Case{5, 570, 340}, Case{10, 810, 590}, Case{50, 2940, 2590}, Case{100, 5790, 5090}}) {
         PlayerPrefs::SetString("_level", std::to_string(c.level));
         LocalPlayer::level = c.level;
 

@@ -22,20 +22,65 @@ using engine::PlayerPrefs;
 using LocalPlayerTest = testing::PlayerTest;
 
 // Every key the profile keeps in the store.
-const std::vector<std::string> kProfileKeys = {
-    "_serverID", "_facebookID", "_level", "_balance", "_levelProgres", "_fbLoginState", "_name",
-    "_lastBouns", "_mystrytime", "_playeronserver", "mystrycreate", "mystryonsceneload",
-    "_emailid", "_language", "_dailybettask1", "_dailywintask1", "_dailyroundtask2",
-    "_dailybetspottask3", "_dailybetunlocktask4", "_task1completed", "_task2completed",
-    "_task3completed", "_task4completed", "_dailytasktime", "_activetask1", "_activetask2",
-    "_activetask3", "_activetask4", "_collectedtask1", "_collectedtask2", "_collectedtask3",
-    "_collectedtask4", "_previoustask4complete", "_previoustask4number", "_dailytaskreward1",
-    "_dailytaskreward2", "_dailytaskreward3", "_dailytaskreward4", "_sounds", "_firstTime",
-    "_notifications", "firstcouchcase", "_willnotRate", "_gameplayedonline",
-    "_gameplayedoffline", "_bettoserver", "_betfromserver", "_musicenabled",
-    "_lastMysteryAddTime", "_spinwheeltime", "_playerstats", "_logincount",
-    "_haddisplayednamePop", "_avatarindex", "_tournmentwin", "_rewarddata", "_rewardsatus",
-    "_rewardprevious", "_rewardcompletedno"};
+const std::vector<std::string> kProfileKeys = {"_serverID",
+                                               "_facebookID",
+                                               "_level",
+                                               "_balance",
+                                               "_levelProgres",
+                                               "_fbLoginState",
+                                               "_name",
+                                               "_lastBouns",
+                                               "_mystrytime",
+                                               "_playeronserver",
+                                               "mystrycreate",
+                                               "mystryonsceneload",
+                                               "_emailid",
+                                               "_language",
+                                               "_dailybettask1",
+                                               "_dailywintask1",
+                                               "_dailyroundtask2",
+                                               "_dailybetspottask3",
+                                               "_dailybetunlocktask4",
+                                               "_task1completed",
+                                               "_task2completed",
+                                               "_task3completed",
+                                               "_task4completed",
+                                               "_dailytasktime",
+                                               "_activetask1",
+                                               "_activetask2",
+                                               "_activetask3",
+                                               "_activetask4",
+                                               "_collectedtask1",
+                                               "_collectedtask2",
+                                               "_collectedtask3",
+                                               "_collectedtask4",
+                                               "_previoustask4complete",
+                                               "_previoustask4number",
+                                               "_dailytaskreward1",
+                                               "_dailytaskreward2",
+                                               "_dailytaskreward3",
+                                               "_dailytaskreward4",
+                                               "_sounds",
+                                               "_firstTime",
+                                               "_notifications",
+                                               "firstcouchcase",
+                                               "_willnotRate",
+                                               "_gameplayedonline",
+                                               "_gameplayedoffline",
+                                               "_bettoserver",
+                                               "_betfromserver",
+                                               "_musicenabled",
+                                               "_lastMysteryAddTime",
+                                               "_spinwheeltime",
+                                               "_playerstats",
+                                               "_logincount",
+                                               "_haddisplayednamePop",
+                                               "_avatarindex",
+                                               "_tournmentwin",
+                                               "_rewarddata",
+                                               "_rewardsatus",
+                                               "_rewardprevious",
+                                               "_rewardcompletedno"};
 
 TEST_F(LocalPlayerTest, FirstStartWithAnEmptyStoreGivesEveryDefault) {
     LocalPlayer::LoadLocalPlayer();
@@ -105,10 +150,9 @@ std::string Text(const T& v) {
     }
 }
 
-#define SICBO_FIELD(key, field, value)                                 \
-    FieldCase {                                                        \
-        key, [] { LocalPlayer::field = value; },                       \
-            [] { return Text(static_cast<decltype(value)>(LocalPlayer::field)); } \
+#define SICBO_FIELD(key, field, value)                                                                                 \
+    FieldCase {                                                                                                        \
+        key, [] { LocalPlayer::field = value; }, [] { return Text(static_cast<decltype(value)>(LocalPlayer::field)); } \
     }
 
 std::vector<FieldCase> StoredFields() {
@@ -220,9 +264,12 @@ TEST_F(LocalPlayerTest, StoredFormsAreTextForNumbersAndFlags) {
 }
 
 TEST_F(LocalPlayerTest, StoredFlagsReadTheSameInAnyCase) {
-    struct Case { const char* text; bool sounds; };
-    for (const Case c : {Case{"True", true}, Case{"true", true}, Case{" TRUE ", true},
-                         Case{"False", false}, Case{"false", false}, Case{"fAlSe", false}}) {
+    struct Case {
+        const char* text;
+        bool sounds;
+    };
+    for (const Case c : {Case{"True", true}, Case{"true", true}, Case{" TRUE ", true}, Case{"False", false},
+                         Case{"false", false}, Case{"fAlSe", false}}) {
         PlayerPrefs::SetString("_sounds", c.text);
         LocalPlayer::Reset();
         LocalPlayer::LoadLocalPlayer();
@@ -297,7 +344,10 @@ TEST_F(LocalPlayerTest, BalanceNeverStoresANegativeValue) {
 }
 
 TEST_F(LocalPlayerTest, LevelIsAtLeastOneAndEverySetIsLogged) {
-    struct Case { int64_t requested; int64_t stored; };
+    struct Case {
+        int64_t requested;
+        int64_t stored;
+    };
     for (const Case c : {Case{0, 1}, Case{-3, 1}, Case{1, 1}, Case{2, 2}, Case{150, 150}}) {
         engine::LogCapture log;
         LocalPlayer::level = c.requested;

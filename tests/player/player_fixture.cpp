@@ -13,8 +13,8 @@ namespace sicbo::testing {
 
 void PlayerTest::SetUp() {
     std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sicbo-player-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("sicbo-player-" + std::to_string(rd()) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(dir_);
     legacyRoot_ = dir_ / "legacy";
     std::filesystem::create_directories(legacyRoot_);
@@ -39,8 +39,7 @@ void PlayerTest::TearDown() {
     std::filesystem::remove_all(dir_, ec);
 }
 
-void PlayerTest::WriteLegacyFile(const std::string& xml, const std::string& package,
-                                 const std::string& file) {
+void PlayerTest::WriteLegacyFile(const std::string& xml, const std::string& package, const std::string& file) {
     const auto folder = legacyRoot_ / package / "shared_prefs";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / (file + ".xml")) << xml;

@@ -24,8 +24,8 @@ struct Money {
 };
 
 std::ostream& operator<<(std::ostream& os, const Money& m) {
-    return os << "{balance " << m.balance << ", table " << m.tableTotal << ", round " << m.roundStake
-              << ", daily bet " << m.dailyBet << ", daily win " << m.dailyWin << "}";
+    return os << "{balance " << m.balance << ", table " << m.tableTotal << ", round " << m.roundStake << ", daily bet "
+              << m.dailyBet << ", daily win " << m.dailyWin << "}";
 }
 
 class TableLedgerTest : public testing::PlayerTest {
@@ -58,38 +58,89 @@ struct Case {
 TEST_F(TableLedgerTest, EachOperationMovesItsFiguresTogether) {
     const Money start{10000, 500, 500, 2000, 300};
     const std::vector<Case> cases = {
-        {"a stake moves from the balance onto the table and both counters", start,
-         [](TableLedger& l) { return l.TakeStake(1200); }, true, {8800, 1700, 1700, 3200, 300}},
-        {"a stake of the whole balance is taken", start,
-         [](TableLedger& l) { return l.TakeStake(10000); }, true, {0, 10500, 10500, 12000, 300}},
+        {"a stake moves from the balance onto the table and both counters",
+         start,
+         [](TableLedger& l) { return l.TakeStake(1200); },
+         true,
+         {8800, 1700, 1700, 3200, 300}},
+        {"a stake of the whole balance is taken",
+         start,
+         [](TableLedger& l) { return l.TakeStake(10000); },
+         true,
+         {0, 10500, 10500, 12000, 300}},
         {"a stake above the balance is refused and changes nothing", start,
          [](TableLedger& l) { return l.TakeStake(10001); }, false, start},
         {"a stake of 0 is refused", start, [](TableLedger& l) { return l.TakeStake(0); }, false, start},
         {"a negative stake is refused (it would raise the balance)", start,
          [](TableLedger& l) { return l.TakeStake(-700); }, false, start},
-        {"a give-back moves from the table back onto the balance", start,
-         [](TableLedger& l) { l.GiveBack(500); return true; }, true, {10500, 0, 0, 1500, 300}},
+        {"a give-back moves from the table back onto the balance",
+         start,
+         [](TableLedger& l) {
+             l.GiveBack(500);
+             return true;
+         },
+         true,
+         {10500, 0, 0, 1500, 300}},
         {"a give-back of 0 or less changes nothing", start,
-         [](TableLedger& l) { l.GiveBack(0); l.GiveBack(-50); return true; }, true, start},
-        {"a credit raises the balance and the daily win counter only", start,
-         [](TableLedger&) { TableLedger::PayCredit(4500); return true; }, true, {14500, 500, 500, 2000, 4800}},
-        {"a bonus raises the balance only", start,
-         [](TableLedger&) { TableLedger::PayBonus(chips::LevelUpBonus(3)); return true; }, true,
+         [](TableLedger& l) {
+             l.GiveBack(0);
+             l.GiveBack(-50);
+             return true;
+         },
+         true, start},
+        {"a credit raises the balance and the daily win counter only",
+         start,
+         [](TableLedger&) {
+             TableLedger::PayCredit(4500);
+             return true;
+         },
+         true,
+         {14500, 500, 500, 2000, 4800}},
+        {"a bonus raises the balance only",
+         start,
+         [](TableLedger&) {
+             TableLedger::PayBonus(chips::LevelUpBonus(3));
+             return true;
+         },
+         true,
          {15500, 500, 500, 2000, 300}},
         {"a credit or bonus of 0 or less changes nothing", start,
-         [](TableLedger&) { TableLedger::PayCredit(-1); TableLedger::PayBonus(-1); TableLedger::PayCredit(0); return true; },
+         [](TableLedger&) {
+             TableLedger::PayCredit(-1);
+             TableLedger::PayBonus(-1);
+             TableLedger::PayCredit(0);
+             return true;
+         },
          true, start},
         {"a credit at the top saturates the balance and the daily win counter",
          {kMaxChips - 10, 0, 0, 0, kMaxChips - 5},
-         [](TableLedger&) { TableLedger::PayCredit(100); return true; }, true, {kMaxChips, 0, 0, 0, kMaxChips}},
-        {"a bonus at the top saturates", {kMaxChips, 0, 0, 0, 0},
-         [](TableLedger&) { TableLedger::PayBonus(chips::kNewSocialAccountGift); return true; }, true,
+         [](TableLedger&) {
+             TableLedger::PayCredit(100);
+             return true;
+         },
+         true,
+         {kMaxChips, 0, 0, 0, kMaxChips}},
+        {"a bonus at the top saturates",
+         {kMaxChips, 0, 0, 0, 0},
+         [](TableLedger&) {
+             TableLedger::PayBonus(chips::kNewSocialAccountGift);
+             return true;
+         },
+         true,
          {kMaxChips, 0, 0, 0, 0}},
         {"a give-back at the top saturates the balance, the table still empties",
-         {kMaxChips - 1, 40, 40, 40, 0}, [](TableLedger& l) { l.GiveBack(40); return true; }, true,
+         {kMaxChips - 1, 40, 40, 40, 0},
+         [](TableLedger& l) {
+             l.GiveBack(40);
+             return true;
+         },
+         true,
          {kMaxChips, 0, 0, 0, 0}},
-        {"a stake onto counters at the top saturates them", {1000, kMaxChips, kMaxChips - 1, kMaxChips, 0},
-         [](TableLedger& l) { return l.TakeStake(10); }, true, {990, kMaxChips, kMaxChips, kMaxChips, 0}},
+        {"a stake onto counters at the top saturates them",
+         {1000, kMaxChips, kMaxChips - 1, kMaxChips, 0},
+         [](TableLedger& l) { return l.TakeStake(10); },
+         true,
+         {990, kMaxChips, kMaxChips, kMaxChips, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

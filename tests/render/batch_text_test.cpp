@@ -44,10 +44,8 @@ TEST_F(Batch2DTest, Radial360FillSweepsFromItsOrigin) {
     // A quarter fill: from the bottom clockwise covers the lower left, counter-clockwise the
     // lower right; from the top clockwise the upper right.
     const Case cases[] = {
-        {0, true, {-0.3f, -0.3f}, {0.3f, -0.3f}},
-        {0, false, {0.3f, -0.3f}, {-0.3f, -0.3f}},
-        {2, true, {0.3f, 0.3f}, {-0.3f, 0.3f}},
-        {1, true, {0.3f, -0.3f}, {0.3f, 0.3f}},
+        {0, true, {-0.3f, -0.3f}, {0.3f, -0.3f}}, {0, false, {0.3f, -0.3f}, {-0.3f, -0.3f}},
+        {2, true, {0.3f, 0.3f}, {-0.3f, 0.3f}},   {1, true, {0.3f, -0.3f}, {0.3f, 0.3f}},
         {3, true, {-0.3f, 0.3f}, {-0.3f, -0.3f}},
     };
     for (const Case& c : cases) {
@@ -85,7 +83,7 @@ TEST_F(Batch2DTest, RoundedCornersAndClipping) {
     });
     EXPECT_LT(AtScreen(img, 11, 11).r, 0.2f);  // the corner is cut round
     EXPECT_GT(AtScreen(img, 60, 40).r, 0.9f);
-    EXPECT_GT(AtScreen(img, 30, 11).r, 0.9f);  // the straight edge is full
+    EXPECT_GT(AtScreen(img, 30, 11).r, 0.9f);    // the straight edge is full
     EXPECT_LT(AtScreen(img, 170, 120).g, 0.1f);  // left of the clip
     EXPECT_GT(AtScreen(img, 220, 120).g, 0.9f);
     EXPECT_LT(AtScreen(img, 280, 120).g, 0.1f);  // right of the clip
@@ -95,11 +93,13 @@ TEST_F(Batch2DTest, TexturesAreBlendedWithPremultipliedEdges) {
     // Half-transparent red over blue: an even mix, with no dark fringe from the texture.
     auto tex = std::make_shared<engine::Texture2D>(2, 2);
     tex->Fill(engine::Color(1, 0, 0, 0.5f));
-    Image img = Frame([&] {
-        w().batch->Begin(320, 240);
-        w().batch->DrawImage(engine::Rect(0, 0, 320, 240), w().cache->Texture(tex));
-        w().batch->End();
-    }, {0, 0, 1, 1});
+    Image img = Frame(
+        [&] {
+            w().batch->Begin(320, 240);
+            w().batch->DrawImage(engine::Rect(0, 0, 320, 240), w().cache->Texture(tex));
+            w().batch->End();
+        },
+        {0, 0, 1, 1});
     Rgba c = AtScreen(img, 160, 120);
     EXPECT_NEAR(c.r, 0.5f, 0.03f);
     EXPECT_NEAR(c.b, 0.5f, 0.03f);
@@ -239,8 +239,8 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheLine) {
 TEST_F(TextLayoutTest, LongTextWrapsInsideItsBox) {
     TextStyle style;
     style.size = 16;
-    const TextLayout& l = w().text->Layout("Your balance is low, you can collect more chips from the daily spin",
-                                           {120, 200}, style);
+    const TextLayout& l =
+        w().text->Layout("Your balance is low, you can collect more chips from the daily spin", {120, 200}, style);
     ASSERT_GT(l.lineWidths.size(), 2u);
     for (float width : l.lineWidths) EXPECT_LE(width, 120.5f);
     TextStyle noWrap = style;

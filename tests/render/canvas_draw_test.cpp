@@ -110,7 +110,8 @@ TEST_F(CanvasDraw, MasksClipTheirChildren) {
     viewport->color = engine::Color(0, 0, 0, 0);
     viewport->gameObject()->AddComponent<engine::RectMask2D>();
     auto* content = Add<engine::Image>("content", {0, 0}, {300, 200}, viewport->gameObject());
-    content->gameObject()->rectTransform()->anchorMin = content->gameObject()->rectTransform()->anchorMax = {0.5f, 0.5f};
+    content->gameObject()->rectTransform()->anchorMin =
+        content->gameObject()->rectTransform()->anchorMax = {0.5f, 0.5f};
     content->color = engine::Color::blue();
     Image frame = Draw();
     EXPECT_GT(AtScreen(frame, 160, 120).b, 0.9f);
@@ -145,7 +146,7 @@ TEST_F(CanvasDraw, SliderFillFollowsTheValue) {
     slider->fillRect = fill->gameObject()->rectTransform();
     slider->SetValue(0.25f);
     Image frame = Draw();
-    EXPECT_GT(AtScreen(frame, 65, 120).g, 0.9f);   // 60 + a quarter of 200 = 110
+    EXPECT_GT(AtScreen(frame, 65, 120).g, 0.9f);  // 60 + a quarter of 200 = 110
     EXPECT_GT(AtScreen(frame, 105, 120).g, 0.9f);
     EXPECT_LT(AtScreen(frame, 120, 120).g, 0.1f);
 }

@@ -63,8 +63,8 @@ TEST(PaintedDice, AtlasPutsFaceNInItsCell) {
 
 TEST(PaintedChips, LabelsAreShortAndExact) {
     const std::pair<int64_t, const char*> cases[] = {
-        {0, "0"},         {10, "10"},          {500, "500"},          {1000, "1K"},    {2500, "2.5K"},
-        {10000, "10K"},   {500000, "500K"},    {1000000, "1M"},       {5000000, "5M"}, {10000000, "10M"},
+        {0, "0"},           {10, "10"},           {500, "500"},     {1000, "1K"},    {2500, "2.5K"},
+        {10000, "10K"},     {500000, "500K"},     {1000000, "1M"},  {5000000, "5M"}, {10000000, "10M"},
         {1000000000, "1B"}, {1500000000, "1.5B"}, {250000, "250K"},
     };
     for (auto [value, label] : cases) EXPECT_EQ(ChipLabel(value), label) << value;
@@ -72,10 +72,17 @@ TEST(PaintedChips, LabelsAreShortAndExact) {
 
 TEST(PaintedChips, TheFourChipsOfEveryTableLookDifferent) {
     const int64_t tables[11][4] = {
-        {10, 20, 50, 100},           {20, 50, 100, 200},         {50, 100, 200, 500},
-        {100, 200, 500, 1000},       {100, 500, 1000, 5000},     {500, 1000, 5000, 10000},
-        {5000, 10000, 50000, 100000}, {10000, 50000, 100000, 500000}, {20000, 100000, 500000, 1000000},
-        {100000, 500000, 1000000, 5000000}, {500000, 1000000, 5000000, 10000000},
+        {10, 20, 50, 100},
+        {20, 50, 100, 200},
+        {50, 100, 200, 500},
+        {100, 200, 500, 1000},
+        {100, 500, 1000, 5000},
+        {500, 1000, 5000, 10000},
+        {5000, 10000, 50000, 100000},
+        {10000, 50000, 100000, 500000},
+        {20000, 100000, 500000, 1000000},
+        {100000, 500000, 1000000, 5000000},
+        {500000, 1000000, 5000000, 10000000},
     };
     for (const auto& t : tables) {
         for (int i = 0; i < 4; ++i)
@@ -87,9 +94,9 @@ TEST(PaintedChips, TheFourChipsOfEveryTableLookDifferent) {
 TEST(PaintedChips, PictureIsARoundChipOfItsColour) {
     const int size = 128;
     Image img = PaintChip(100, size);
-    EXPECT_EQ(img.At(0, 0).a, 0.0f);                   // outside the disc
+    EXPECT_EQ(img.At(0, 0).a, 0.0f);  // outside the disc
     EXPECT_EQ(img.At(size - 1, size - 1).a, 0.0f);
-    Rgba rim = img.At(size / 2, 3 + size / 40);        // on the rim, between edge spots? either body or insert
+    Rgba rim = img.At(size / 2, 3 + size / 40);  // on the rim, between edge spots? either body or insert
     EXPECT_GT(rim.a, 0.9f);
     // Somewhere on the ring the body colour shows.
     ChipStyle st = ChipStyleFor(100);
@@ -111,22 +118,32 @@ TEST(SpotLabels, LabelsFollowTheBetKeys) {
         const char* payout;
     };
     const Case cases[] = {
-        {"small", K::Small, {}, "1:1"},         {"big", K::Big, {}, "1:1"},
-        {"double1", K::Double, {1, 1}, "8:1"},  {"double6", K::Double, {6, 6}, "8:1"},
+        {"small", K::Small, {}, "1:1"},
+        {"big", K::Big, {}, "1:1"},
+        {"double1", K::Double, {1, 1}, "8:1"},
+        {"double6", K::Double, {6, 6}, "8:1"},
         {"trible", K::AnyTriple, {1, 2, 3, 4, 5, 6}, "24:1"},
         {"trible3", K::Triple, {3, 3, 3}, "150:1"},
-        {"total4", K::Total, {}, "50:1"},       {"total9", K::Total, {}, "6:1"},
-        {"total10", K::Total, {}, "5:1"},       {"total11", K::Total, {}, "5:1"},
-        {"total17", K::Total, {}, "50:1"},      {"comb12", K::Combination, {1, 2}, "5:1"},
+        {"total4", K::Total, {}, "50:1"},
+        {"total9", K::Total, {}, "6:1"},
+        {"total10", K::Total, {}, "5:1"},
+        {"total11", K::Total, {}, "5:1"},
+        {"total17", K::Total, {}, "50:1"},
+        {"comb12", K::Combination, {1, 2}, "5:1"},
         {"comb56", K::Combination, {5, 6}, "5:1"},
         {"single4", K::Single, {4}, "1:1  2:1  3:1"},
-        {"stack", K::Dealer, {}, ""},           {"player", K::Player, {}, ""},
+        {"stack", K::Dealer, {}, ""},
+        {"player", K::Player, {}, ""},
         {"chips", K::Tray, {}, ""},
         // Not keys of the catalogue: drawn as plain named boxes.
-        {"comb21", K::Other, {}, ""},           {"comb11", K::Other, {}, ""},
-        {"double7", K::Other, {}, ""},          {"total3", K::Other, {}, ""},
-        {"total18", K::Other, {}, ""},          {"totalx", K::Other, {}, ""},
-        {"single", K::Other, {}, ""},           {"trible12", K::Other, {}, ""},
+        {"comb21", K::Other, {}, ""},
+        {"comb11", K::Other, {}, ""},
+        {"double7", K::Other, {}, ""},
+        {"total3", K::Other, {}, ""},
+        {"total18", K::Other, {}, ""},
+        {"totalx", K::Other, {}, ""},
+        {"single", K::Other, {}, ""},
+        {"trible12", K::Other, {}, ""},
     };
     for (const Case& c : cases) {
         SpotLabel l = DescribeSpot(c.key);

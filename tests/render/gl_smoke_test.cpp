@@ -122,8 +122,9 @@ TEST_F(RenderSmoke, ClosedMeshesCastTheSameShadowFromTheirLitFacesAlone) {
     auto openBox = BoxMesh({1, 1, 1});
     openBox->indices.resize(openBox->indices.size() - 6);
     const std::pair<std::shared_ptr<engine::Mesh>, bool> cases[] = {
-        {ChipMesh(0.5f, 0.3f), true},      {DieMesh(0.5f), true},  {BoxMesh({1, 2, 3}), true},
-        {RoundedSlabMesh({2, 0.2f, 1}, 0.2f), true}, {PlaneMesh(2, 2), false}, {openBox, false}};
+        {ChipMesh(0.5f, 0.3f), true}, {DieMesh(0.5f), true},
+        {BoxMesh({1, 2, 3}), true},   {RoundedSlabMesh({2, 0.2f, 1}, 0.2f), true},
+        {PlaneMesh(2, 2), false},     {openBox, false}};
     for (const auto& [mesh, closed] : cases) {
         const GpuMesh* gpu = w().cache->Mesh(mesh);
         ASSERT_NE(gpu, nullptr);

@@ -34,19 +34,19 @@ TEST(BetKey, DigitHelpersNameTheKeysOfTheirDigits) {
 }
 
 TEST(BetKey, CatalogueOrderGroupsTheSpotsAsTheyAreSettled) {
-    const std::vector<std::string_view> firstOfGroup = {"small", "big", "double1", "trible", "trible1",
-                                                        "total4", "comb12", "single1"};
+    const std::vector<std::string_view> firstOfGroup = {"small",   "big",    "double1", "trible",
+                                                        "trible1", "total4", "comb12",  "single1"};
     const std::vector<std::size_t> position = {0, 1, 2, 8, 9, 15, 29, 44};
     for (std::size_t i = 0; i < position.size(); ++i) EXPECT_EQ(kBetKeys[position[i]], firstOfGroup[i]);
     EXPECT_EQ(kBetKeys.back(), "single6");
 }
 
 TEST(BetKey, RejectsEverythingThatIsNotExactlyAKey) {
-    for (const char* text : {"", "Small", "SMALL", " small", "small ", "smal", "bigg", "triple", "trible0",
-                             "trible7", "double", "double0", "double7", "double10", "single", "single0",
-                             "single7", "total", "total3", "total18", "total04", "total1", "total171",
-                             "total1a", "comb", "comb1", "comb11", "comb21", "comb17", "comb123", "comb0a",
-                             "stack", "player", "chips", "player1"}) {
+    for (const char* text :
+         {"",        "Small",   "SMALL",   " small",  "small ",   "smal",    "bigg",    "triple",  "trible0",
+          "trible7", "double",  "double0", "double7", "double10", "single",  "single0", "single7", "total",
+          "total3",  "total18", "total04", "total1",  "total171", "total1a", "comb",    "comb1",   "comb11",
+          "comb21",  "comb17",  "comb123", "comb0a",  "stack",    "player",  "chips",   "player1"}) {
         EXPECT_FALSE(ParseBetKey(text).has_value()) << '"' << text << '"';
     }
     EXPECT_FALSE(ParseBetKey(std::string_view("small\0", 6)).has_value());

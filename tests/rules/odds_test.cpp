@@ -47,11 +47,13 @@ TEST(Odds, TotalsCoverEveryRollButThreeAndEighteen) {
         ASSERT_TRUE(odds.has_value());
         double totals = 0;
         for (int n = 4; n <= 17; ++n) totals += Of(*odds, TotalKey(n)).winProbability.ToDouble();
-        const double perDie = static_cast<double>(weights[0] + weights[1] + weights[2] + weights[3] + weights[4] + weights[5]);
+        const double perDie =
+            static_cast<double>(weights[0] + weights[1] + weights[2] + weights[3] + weights[4] + weights[5]);
         const double ends = (std::pow(weights[0], 3) + std::pow(weights[5], 3)) / std::pow(perDie, 3);
         EXPECT_NEAR(totals + ends, 1.0, 1e-12);
         // small and big together win every roll that is not a triple.
-        EXPECT_NEAR(Of(*odds, BetKey::small).winProbability.ToDouble() + Of(*odds, BetKey::big).winProbability.ToDouble() +
+        EXPECT_NEAR(Of(*odds, BetKey::small).winProbability.ToDouble() +
+                        Of(*odds, BetKey::big).winProbability.ToDouble() +
                         Of(*odds, BetKey::trible).winProbability.ToDouble(),
                     1.0, 1e-12);
     }
@@ -61,8 +63,8 @@ TEST(Odds, RefusesWeightsThatAreNoDie) {
     EXPECT_FALSE(ComputeOdds(FaceWeights{0, 0, 0, 0, 0, 0}).has_value());
     EXPECT_FALSE(ComputeOdds(FaceWeights{1, 1, -1, 1, 1, 1}).has_value());
     EXPECT_FALSE(ComputeOdds(FaceWeights{1, 1, 1, 1, 1, kMaxFaceWeight + 1}).has_value());
-    const auto heaviest = ComputeOdds(FaceWeights{kMaxFaceWeight, kMaxFaceWeight, kMaxFaceWeight, kMaxFaceWeight,
-                                                  kMaxFaceWeight, kMaxFaceWeight});
+    const auto heaviest = ComputeOdds(
+        FaceWeights{kMaxFaceWeight, kMaxFaceWeight, kMaxFaceWeight, kMaxFaceWeight, kMaxFaceWeight, kMaxFaceWeight});
     ASSERT_TRUE(heaviest.has_value());
     EXPECT_EQ(Of(*heaviest, BetKey::small).houseEdge, (Fraction{1, 36}));
 }

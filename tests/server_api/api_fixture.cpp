@@ -107,9 +107,15 @@ std::string ApiTest::Snapshot() {
     json::Json all = json::Json::array();
     for (const auto& e : s.BoardEntries()) {
         auto a = s.GetAccount(e.id);
-        json::Json row = {{"id", a->id},          {"username", a->username},   {"social", a->socialId},
-                          {"email", a->email},    {"updated", a->updatedAt},   {"balance", a->balance},
-                          {"multi", a->multibalance}, {"profile", a->profile}, {"feedback", json::Json::array()}};
+        json::Json row = {{"id", a->id},
+                          {"username", a->username},
+                          {"social", a->socialId},
+                          {"email", a->email},
+                          {"updated", a->updatedAt},
+                          {"balance", a->balance},
+                          {"multi", a->multibalance},
+                          {"profile", a->profile},
+                          {"feedback", json::Json::array()}};
         for (const auto& f : s.FeedbackOf(a->id)) row["feedback"].push_back(f.message + "/" + f.messagetype);
         all.push_back(row);
     }
@@ -120,7 +126,8 @@ std::string ApiTest::Snapshot() {
 }
 
 std::string Replace(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
     return s;
 }
 
@@ -128,7 +135,8 @@ void ApiTest::ExpectRefused(const std::vector<BadCase>& cases, const Player& p, 
     const std::string before = Snapshot();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string target = Replace(Replace(c.target, "{id}", std::to_string(p.id)), "{other}", std::to_string(other.id));
+        std::string target =
+            Replace(Replace(c.target, "{id}", std::to_string(p.id)), "{other}", std::to_string(other.id));
         std::string body = Replace(Replace(c.body, "{id}", std::to_string(p.id)), "{other}", std::to_string(other.id));
         auto r = Call(c.method, target, body, c.withKey ? p.key : "");
         ASSERT_TRUE(r.ok) << r.error;

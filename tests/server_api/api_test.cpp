@@ -254,9 +254,9 @@ TEST_P(Api, SocialSignInNeedsATokenOfThatAccount) {
     social->Issue("mail-token", "ann@example.org");
     EXPECT_EQ(Call("GET", "/useremaillogin/7/ann%40example.org", "", owner.key, {{"X-Social-Token", "bad"}}).status,
               401);
-    EXPECT_EQ(Call("GET", "/useremaillogin/7/ann%40example.org", "", owner.key, {{"X-Social-Token", "mail-token"}})
-                  .status,
-              200);
+    EXPECT_EQ(
+        Call("GET", "/useremaillogin/7/ann%40example.org", "", owner.key, {{"X-Social-Token", "mail-token"}}).status,
+        200);
     auto mail = json::FromJson<webapi::UserRegistrationHeader>(
         Call("GET", "/useremaillogin/7/ann%40example.org", "", "", {{"X-Social-Token", "mail-token"}}).body);
     ASSERT_TRUE(mail && mail->success);
@@ -293,7 +293,8 @@ TEST_P(Api, BadInputGetsAClearErrorAndChangesNothing) {
         {"not an object", "PATCH", "/usersession/{id}", "[1,2,3]", true, 400},
         {"balance as a number", "PATCH", "/usersession/{id}", withValue("balance", 5), true, 400},
         {"userid as text", "PATCH", "/usersession/{id}", withValue("userid", "12"), true, 400},
-        {"userid beyond 64 bits", "PATCH", "/usersession/{id}", Replace(session.dump(), "\"userid\":0", "\"userid\":99999999999999999999"), true, 400},
+        {"userid beyond 64 bits", "PATCH", "/usersession/{id}",
+         Replace(session.dump(), "\"userid\":0", "\"userid\":99999999999999999999"), true, 400},
         {"balance not digits", "PATCH", "/usersession/{id}", withValue("balance", "12abc"), true, 400},
         {"negative balance", "PATCH", "/usersession/{id}", withValue("balance", "-5"), true, 400},
         {"missing key", "PATCH", "/usersession/{id}", without("_previoustask4complete"), true, 400},
@@ -308,9 +309,14 @@ TEST_P(Api, BadInputGetsAClearErrorAndChangesNothing) {
         {"feedback as a list", "POST", "/feedback", "[]", true, 400},
         {"feedback as the operator", "POST", "/feedback", json::ToJson(asOperator), true, 400},
         {"feedback for another", "POST", "/feedback", Replace(json::ToJson(fb), "{id}", "{other}"), true, 401},
-        {"gift amount not digits", "POST", "/creategift", json::ToJson(webapi::Gift{"lots", "Ann", "111", "222", 0, "7"}), true, 400},
-        {"gift type as text", "POST", "/creategift", R"({"giftname":"5","from_username":"A","giftfrom":"111","giftto":"222","gifttype":"0","appid":"7"})", true, 400},
-        {"gift type beyond 32 bits", "POST", "/creategift", R"({"giftname":"5","from_username":"A","giftfrom":"111","giftto":"222","gifttype":4294967296,"appid":"7"})", true, 400},
+        {"gift amount not digits", "POST", "/creategift",
+         json::ToJson(webapi::Gift{"lots", "Ann", "111", "222", 0, "7"}), true, 400},
+        {"gift type as text", "POST", "/creategift",
+         R"({"giftname":"5","from_username":"A","giftfrom":"111","giftto":"222","gifttype":"0","appid":"7"})", true,
+         400},
+        {"gift type beyond 32 bits", "POST", "/creategift",
+         R"({"giftname":"5","from_username":"A","giftfrom":"111","giftto":"222","gifttype":4294967296,"appid":"7"})",
+         true, 400},
         {"gift id with letters", "PATCH", "/giftpatch/1x", "", true, 400},
         {"board id with letters", "GET", "/userleaderboard/7/abc", "", false, 400},
         {"board of another game", "GET", "/userleaderboard/8/{id}", "", false, 404},
@@ -325,7 +331,8 @@ TEST_P(Api, BadInputGetsAClearErrorAndChangesNothing) {
     ExpectRefused(cases, p, other);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Api, ::testing::Values(std::string("sqlite"), std::string("postgresql")), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, Api, ::testing::Values(std::string("sqlite"), std::string("postgresql")),
+                         BackendName);
 
 }  // namespace
 }  // namespace sicbo::testing

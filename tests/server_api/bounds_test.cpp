@@ -60,18 +60,21 @@ TEST_P(Bounds, FieldsBeyondWhatTheGameWritesAreRefusedAndNothingIsStored) {
     LinkSocial(p, "111");
     LinkSocial(other, "222");
     Upload(p, Session("Ann", 5000));
-    ASSERT_EQ(Call("POST", "/creategift", json::ToJson(webapi::Gift{"100", "Bob", "222", "111", 0, "7"}), other.key)
-                  .status,
-              200);
+    ASSERT_EQ(
+        Call("POST", "/creategift", json::ToJson(webapi::Gift{"100", "Bob", "222", "111", 0, "7"}), other.key).status,
+        200);
 
     const Json session = Session("Ann", 1);
     const std::string sessionText = session.dump();
-    auto userid = [&](const std::string& number) { return Replace(sessionText, "\"userid\":0", "\"userid\":" + number); };
+    auto userid = [&](const std::string& number) {
+        return Replace(sessionText, "\"userid\":0", "\"userid\":" + number);
+    };
     auto patch = [](const char* name, std::string body) {
         return BadCase{name, "PATCH", "/usersession/{id}", std::move(body), true, 400};
     };
-    const std::string deep = Replace(sessionText, "{\"username\"",
-                                     "{\"extra\":" + std::string(30000, '[') + std::string(30000, ']') + ",\"username\"");
+    const std::string deep =
+        Replace(sessionText, "{\"username\"",
+                "{\"extra\":" + std::string(30000, '[') + std::string(30000, ']') + ",\"username\"");
     const Json gift = webapi::Gift{"100", "Ann", "111", "222", 0, "7"};
     auto post = [](const char* name, const char* path, std::string body) {
         return BadCase{name, "POST", path, std::move(body), true, 400};
@@ -90,7 +93,8 @@ TEST_P(Bounds, FieldsBeyondWhatTheGameWritesAreRefusedAndNothingIsStored) {
         patch("statistics holding an object", With(session, "userstats", R"({"TRoundNo":{"a":1}})")),
         patch("statistics as a list", With(session, "userstats", "[1,2]")),
         patch("reward data of 1025 bytes", With(session, "_rewarddata", RecordOfSize(1025))),
-        patch("reward status nested deep", With(session, "_rewardsatus", std::string(500, '[') + std::string(500, ']'))),
+        patch("reward status nested deep",
+              With(session, "_rewardsatus", std::string(500, '[') + std::string(500, ']'))),
         patch("userid 2^63", userid("9223372036854775808")),
         patch("userid 2^64", userid("18446744073709551616")),
         patch("negative userid", userid("-1")),
@@ -115,13 +119,15 @@ TEST_P(Bounds, FieldsBeyondWhatTheGameWritesAreRefusedAndNothingIsStored) {
         patch("platform of 33 bytes", With(session, "platform", std::string(33, 'P'))),
         patch("device id of 65 bytes", With(session, "deviceid", std::string(65, 'd'))),
         patch("30000 levels of nesting under an unknown key", deep),
-        {"registration with a 65-byte name", "POST", "/usercreate", R"({"username":")" + std::string(65, 'G') + R"(","appid":"7"})", false, 400},
+        {"registration with a 65-byte name", "POST", "/usercreate",
+         R"({"username":")" + std::string(65, 'G') + R"(","appid":"7"})", false, 400},
         {"registration with an empty name", "POST", "/usercreate", R"({"username":"","appid":"7"})", false, 400},
         post("gift beyond 32 bits", "/creategift", With(gift, "giftname", "2147483648")),
         post("negative gift", "/creategift", With(gift, "giftname", "-5")),
         post("gift of type 1", "/creategift", With(gift, "gifttype", 1)),
         post("gift of type -1", "/creategift", With(gift, "gifttype", -1)),
-        post("request carrying an amount", "/creategift", json::ToJson(webapi::Gift{"500", "Ann", "111", "222", 3, "7"})),
+        post("request carrying an amount", "/creategift",
+             json::ToJson(webapi::Gift{"500", "Ann", "111", "222", 3, "7"})),
         post("gift of nothing", "/creategift", With(gift, "giftname", "0")),
         post("sender name of 65 bytes", "/creategift", With(gift, "from_username", std::string(65, 's'))),
         post("feedback of 55 characters", "/feedback", With(feedback, "message", std::string(55, 'a'))),
@@ -173,11 +179,12 @@ TEST_P(Bounds, TheLargestValuesTheGameWritesAreKept) {
     least.multibalance = "";
     Upload(p, least);
 
-    EXPECT_EQ(Call("POST", "/creategift", json::ToJson(webapi::Gift{"2147483647", std::string(64, 'A'), "111", "222", 0, "7"}),
-                   p.key)
+    EXPECT_EQ(Call("POST", "/creategift",
+                   json::ToJson(webapi::Gift{"2147483647", std::string(64, 'A'), "111", "222", 0, "7"}), p.key)
                   .status,
               200);
-    EXPECT_EQ(Call("POST", "/creategift", json::ToJson(webapi::Gift{"0", "A", "111", "222", 3, "7"}), p.key).status, 200);
+    EXPECT_EQ(Call("POST", "/creategift", json::ToJson(webapi::Gift{"0", "A", "111", "222", 3, "7"}), p.key).status,
+              200);
     std::string message;
     for (int i = 0; i < 54; ++i) message += "\xc3\xa9";
     webapi::FeedbackPayload f{"7", std::to_string(p.id), std::string(64, 'N'), message, "", "Android", "1"};
@@ -226,9 +233,11 @@ TEST_P(Bounds, LongListsAreAnsweredInPagesOfTheClientsShape) {
     LinkSocial(sender, "222");
     auto& store = server().store();
     for (int i = 0; i < 250; ++i) {
-        store.AddFeedback({0, p.id, "7", std::to_string(p.id), "Ann", "m" + std::to_string(i), "", "Android", "1", now});
+        store.AddFeedback(
+            {0, p.id, "7", std::to_string(p.id), "Ann", "m" + std::to_string(i), "", "Android", "1", now});
     }
-    for (int i = 0; i < 130; ++i) store.AddGift({0, "7", "Bob", "222", "111", std::to_string(i + 1), 0, sender.id, false, now});
+    for (int i = 0; i < 130; ++i)
+        store.AddGift({0, "7", "Bob", "222", "111", std::to_string(i + 1), 0, sender.id, false, now});
 
     // Feedback: the newest hundred first, each page oldest first; then the older ones.
     auto history = [&](const std::string& query) {

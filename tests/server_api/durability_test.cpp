@@ -137,8 +137,8 @@ TEST_P(Durability, EveryAnsweredUploadSurvivesAKill) {
     Child again = StartServerProcess(StoreArgs());
     ASSERT_GT(again.port, 0) << "the server did not restart";
     for (const auto& a : accounts) {
-        auto r = server::Fetch("GET", "http://127.0.0.1:" + std::to_string(again.port) + "/otherplayer/7/" +
-                                          std::to_string(a.id));
+        auto r = server::Fetch(
+            "GET", "http://127.0.0.1:" + std::to_string(again.port) + "/otherplayer/7/" + std::to_string(a.id));
         auto reply = json::FromJson<webapi::OtherPlayerHeader>(r.body);
         ASSERT_TRUE(reply && reply->success) << r.body;
         int64_t stored = std::stoll(reply->payload.balance);
@@ -149,7 +149,8 @@ TEST_P(Durability, EveryAnsweredUploadSurvivesAKill) {
     Reap(again, SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Durability, ::testing::Values(std::string("sqlite"), std::string("postgresql")), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, Durability, ::testing::Values(std::string("sqlite"), std::string("postgresql")),
+                         BackendName);
 
 }  // namespace
 }  // namespace sicbo::testing

@@ -40,8 +40,8 @@ TEST(ClientAddress, BelievesXForwardedForOnlyFromTrustedProxies) {
     const std::vector<std::string> two = {"10.0.0.1", "10.0.0.2"};
     const Case cases[] = {
         {"192.0.2.1", "", {}, "192.0.2.1"},
-        {"192.0.2.1", "203.0.113.9", {}, "192.0.2.1"},           // no proxies configured
-        {"192.0.2.1", "203.0.113.9", proxy, "192.0.2.1"},        // the peer is not the proxy
+        {"192.0.2.1", "203.0.113.9", {}, "192.0.2.1"},     // no proxies configured
+        {"192.0.2.1", "203.0.113.9", proxy, "192.0.2.1"},  // the peer is not the proxy
         {"10.0.0.1", "203.0.113.9", proxy, "203.0.113.9"},
         {"10.0.0.1", "1.1.1.1, 203.0.113.9", proxy, "203.0.113.9"},  // the left part is the client's own text
         {"10.0.0.1", "203.0.113.9, 10.0.0.2", two, "203.0.113.9"},   // through two proxies

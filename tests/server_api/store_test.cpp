@@ -176,7 +176,8 @@ TEST_P(StoreTest, ConcurrentWritersAllLand) {
     for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(s->GetAccount(ids[i])->balance, 900 + static_cast<int64_t>(i));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(std::string("sqlite"), std::string("postgresql")), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(std::string("sqlite"), std::string("postgresql")),
+                         BackendName);
 
 TEST(StoreOpen, RejectsUnknownUrlsAndBadSchemaNames) {
     EXPECT_THROW(store::OpenStore({"mysql://x", "", 100, 1, ""}), store::StoreError);

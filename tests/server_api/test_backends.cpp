@@ -16,7 +16,8 @@ std::string RunPg(const std::string& url, const std::string& sql) {
     if (PQstatus(c) != CONNECTION_OK) {
         error = PQerrorMessage(c);
     } else {
-        PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            c, [](void*, const char*) {}, nullptr);
         PGresult* r = PQexec(c, sql.c_str());
         if (PQresultStatus(r) != PGRES_COMMAND_OK) error = PQresultErrorMessage(r);
         PQclear(r);
@@ -37,7 +38,8 @@ void BackendTest::SetUp() {
     if (GetParam() == "postgresql") {
         const char* url = std::getenv("SICBO_TEST_PG_URL");
         if (!url || !*url) {
-            GTEST_SKIP() << "SICBO_TEST_PG_URL is not set: start a cluster with `eval \"$(scripts/services.sh start)\"`";
+            GTEST_SKIP()
+                << "SICBO_TEST_PG_URL is not set: start a cluster with `eval \"$(scripts/services.sh start)\"`";
         }
         config_.url = url;
         config_.schema = UniqueName("t");

@@ -11,7 +11,6 @@
 
 namespace sicbo::testing {
 
-
 class BackendTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override;

@@ -55,7 +55,8 @@ std::string Nested(const std::string& head, const std::string& tail, size_t size
 TEST(Requests, NestingAsDeepAsTheLargestMessageIsRefusedOnASmallStack) {
     GameServerSettings settings = DefaultGameServerSettings();
     settings.maxMessageBytes = 16 * 1024 * 1024;  // the most the settings allow
-    Directory directory(settings, [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
+    Directory directory(settings,
+                        [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
     Metrics metrics;
     GameService service(settings, directory, metrics);
     const size_t size = settings.maxMessageBytes;
@@ -82,8 +83,9 @@ TEST(Requests, NestingAsDeepAsTheLargestMessageIsRefusedOnASmallStack) {
         auto conn = std::make_shared<RecordingConnection>();
         conn->address = "127.0.0.1";
         if (c.announced) {
-            service.OnText(*conn, conn,
-                           R"({"type":"set_player_info","server_id":"77","name":"Guest77","balance":1000000,"level":2})");
+            service.OnText(
+                *conn, conn,
+                R"({"type":"set_player_info","server_id":"77","name":"Guest77","balance":1000000,"level":2})");
             ASSERT_TRUE(conn->announced);
             conn->texts.clear();
         }
@@ -107,7 +109,8 @@ TEST(Requests, NestingAsDeepAsTheLargestMessageIsRefusedOnASmallStack) {
 // whole number, is refused with a log line; it never turns into some other amount.
 TEST(Requests, BetValuesOutOfRangeAreRefusedAsSuch) {
     GameServerSettings settings = DefaultGameServerSettings();
-    Directory directory(settings, [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
+    Directory directory(settings,
+                        [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
     Metrics metrics;
     GameService service(settings, directory, metrics);
     auto conn = std::make_shared<RecordingConnection>();

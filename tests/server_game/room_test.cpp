@@ -138,17 +138,15 @@ TEST_F(RoomFixture, TheLedgerSettlesOnlyAcceptedBets) {
         bool accepted;
     };
     const Case cases[] = {
-        {"A", "small", 100, true},       // loses on a triple
-        {"A", "trible2", 50, true},      // pays 150 to 1
-        {"A", "single2", 10, true},      // three dice show 2: 3 to 1
-        {"A", "stack", 100, false},      // not a bet spot
-        {"A", "Small", 100, false},      // keys are exact
-        {"A", "big", 0, false},
-        {"A", "big", -100, false},
-        {"B", "big", 5001, false},       // above B's balance
-        {"A", "big", 8850, false},       // more than the 8840 A has left
-        {"B", "total6", 5000, true},     // B's whole balance: 18 to 1
-        {"B", "total6", 1, false},       // nothing left
+        {"A", "small", 100, true},                                                          // loses on a triple
+        {"A", "trible2", 50, true},                                                         // pays 150 to 1
+        {"A", "single2", 10, true},                                                         // three dice show 2: 3 to 1
+        {"A", "stack", 100, false},                                                         // not a bet spot
+        {"A", "Small", 100, false},                                                         // keys are exact
+        {"A", "big", 0, false},      {"A", "big", -100, false}, {"B", "big", 5001, false},  // above B's balance
+        {"A", "big", 8850, false},    // more than the 8840 A has left
+        {"B", "total6", 5000, true},  // B's whole balance: 18 to 1
+        {"B", "total6", 1, false},    // nothing left
     };
     for (const auto& c : cases) {
         const FakeLink* link = std::string(c.who) == "A" ? a.get() : b.get();
@@ -392,9 +390,9 @@ TEST_F(RoomFixture, StakesOnTheTableGoBackWhenAPersonStandsUpBeforeTheRoll) {
         std::chrono::milliseconds waitAfterBet;  // from the bet to standing up
     };
     const Case cases[] = {
-        {"leave", 0ms},          // leave_room_terminate while betting
-        {"leave", 5300ms},       // after the window closed, before the dice
-        {"kick", 0ms},           // removed by the admin while betting
+        {"leave", 0ms},     // leave_room_terminate while betting
+        {"leave", 5300ms},  // after the window closed, before the dice
+        {"kick", 0ms},      // removed by the admin while betting
         {"kick", 5300ms},
     };
     for (const auto& c : cases) {
@@ -464,7 +462,7 @@ TEST_F(RoomFixture, SeatsThatBetNothingForTheIdleRoundsAreFreed) {
     ASSERT_TRUE(room->Bet("idle", idle.get(), "big", 100));
     Run(*room, 3000ms);
     room->SeatPlayer(Player("late", 100000), late, now);  // sits down inside round 1
-    Run(*room, 7000ms);  // round 1 over: nobody idle yet; round 2 betting
+    Run(*room, 7000ms);                                   // round 1 over: nobody idle yet; round 2 betting
     ASSERT_EQ(player->OfType("ROUND_STARTED").size(), 2u);
     ASSERT_TRUE(room->Bet("player", player.get(), "big", 100));
     Run(*room, 10000ms);  // round 2 over: idle and late have one idle round each; round 3

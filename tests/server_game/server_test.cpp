@@ -85,8 +85,8 @@ bool Eventually(const std::function<bool()>& pred, double seconds) {
 }
 
 json::Json PlayerInfoOf(const std::string& id, int64_t balance, const std::string& fb = "") {
-    return {{"type", "set_player_info"}, {"server_id", id}, {"fb_id", fb}, {"name", "Guest" + id},
-            {"balance", balance}, {"level", 5}, {"avatar_id", -1}, {"timestamp", "2024-05-01 10:00:00"}};
+    return {{"type", "set_player_info"}, {"server_id", id}, {"fb_id", fb},     {"name", "Guest" + id},
+            {"balance", balance},        {"level", 5},      {"avatar_id", -1}, {"timestamp", "2024-05-01 10:00:00"}};
 }
 
 struct ServerFixture : ::testing::Test {
@@ -192,11 +192,13 @@ TEST_F(ServerFixture, ABetAfterTheWindowClosesIsNeitherRelayedNorSettled) {
     auto b = Player("2002", 100000);
     ASSERT_TRUE(a->Join("join_static_room", {{"player_id", "2001"}, {"room_name", "Table 1"}}).value("success", false));
     ASSERT_TRUE(b->Join("join_static_room", {{"player_id", "2002"}, {"room_name", "Table 1"}}).value("success", false));
-    ASSERT_TRUE(a->NextWhere("CLOCK", [](const json::Json& m) { return m["TIME"] == 0; }, 8));
+    ASSERT_TRUE(a->NextWhere(
+        "CLOCK", [](const json::Json& m) { return m["TIME"] == 0; }, 8));
     a->Send(Bet("big", 100));
     auto dice = a->Next("DICE_ROLLED", 3);
     ASSERT_TRUE(dice);
-    auto balance = a->NextWhere("ROUND_BALANCE", [](const json::Json& m) { return m["TOKEN"] == "2001"; }, 4);
+    auto balance = a->NextWhere(
+        "ROUND_BALANCE", [](const json::Json& m) { return m["TOKEN"] == "2001"; }, 4);
     ASSERT_TRUE(balance);
     EXPECT_EQ((*balance)["BALANCE"], 100000);
     for (const auto& m : b->All()) EXPECT_FALSE(m["type"] == "SICBO_BET" && m["TOKEN"] == "2001") << m.dump();
@@ -305,7 +307,8 @@ TEST_F(ServerFixture, ADisconnectMidRoundLosesNoChipsAndLeaksNoSeat) {
     for (const auto& id : (*table)["bets_t"]) EXPECT_NE(id, "5001");
 
     again->Close();
-    auto left = b->NextWhere("PLAYER_LEFT", [](const json::Json& m) { return m["TOKEN"] == "5001"; }, 5);
+    auto left = b->NextWhere(
+        "PLAYER_LEFT", [](const json::Json& m) { return m["TOKEN"] == "5001"; }, 5);
     ASSERT_TRUE(left) << "the seat is freed after the grace period";
     b->Send({{"type", "leave_room"}});
     auto probe = Player("5003", 10);
@@ -330,8 +333,8 @@ TEST_F(ServerFixture, BadInputNeverStopsTheServerOrARoom) {
     ASSERT_TRUE(m->SendRaw("[1,2,3]<EOF>"));
     ASSERT_TRUE(m->SendRaw(std::string("\x01\x02\x03", 3), engine::WebSocketMessageType::Binary));
     ASSERT_TRUE(m->Send({{"type", "no_such_request"}}));
-    ASSERT_TRUE(m->Send({{"type", "SICBO_BET"}, {"bet_name", "big"}}));        // no amount
-    ASSERT_TRUE(m->Send({{"type", "set_player_info"}, {"server_id", 42}}));    // id of the wrong kind
+    ASSERT_TRUE(m->Send({{"type", "SICBO_BET"}, {"bet_name", "big"}}));      // no amount
+    ASSERT_TRUE(m->Send({{"type", "set_player_info"}, {"server_id", 42}}));  // id of the wrong kind
     ASSERT_TRUE(m->Send({{"no_type", true}}));
     EXPECT_TRUE(m->Announce()) << "the connection still works after bad input";
 
@@ -444,7 +447,8 @@ TEST_F(ServerFixture, AFullReBetAndClearAllPassTheRateLimitWhileAFloodIsCutOff) 
         }
     }
     auto relays = b->Since(mark, "SICBO_BET", static_cast<size_t>(sent), 10);
-    size_t fromA = std::count_if(relays.begin(), relays.end(), [](const json::Json& m) { return m["TOKEN"] == "8101"; });
+    size_t fromA =
+        std::count_if(relays.begin(), relays.end(), [](const json::Json& m) { return m["TOKEN"] == "8101"; });
     // Bots may bet too; wait for all of A's.
     for (int i = 0; i < 50 && fromA < static_cast<size_t>(sent); ++i) {
         relays = b->Since(mark, "SICBO_BET", relays.size() + 1, 0.2);
@@ -502,7 +506,8 @@ TEST_F(ServerFixture, ASeatIsNeverLeftBoundToAReplacedConnection) {
             if (room["active_players"] != 0) return false;
         return true;
     };
-    EXPECT_TRUE(Eventually(allFree, 3 * FastSettings().graceSeconds + 3)) << "every seat is freed after the grace period";
+    EXPECT_TRUE(Eventually(allFree, 3 * FastSettings().graceSeconds + 3))
+        << "every seat is freed after the grace period";
     EXPECT_TRUE(Eventually([&] { return MetricValue(server->port(), "sicbo_game_connections_open") == 1; }, 5))
         << "only the probe is still open";
     std::vector<std::unique_ptr<TestPlayer>> table;
@@ -543,16 +548,23 @@ TEST_F(ServerFixture, OneAddressCannotHoldEverySeatOrEveryPrivateRoom) {
 
     // What is given up counts no more: a seat left, a room closed, a connection ended.
     p1->Send({{"type", "leave_room"}});
-    EXPECT_TRUE(Eventually([&] { return p5->Join("join_static_room", {{"room_name", "Table 3"}}).value("success", false); }, 3));
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return p5->Join("join_static_room", {{"room_name", "Table 3"}}).value("success", false);
+        },
+        3));
     admin->Send({{"type", "leave_room_terminate"}});
     ASSERT_TRUE(p4->Next("game_over"));
     reply = p4->Join("create_private_room", {{"chips", {1000, 2000, 5000, 10000}}});
     EXPECT_TRUE(reply.value("success", false)) << reply.dump();
     p2->Close();
-    EXPECT_TRUE(Eventually([&] {
-        TestPlayer again("9307");
-        return again.Connect(server->port()) && again.Announce();
-    }, 5)) << "the ended connection's place is free again";
+    EXPECT_TRUE(Eventually(
+        [&] {
+            TestPlayer again("9307");
+            return again.Connect(server->port()) && again.Announce();
+        },
+        5))
+        << "the ended connection's place is free again";
     // (GET /metrics is a connection from this address too.)
     EXPECT_TRUE(Eventually([&] { return MetricValue(server->port(), "sicbo_game_connections_refused") >= 1; }, 5));
 }

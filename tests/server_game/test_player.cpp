@@ -58,8 +58,13 @@ bool TestPlayer::SendRaw(std::string_view text, engine::WebSocketMessageType typ
 
 bool TestPlayer::Announce(int64_t b) {
     balance = b;
-    json::Json j = {{"type", "set_player_info"}, {"server_id", serverId}, {"fb_id", fbId},
-                    {"name", "Guest" + serverId}, {"balance", b}, {"level", 5}, {"avatar_id", -1},
+    json::Json j = {{"type", "set_player_info"},
+                    {"server_id", serverId},
+                    {"fb_id", fbId},
+                    {"name", "Guest" + serverId},
+                    {"balance", b},
+                    {"level", 5},
+                    {"avatar_id", -1},
                     {"timestamp", "2024-05-01 10:00:00"}};
     return Send(j) && Next("valid_info").has_value() && Next("timestamp").has_value();
 }
@@ -72,7 +77,8 @@ json::Json TestPlayer::Join(const std::string& type, const json::Json& fields) {
 }
 
 std::optional<json::Json> TestPlayer::Next(const std::string& type, double seconds) {
-    return NextWhere(type, [](const json::Json&) { return true; }, seconds);
+    return NextWhere(
+        type, [](const json::Json&) { return true; }, seconds);
 }
 
 std::optional<json::Json> TestPlayer::NextWhere(const std::string& type,

@@ -42,8 +42,8 @@ TEST(WireFast, ReadsTheClientsBetsAndAgreesWithTheFullParserOnEverythingItAccept
         {ClientBet(0, "small", 100), true},
         {ClientBet(3, "total17", 5000), true},
         {ClientBet(0, "comb12", 999999999999999999), true},
-        {ClientBet(1, "big", -100), true},     // the room refuses it; the reading is the same
-        {ClientBet(0, "Small", 100), false},   // not a key shape of the catalogue: full parser
+        {ClientBet(1, "big", -100), true},    // the room refuses it; the reading is the same
+        {ClientBet(0, "Small", 100), false},  // not a key shape of the catalogue: full parser
         {ClientBet(0, "", 100), true},
         {R"({"type":"SICBO_BET","chip_index":0,"bet_name":"big","bet_value":0})", true},
         {R"({"type":"SICBO_BET","chip_index":0,"bet_name":"big","bet_value":7}<EOF>  )", true},

@@ -31,9 +31,7 @@ protected:
         if (n == 0) return nullptr;
         return canvas->transform()->GetChild(n - 1)->gameObject()->GetComponent<ExitDialog>();
     }
-    int DialogCount() const {
-        return static_cast<int>(canvas->GetComponentsInChildren<ExitDialog>().size());
-    }
+    int DialogCount() const { return static_cast<int>(canvas->GetComponentsInChildren<ExitDialog>().size()); }
     static engine::GameObject* Child(ExitDialog* d, int i) {
         return d->gameObject()->transform()->GetChild(i)->gameObject();
     }
@@ -41,8 +39,12 @@ protected:
     engine::GameObject* canvas = nullptr;
     GeneralFX* fx = nullptr;
     std::vector<std::string> calls;
-    GeneralFX::Action Yes() { return [this] { calls.push_back("yes"); }; }
-    GeneralFX::Action No() { return [this] { calls.push_back("no"); }; }
+    GeneralFX::Action Yes() {
+        return [this] { calls.push_back("yes"); };
+    }
+    GeneralFX::Action No() {
+        return [this] { calls.push_back("no"); };
+    }
 };
 
 TEST_F(DialogsTest, ADialogOpensOnTopOfTheCanvasWithItsMessage) {

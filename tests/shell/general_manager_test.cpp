@@ -25,8 +25,8 @@ using ::testing::ElementsAre;
 struct Journal {
     std::vector<std::string> events;
     void Note(const std::string& what) {
-        events.push_back(what + (LocalPlayer::isInitialized ? " loaded" : " unloaded") + " logins=" +
-                         std::to_string(LocalPlayer::logincount));
+        events.push_back(what + (LocalPlayer::isInitialized ? " loaded" : " unloaded") +
+                         " logins=" + std::to_string(LocalPlayer::logincount));
     }
 };
 

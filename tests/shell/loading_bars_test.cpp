@@ -84,7 +84,10 @@ TEST_F(LoadingBarsTest, HomeSplashContinuesWhereTheFirstSceneStopped) {
 }
 
 TEST_F(LoadingBarsTest, ClosingTheHomeSplashShowsHundredThenHides) {
-    struct Case { int64_t logincount; bool afterSplash; };
+    struct Case {
+        int64_t logincount;
+        bool afterSplash;
+    };
     for (const Case c : {Case{1, false}, Case{2, true}, Case{9, true}}) {
         LocalPlayer::logincount = c.logincount;
         GameVar::Splashfill = 0.5f;
@@ -148,7 +151,7 @@ TEST_F(LoadingBarsTest, TheTableBarSaysPreparingOnceAboveTwentyPercent) {
     EXPECT_EQ(table->LoadingText->text, "Loading....");
     harness_->RunFor(0.3 * 9 + 0.05);  // 0.19
     EXPECT_EQ(table->LoadingText->text, "Loading....");
-    harness_->RunFor(0.3 * 3);         // 0.22
+    harness_->RunFor(0.3 * 3);  // 0.22
     EXPECT_GT(table->progress(), 0.2f);
     EXPECT_EQ(table->LoadingText->text, "Preparing Table....");
 }

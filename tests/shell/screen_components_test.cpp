@@ -26,14 +26,16 @@ TEST_F(ScreenComponentsTest, WideScreensMatchTheHeight) {
     auto* camera = cam->AddComponent<engine::Camera>();
     camera->clearFlags = engine::CameraClearFlags::Skybox;
 
-    struct Case { int w, h; float match; };
-    for (const Case c : {Case{2400, 1080, 1.0f}, Case{2000, 1080, 0.0f}, Case{1920, 1080, 0.0f},
-                         Case{2340, 1080, 1.0f}, Case{2160, 1080, 1.0f}, Case{1080, 2400, 0.0f}}) {
+    struct Case {
+        int w, h;
+        float match;
+    };
+    for (const Case c : {Case{2400, 1080, 1.0f}, Case{2000, 1080, 0.0f}, Case{1920, 1080, 0.0f}, Case{2340, 1080, 1.0f},
+                         Case{2160, 1080, 1.0f}, Case{1080, 2400, 0.0f}}) {
         engine::Screen::SetResolution(c.w, c.h);
         engine::GameObject* canvas = MakeCanvas();
         canvas->AddComponent<CanvasScaleMode>();
-        EXPECT_EQ(canvas->GetComponent<engine::CanvasScaler>()->matchWidthOrHeight, c.match)
-            << c.w << "x" << c.h;
+        EXPECT_EQ(canvas->GetComponent<engine::CanvasScaler>()->matchWidthOrHeight, c.match) << c.w << "x" << c.h;
     }
     EXPECT_EQ(camera->clearFlags, engine::CameraClearFlags::SolidColor);
     EXPECT_EQ(camera->backgroundColor, engine::Color(0, 0, 0, 1));
@@ -78,7 +80,11 @@ TEST_F(ScreenComponentsTest, SiblingAppIconsOpenTheirStorePage) {
     const std::string roulette = Settings::Global().GetString("links.siblingApps.roulette", "");
     ASSERT_FALSE(roulette.empty());
 
-    struct Case { const char* name; bool closes; bool opens; };
+    struct Case {
+        const char* name;
+        bool closes;
+        bool opens;
+    };
     for (const Case c : {Case{"Roulette", true, true}, Case{"ok", true, false}, Case{"OK", true, false},
                          Case{"poker", false, false}, Case{"", false, false}}) {
         fx->showMoreGamespop();
@@ -120,8 +126,10 @@ protected:
         for (int i = 0; i < 5; ++i) {
             rating->emojiObject.push_back(
                 engine::GameObject::CreateUI("Face" + std::to_string(i), pop)->AddComponent<engine::Image>());
-            rating->emojiSpriteset.push_back(engine::Sprite::Create(nullptr, {}, {0.5f, 0.5f}, "on" + std::to_string(i)));
-            rating->emojiSpriteoff.push_back(engine::Sprite::Create(nullptr, {}, {0.5f, 0.5f}, "off" + std::to_string(i)));
+            rating->emojiSpriteset.push_back(
+                engine::Sprite::Create(nullptr, {}, {0.5f, 0.5f}, "on" + std::to_string(i)));
+            rating->emojiSpriteoff.push_back(
+                engine::Sprite::Create(nullptr, {}, {0.5f, 0.5f}, "off" + std::to_string(i)));
         }
     }
     RattingScript* rating = nullptr;

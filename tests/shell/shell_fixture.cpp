@@ -14,8 +14,8 @@ namespace sicbo::testing {
 void ShellTest::SetUp() {
     harness_ = std::make_unique<engine::Harness>();
     std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sicbo-shell-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("sicbo-shell-" + std::to_string(rd()) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(dir_);
     Settings::Global().Set("client.legacyPrefsRoot", (dir_ / "legacy").string() + "/");
     engine::PlayerPrefs::SetStoragePath((dir_ / "prefs.json").string());

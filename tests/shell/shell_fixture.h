@@ -23,8 +23,8 @@ protected:
     // An overlay canvas tagged "canvas" (dialogs move under it).
     engine::GameObject* MakeCanvas();
     // GeneralFX with the built-in templates and the given clips (a frame runs for its Start).
-    GeneralFX* MakeFX(const std::vector<std::string>& clipNames = {"popup", "close_button_sound",
-                                                                   "click_button_sound", "level_up_sound"});
+    GeneralFX* MakeFX(const std::vector<std::string>& clipNames = {"popup", "close_button_sound", "click_button_sound",
+                                                                   "level_up_sound"});
     engine::NullAudioBackend& audio() { return *engine::Audio::nullBackend(); }
     static engine::Text* ChildText(engine::GameObject* root, int index);
 

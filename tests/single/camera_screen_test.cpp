@@ -23,10 +23,8 @@ std::ostream& operator<<(std::ostream& os, const ScreenCase& c) { return os << c
 const ScreenCase kScreens[] = {
     {2048, 1536, 75.0f, {2048.0f, 1536.0f}, true},   // ratio 1.333: tablet
     {2560, 1600, 65.0f, {1920.0f, 1200.0f}, false},  // ratio 1.6
-    {1920, 1200, 65.0f, {1920.0f, 1200.0f}, false},
-    {2340, 1080, 60.0f, {1920.0f, 1080.0f}, false},  // ratio 2.17
-    {1920, 1080, 60.0f, {1920.0f, 1080.0f}, false},
-    {3200, 1440, 55.0f, {1920.0f, 1080.0f}, false},  // taller than 1080
+    {1920, 1200, 65.0f, {1920.0f, 1200.0f}, false}, {2340, 1080, 60.0f, {1920.0f, 1080.0f}, false},  // ratio 2.17
+    {1920, 1080, 60.0f, {1920.0f, 1080.0f}, false}, {3200, 1440, 55.0f, {1920.0f, 1080.0f}, false},  // taller than 1080
     {1280, 720, 60.0f, {1920.0f, 1080.0f}, false},
 };
 
@@ -72,8 +70,7 @@ TEST_P(SceneOnScreen, TheSceneFitsCameraAndCanvas) {
     EXPECT_EQ(OfflineSceneManager3D::instance->MainCanvasUI->referenceResolution, GetParam().reference);
     EXPECT_FLOAT_EQ(OfflineSceneManager3D::instance->MainCanvasUI->matchWidthOrHeight, 1.0f);
     EXPECT_EQ(OfflineSceneManager3D::instance->iPadGraphics, GetParam().tablet);
-    EXPECT_EQ(table().winStackHash,
-              engine::Animator::StringToHash(GetParam().tablet ? "WinStack IPad" : "WinStack"));
+    EXPECT_EQ(table().winStackHash, engine::Animator::StringToHash(GetParam().tablet ? "WinStack IPad" : "WinStack"));
     EXPECT_EQ(engine::Screen::sleepTimeout, engine::SleepTimeout::NeverSleep);
     EXPECT_EQ(engine::Application::targetFrameRate, 40);
 }

@@ -292,7 +292,8 @@ TEST_P(TestModeRefusals, EntriesThatAreNotFacesAreRefused) {
     EXPECT_EQ(table().roundsPlayed, 0);
     EXPECT_EQ(ui().currentView, "betting");
     EXPECT_TRUE(table().testingPanel->activeSelf());
-    EXPECT_EQ(static_cast<int64_t>(LocalPlayer::levelProgres * 1000), progressBefore) << "no progress for a refused roll";
+    EXPECT_EQ(static_cast<int64_t>(LocalPlayer::levelProgres * 1000), progressBefore)
+        << "no progress for a refused roll";
     EXPECT_EQ(table().GetBetValue("big"), 100);
 }
 

@@ -48,7 +48,8 @@ TEST_F(SceneFlow, TheSplashPreloadsTheChosenTableAndHandsItOver) {
     Frames(1);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, scenes::kSinglePlayerSplash);
     ASSERT_NE(Offline3DTableLoader::instance, nullptr);
-    ASSERT_TRUE(RunUntil([] { return engine::SceneManager::GetActiveScene().name == scenes::kSinglePlayerScene; }, 5.0));
+    ASSERT_TRUE(
+        RunUntil([] { return engine::SceneManager::GetActiveScene().name == scenes::kSinglePlayerScene; }, 5.0));
     ASSERT_TRUE(RunUntil([this] { return player().TableReady(); }, 5.0));
 
     engine::GameObject* anchor = table().tableAnchor;

@@ -247,8 +247,8 @@ TEST_F(BettingTest, ALockedTableRefusesWithTheHomeToast) {
     ASSERT_TRUE(player().Click("table1"));
     RunFor(0.2);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, scenes::kHomeScene);
-    EXPECT_TRUE(Contains(ToastsIn(SinglePlayerLobby::instance->toastPanel),
-                         "Cannot join as your balance is lower than $10K"));
+    EXPECT_TRUE(
+        Contains(ToastsIn(SinglePlayerLobby::instance->toastPanel), "Cannot join as your balance is lower than $10K"));
     EXPECT_FALSE(GameVar::isBackfromsingleplayer);
 }
 

@@ -11,9 +11,7 @@ namespace {
 using tabletest::PointCamera;
 using tabletest::TableScene;
 
-bool OnScreen(glm::vec2 p) {
-    return p.x > 0 && p.y > 0 && p.x < engine::Screen::width && p.y < engine::Screen::height;
-}
+bool OnScreen(glm::vec2 p) { return p.x > 0 && p.y > 0 && p.x < engine::Screen::width && p.y < engine::Screen::height; }
 
 class TableTouch : public TableScene {};
 
@@ -31,8 +29,7 @@ TEST_F(TableTouch, EverySpotCentreHitsThatSpotFromEveryView) {
             if (!OnScreen(*p)) continue;
             ++seen;
             const bool touchable = name != "stack" && name != "player";
-            EXPECT_EQ(TapAndCollect(*p), touchable ? std::vector<std::string>{name}
-                                                   : std::vector<std::string>{})
+            EXPECT_EQ(TapAndCollect(*p), touchable ? std::vector<std::string>{name} : std::vector<std::string>{})
                 << name;
         }
         if (std::string(view.name) == "betting") {
@@ -61,14 +58,19 @@ TEST_F(TableTouch, NearBordersAndOffTheSpots) {
         std::vector<std::string> hits;
     };
     const std::vector<Case> cases = {
-        {{219.5f, 235}, {"small"}},        {{220.5f, 235}, {"double1"}},
-        {{700, 189.5f}, {"trible1"}},      {{700, 190.5f}, {"trible2"}},
-        {{1379.5f, 300}, {"double6"}},     {{1380.5f, 300}, {"big"}},
-        {{100, 369.5f}, {"small"}},        {{100, 370.5f}, {"total4"}},
-        {{8, 455}, {}},                    // the margin left of the totals
-        {{1400, 860}, {"chips"}},          {{800, 860}, {}},  // the tray; the player's pile
-        {{800, 50}, {}},                   // the dealer's stack
-        {{-5, 235}, {}},                   // off the felt
+        {{219.5f, 235}, {"small"}},
+        {{220.5f, 235}, {"double1"}},
+        {{700, 189.5f}, {"trible1"}},
+        {{700, 190.5f}, {"trible2"}},
+        {{1379.5f, 300}, {"double6"}},
+        {{1380.5f, 300}, {"big"}},
+        {{100, 369.5f}, {"small"}},
+        {{100, 370.5f}, {"total4"}},
+        {{8, 455}, {}},  // the margin left of the totals
+        {{1400, 860}, {"chips"}},
+        {{800, 860}, {}},  // the tray; the player's pile
+        {{800, 50}, {}},   // the dealer's stack
+        {{-5, 235}, {}},   // off the felt
         {{1605, 235}, {}},
     };
     for (const auto& c : cases) {

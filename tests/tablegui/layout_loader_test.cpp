@@ -36,9 +36,7 @@ TEST(ShippedLayouts, BothLoadAndHoldEveryKeyOnce) {
         ASSERT_TRUE(load.ok()) << load.error;
         const auto& lines = load.value->layout->LinesButtonLayer;
         for (const std::string& key : BetKeyNames()) {
-            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                    [&](const auto& b) { return b->name() == key; }),
-                      1)
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const auto& b) { return b->name() == key; }), 1)
                 << key;
         }
         EXPECT_EQ(lines.size(), BetKeyNames().size() + 3);  // + stack, player, chips
@@ -56,7 +54,7 @@ TEST(ShippedLayouts, FeltReadsLikeATable) {
 
     // Top row, left to right: small, doubles 1-3, triples with the any-triple in the middle,
     // doubles 4-6, big.
-    std::vector<std::string> top = {"small", "double1", "double2", "double3", "trible",
+    std::vector<std::string> top = {"small",   "double1", "double2", "double3", "trible",
                                     "double4", "double5", "double6", "big"};
     for (size_t i = 1; i < top.size(); ++i) EXPECT_LT(cx(top[i - 1]), cx(top[i])) << top[i];
     EXPECT_EQ(s["small"].x, 0);
@@ -80,10 +78,8 @@ TEST(ShippedLayouts, FeltReadsLikeATable) {
             EXPECT_GT(y, cy("comb56"));
         }
     }
-    for (int n = 5; n <= 17; ++n)
-        EXPECT_LT(cx("total" + std::to_string(n - 1)), cx("total" + std::to_string(n)));
-    for (int n = 2; n <= 6; ++n)
-        EXPECT_LT(cx("single" + std::to_string(n - 1)), cx("single" + std::to_string(n)));
+    for (int n = 5; n <= 17; ++n) EXPECT_LT(cx("total" + std::to_string(n - 1)), cx("total" + std::to_string(n)));
+    for (int n = 2; n <= 6; ++n) EXPECT_LT(cx("single" + std::to_string(n - 1)), cx("single" + std::to_string(n)));
     // Only the stack and the player's pile are untouchable.
     for (const auto& [name, spot] : s) EXPECT_EQ(spot.touchable, name != "stack" && name != "player") << name;
 }
@@ -131,9 +127,9 @@ TEST(ShippedLayouts, WorldPositionsLieOnTheDefaultFelt) {
     auto small = load.value->layout->LinesButtonLayer[1]->virtualRectTransform;
     ASSERT_EQ(small.name, "small");
     EXPECT_LT(small.position.x, -0.5f);
-    auto single1 = std::find_if(load.value->layout->LinesButtonLayer.begin(),
-                                load.value->layout->LinesButtonLayer.end(),
-                                [](const auto& b) { return b->name() == "single1"; });
+    auto single1 =
+        std::find_if(load.value->layout->LinesButtonLayer.begin(), load.value->layout->LinesButtonLayer.end(),
+                     [](const auto& b) { return b->name() == "single1"; });
     EXPECT_LT(small.position.z, (*single1)->virtualRectTransform.position.z);
 }
 
@@ -161,9 +157,7 @@ TEST(LayoutValidation, BrokenLayoutsAreRefusedWithAReason) {
     const std::string text = ReadText(LayoutPath("singleplayer.json"));
     const std::vector<BrokenCase> cases = {
         {"missing key", [](Json& j) { Remove(j["lines"], "total9"); }, "missing bet spots \"total9\""},
-        {"duplicate key",
-         [](Json& j) { j["lines"].push_back(Line(j, "comb34")); },
-         "duplicate spot \"comb34\""},
+        {"duplicate key", [](Json& j) { j["lines"].push_back(Line(j, "comb34")); }, "duplicate spot \"comb34\""},
         {"overlap", [](Json& j) { Line(j, "big")["x"] = 1300; }, "overlap"},
         {"overlap by one unit", [](Json& j) { Line(j, "double2")["w"] = 121; }, "\"double2\" and \"double3\" overlap"},
         {"outside", [](Json& j) { Line(j, "single6")["w"] = 400; }, "\"single6\" lies outside the reference rectangle"},
@@ -174,7 +168,11 @@ TEST(LayoutValidation, BrokenLayoutsAreRefusedWithAReason) {
         {"lines not a list", [](Json& j) { j["lines"] = Json::object(); }, "\"lines\" must be a list"},
         {"no reference", [](Json& j) { j.erase("reference"); }, "missing \"reference\""},
         {"zero reference", [](Json& j) { j["reference"]["width"] = 0; }, "width and height must be above 0"},
-        {"bad colour", [](Json& j) { Line(j, "small")["color"] = {1, 2}; }, "[r, g, b, a]"},
+        {"bad colour",
+         [](Json& j) {
+             Line(j, "small")["color"] = {1, 2};
+         },
+         "[r, g, b, a]"},
         {"chip place off its spot",
          [](Json& j) {
              for (auto& c : j["chips"])
@@ -205,9 +203,8 @@ TEST(LayoutValidation, SharedBordersAreNotOverlaps) {
 
 TEST(LayoutValidation, MalformedTextGivesAnErrorNotACrash) {
     const std::string text = ReadText(LayoutPath("multiplayer.json"));
-    for (const std::string& bad :
-         {text.substr(0, text.size() / 2), std::string(""), std::string("[1,2,3]"),
-          std::string("{\"lines\": 5}"), std::string("\xff\xfe{"), std::string("null")}) {
+    for (const std::string& bad : {text.substr(0, text.size() / 2), std::string(""), std::string("[1,2,3]"),
+                                   std::string("{\"lines\": 5}"), std::string("\xff\xfe{"), std::string("null")}) {
         LayoutLoad load = LoadLayoutText(bad, DefaultFeltPose(), "bad.json");
         EXPECT_FALSE(load.ok());
         EXPECT_FALSE(load.error.empty());
@@ -275,12 +272,11 @@ class TempDir : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("tablegui_db_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("tablegui_db_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
         for (const char* f : {"singleplayer.json", "multiplayer.json"})
-            std::filesystem::copy_file(LayoutPath(f), dir_ / f,
-                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(LayoutPath(f), dir_ / f, std::filesystem::copy_options::overwrite_existing);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Write(const std::string& name, const std::string& text) {
@@ -320,19 +316,21 @@ TEST_F(LayoutDatabaseFiles, LastMatchingEntryWinsAndUnfilteredEntriesAreSkipped)
 TEST_F(LayoutDatabaseFiles, PathsOutsideTheFolderAndBadLayoutsAreRefused) {
     std::filesystem::create_directories(dir_ / "sub");
     for (const char* layout : {"../singleplayer.json", "sub/x.json", "/etc/passwd", ".."}) {
-        const std::string path = Write("db.json", std::string(R"({"entries": [{"layout": ")") +
-                                                      layout + R"(", "filterByScene": true}]})");
+        const std::string path =
+            Write("db.json", std::string(R"({"entries": [{"layout": ")") + layout + R"(", "filterByScene": true}]})");
         DatabaseLoad db = LoadTableGUIDatabase(path);
         EXPECT_FALSE(db.ok()) << layout;
         EXPECT_NE(db.error.find("plain file name"), std::string::npos) << db.error;
     }
     Write("broken.json", "{\"reference\": {\"width\": 10, \"height\": 10}, \"lines\": []}");
-    DatabaseLoad db = LoadTableGUIDatabase(
-        Write("db.json", R"({"entries": [{"layout": "broken.json", "filterByScene": true}]})"));
+    DatabaseLoad db =
+        LoadTableGUIDatabase(Write("db.json", R"({"entries": [{"layout": "broken.json", "filterByScene": true}]})"));
     EXPECT_FALSE(db.ok());
     EXPECT_NE(db.error.find("broken.json"), std::string::npos) << db.error;
     EXPECT_FALSE(LoadTableGUIDatabase(Write("db.json", "{\"entries\": 3}")).ok());
-    EXPECT_FALSE(LoadTableGUIDatabase(Write("db.json", R"({"entries": [{"layout": "singleplayer.json", "scenes": "X"}]})")).ok());
+    EXPECT_FALSE(
+        LoadTableGUIDatabase(Write("db.json", R"({"entries": [{"layout": "singleplayer.json", "scenes": "X"}]})"))
+            .ok());
 }
 
 }  // namespace

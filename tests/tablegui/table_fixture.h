@@ -46,11 +46,10 @@ protected:
         ASSERT_NE(gui, nullptr);
         gui->InitilzeTableGUI();
         // The table subscribes after the highlight, as the scenes do.
-        gui->OnLinesButtonLayerButtonClickEvent.Subscribe(
-            [this](TableGUI*, const OnButtonClickEventArg& arg) {
-                clicked.push_back(arg.virtualButtonObject->name());
-                overlayShownBeforeTable.push_back(OverlaysNamed(arg.virtualButtonObject->name()) > 0);
-            });
+        gui->OnLinesButtonLayerButtonClickEvent.Subscribe([this](TableGUI*, const OnButtonClickEventArg& arg) {
+            clicked.push_back(arg.virtualButtonObject->name());
+            overlayShownBeforeTable.push_back(OverlaysNamed(arg.virtualButtonObject->name()) > 0);
+        });
     }
 
     static TableGUIScriptableObjectDatabasePtr Shipped() {

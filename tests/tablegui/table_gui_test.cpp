@@ -34,8 +34,7 @@ TableGUIScriptableObjectPtr Fixture(const std::vector<FeltPaintSpot>& spots) {
 }
 
 TableGUIScriptableObjectDatabasePtr DatabaseOf(
-    std::vector<std::pair<TableGUIScriptableObjectPtr, std::vector<std::string>>> entries,
-    bool filter = true) {
+    std::vector<std::pair<TableGUIScriptableObjectPtr, std::vector<std::string>>> entries, bool filter = true) {
     auto db = std::make_shared<TableGUIScriptableObjectDatabase>();
     for (auto& [layout, scenes] : entries) {
         TableGUIType t;
@@ -57,8 +56,7 @@ protected:
 };
 
 TEST_F(TableGUITest, OverlappingSpotsTheEarlierInterActableOneWins) {
-    Open(DatabaseOf({{Fixture({{"a", 400, 300, 400, 300}, {"b", 600, 400, 400, 300}}),
-                      {"SinglePlayerScene3D"}}}));
+    Open(DatabaseOf({{Fixture({{"a", 400, 300, 400, 300}, {"b", 600, 400, 400, 300}}), {"SinglePlayerScene3D"}}}));
     const glm::vec2 both = ScreenOfFilePoint({700, 500});
     const glm::vec2 onlyB = ScreenOfFilePoint({900, 650});
     EXPECT_EQ(TapAndCollect(both), std::vector<std::string>{"a"});

@@ -77,7 +77,8 @@ TEST_F(ClientTest, TheSessionFormHasTheProtocolsTextForms) {
     LocalPlayer::collectedtask1 = LocalPlayer::collectedtask2 = LocalPlayer::collectedtask3 = false;
     LocalPlayer::collectedtask4 = true;
     LocalPlayer::language = 2;
-    LocalPlayer::activetask1 = 1, LocalPlayer::activetask2 = 2, LocalPlayer::activetask3 = 3, LocalPlayer::activetask4 = 9;
+    LocalPlayer::activetask1 = 1, LocalPlayer::activetask2 = 2, LocalPlayer::activetask3 = 3,
+    LocalPlayer::activetask4 = 9;
     LocalPlayer::previoustask4number = 9;
     LocalPlayer::dailytaskreward1 = 100, LocalPlayer::dailytaskreward2 = 200;
     LocalPlayer::dailytaskreward3 = 300, LocalPlayer::dailytaskreward4 = 400;
@@ -274,8 +275,8 @@ TEST_F(ClientTest, SocialSignInLinksANewIdAndRestoresAKnownOne) {
     EXPECT_EQ(LocalPlayer::balance, 110000);
     EXPECT_EQ(LocalPlayer::level, 9);
     EXPECT_EQ(dialogs, (std::vector<std::string>{"You have logged in with FaceBook"}));
-    EXPECT_EQ(calls, (std::vector<std::string>{"ReloadRewardData", "UpdateSceneUI", "CloseGameConnection",
-                                               "SendPlayerInfo"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"ReloadRewardData", "UpdateSceneUI", "CloseGameConnection", "SendPlayerInfo"}));
     EXPECT_EQ(toasts.size(), 1u) << "no second welcome";
     ASSERT_NE(CoreWebAPI::AccountKey(), deviceKey);
     // The new key works for the restored account.
@@ -307,11 +308,12 @@ struct CannedReply {
 class FailingServerTest : public ClientTest {
 protected:
     void StartCanned(CannedReply reply) {
-        canned_ = std::make_unique<server::HttpServer>(server::HttpServerOptions{}, [this, reply](const server::HttpRequest& r) {
-            std::lock_guard lock(mu_);
-            seen_.push_back(r);
-            return server::HttpResponse{reply.status, reply.body};
-        });
+        canned_ = std::make_unique<server::HttpServer>(server::HttpServerOptions{},
+                                                       [this, reply](const server::HttpRequest& r) {
+                                                           std::lock_guard lock(mu_);
+                                                           seen_.push_back(r);
+                                                           return server::HttpResponse{reply.status, reply.body};
+                                                       });
         std::string error;
         ASSERT_TRUE(canned_->Start(&error)) << error;
         base_ = "http://127.0.0.1:" + std::to_string(canned_->port()) + "/";
@@ -330,9 +332,8 @@ private:
 
 TEST_F(FailingServerTest, NothingChangesWhenTheServerFailsOrRefuses) {
     // A port nobody listens on stands for the network error.
-    auto closed = std::make_unique<server::HttpServer>(server::HttpServerOptions{}, [](const server::HttpRequest&) {
-        return server::HttpResponse{};
-    });
+    auto closed = std::make_unique<server::HttpServer>(
+        server::HttpServerOptions{}, [](const server::HttpRequest&) { return server::HttpResponse{}; });
     std::string error;
     ASSERT_TRUE(closed->Start(&error));
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(closed->port()) + "/";
@@ -432,7 +433,8 @@ TEST_F(FailingServerTest, IdsArePercentEncodedAndOnlyPrivateRequestsCarryTheKey)
     EXPECT_EQ(session->target, "/usersession/42");
     EXPECT_EQ(session->method, "PATCH");
     EXPECT_EQ(session->Header("content-type"), "application/json");
-    for (const auto* r : {gifts, social, session}) EXPECT_EQ(r->Header("authorization"), "Bearer secret-key") << r->target;
+    for (const auto* r : {gifts, social, session})
+        EXPECT_EQ(r->Header("authorization"), "Bearer secret-key") << r->target;
     // The boards and the other player's figures are public.
     for (const auto& r : seen) {
         if (r.target.rfind("/userleaderboard/", 0) == 0 || r.target.rfind("/otherplayer/", 0) == 0) {
@@ -451,9 +453,8 @@ TEST_F(ClientTest, TheInternetCheckFollowsTheServer) {
     ASSERT_TRUE(Pump(*harness, [] { return GameVar::isConneccted; }));
 
     // Nobody answering means offline within a few checks.
-    auto closed = std::make_unique<server::HttpServer>(server::HttpServerOptions{}, [](const server::HttpRequest&) {
-        return server::HttpResponse{};
-    });
+    auto closed = std::make_unique<server::HttpServer>(
+        server::HttpServerOptions{}, [](const server::HttpRequest&) { return server::HttpResponse{}; });
     std::string error;
     ASSERT_TRUE(closed->Start(&error));
     std::string unreachable = "http://127.0.0.1:" + std::to_string(closed->port()) + "/";

@@ -17,11 +17,12 @@ std::vector<std::string> Keys(const T& record = T{}) {
 }
 
 const std::vector<std::string> kDailyTaskKeys = {
-    "_dailybettask1", "_dailywintask1", "_dailyroundtask2", "_dailybetspottask3", "_dailybetunlocktask4",
-    "_task1completed", "_task2completed", "_task3completed", "_task4completed", "_collectedtask1",
-    "_collectedtask2", "_collectedtask3", "_collectedtask4", "_language", "_activetask1", "_activetask2",
-    "_activetask3", "_activetask4", "_previoustask4number", "_dailytaskreward1", "_dailytaskreward2",
-    "_dailytaskreward3", "_dailytaskreward4", "_previoustask4complete"};
+    "_dailybettask1",       "_dailywintask1",    "_dailyroundtask2",     "_dailybetspottask3",
+    "_dailybetunlocktask4", "_task1completed",   "_task2completed",      "_task3completed",
+    "_task4completed",      "_collectedtask1",   "_collectedtask2",      "_collectedtask3",
+    "_collectedtask4",      "_language",         "_activetask1",         "_activetask2",
+    "_activetask3",         "_activetask4",      "_previoustask4number", "_dailytaskreward1",
+    "_dailytaskreward2",    "_dailytaskreward3", "_dailytaskreward4",    "_previoustask4complete"};
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -30,28 +31,47 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 
 TEST(Records, KeysStandInTheProtocolsOrder) {
     EXPECT_EQ(Keys<UserSession>(),
-              Join({"username", "email", "wincount", "losecount", "balance", "appid", "platform", "gameplayedOffline",
-                    "gameplayedonline", "gameplayedpractice", "level", "deviceid", "levelprogress", "login_count",
-                    "userid", "avatar_id", "multibalance", "_rewardprevious", "_rewardsatus", "_rewarddata",
+              Join({"username",  "email",        "wincount",          "losecount",        "balance",
+                    "appid",     "platform",     "gameplayedOffline", "gameplayedonline", "gameplayedpractice",
+                    "level",     "deviceid",     "levelprogress",     "login_count",      "userid",
+                    "avatar_id", "multibalance", "_rewardprevious",   "_rewardsatus",     "_rewarddata",
                     "userstats"},
                    kDailyTaskKeys));
-    EXPECT_EQ(Keys<RegisterUserPayload>(),
-              Join(Join({"appid", "balance", "current_login_at", "email", "gameplayedOffline", "gameplayedonline",
-                         "gameplayedpractice", "id", "last_login_at", "level", "login_count", "wincount", "losecount",
-                         "userid", "username", "wins", "platform", "_rewardprevious", "_rewardsatus", "_rewarddata",
-                         "userstats", "multibalance"},
-                        kDailyTaskKeys),
-                   {"apikey"}));
+    EXPECT_EQ(Keys<RegisterUserPayload>(), Join(Join({"appid",
+                                                      "balance",
+                                                      "current_login_at",
+                                                      "email",
+                                                      "gameplayedOffline",
+                                                      "gameplayedonline",
+                                                      "gameplayedpractice",
+                                                      "id",
+                                                      "last_login_at",
+                                                      "level",
+                                                      "login_count",
+                                                      "wincount",
+                                                      "losecount",
+                                                      "userid",
+                                                      "username",
+                                                      "wins",
+                                                      "platform",
+                                                      "_rewardprevious",
+                                                      "_rewardsatus",
+                                                      "_rewarddata",
+                                                      "userstats",
+                                                      "multibalance"},
+                                                     kDailyTaskKeys),
+                                                {"apikey"}));
     EXPECT_EQ(Keys<DashboardPayload>(),
               (std::vector<std::string>{"appid", "balance", "current_login_at", "email", "gameplayedOffline",
                                         "gameplayedonline", "gameplayedpractice", "id", "last_login_at", "level",
                                         "login_count", "platform", "userid", "username", "wins", "userstats",
                                         "avatar_id", "multibalance"}));
-    EXPECT_EQ(Keys<Gift>(), (std::vector<std::string>{"giftname", "from_username", "giftfrom", "giftto", "gifttype", "appid"}));
-    EXPECT_EQ(Keys<FeedbackPayload>(), (std::vector<std::string>{"appid", "userid", "name", "message", "location",
-                                                                 "language", "messagetype"}));
-    EXPECT_EQ(Keys<GiftsPayload>(), (std::vector<std::string>{"appid", "from_username", "giftfrom", "giftid", "giftname",
-                                                              "giftto", "gifttype"}));
+    EXPECT_EQ(Keys<Gift>(),
+              (std::vector<std::string>{"giftname", "from_username", "giftfrom", "giftto", "gifttype", "appid"}));
+    EXPECT_EQ(Keys<FeedbackPayload>(),
+              (std::vector<std::string>{"appid", "userid", "name", "message", "location", "language", "messagetype"}));
+    EXPECT_EQ(Keys<GiftsPayload>(), (std::vector<std::string>{"appid", "from_username", "giftfrom", "giftid",
+                                                              "giftname", "giftto", "gifttype"}));
     EXPECT_EQ(Keys<UserRegistrationHeader>(), (std::vector<std::string>{"message", "payload", "success"}));
     EXPECT_EQ(Keys<DashboardHeader>(), (std::vector<std::string>{"message", "payload", "success", "timeleft"}));
     EXPECT_EQ(Keys<OtherPlayerHeader>(), (std::vector<std::string>{"message", "payload", "success", "timeleft"}));
@@ -64,7 +84,8 @@ TEST(Records, KeysStandInTheProtocolsOrder) {
 TEST(Records, UnsetTextsAreWrittenEmptyAndNumbersAsNumbers) {
     Gift g;
     g.gifttype = 3;
-    EXPECT_EQ(json::ToJson(g), R"({"giftname":"","from_username":"","giftfrom":"","giftto":"","gifttype":3,"appid":""})");
+    EXPECT_EQ(json::ToJson(g),
+              R"({"giftname":"","from_username":"","giftfrom":"","giftto":"","gifttype":3,"appid":""})");
     DashboardPayload row;
     row.id = 1234;
     auto j = json::Json(row);

@@ -23,7 +23,9 @@ protected:
     void SetUp() override {
         server_ = std::make_unique<server::HttpServer>(server::HttpServerOptions{}, [](const server::HttpRequest& r) {
             if (r.target == "/echo") {
-                json::Json j = {{"method", r.method}, {"body", r.body}, {"x-test", r.Header("x-test")},
+                json::Json j = {{"method", r.method},
+                                {"body", r.body},
+                                {"x-test", r.Header("x-test")},
                                 {"type", r.Header("content-type")}};
                 return server::HttpResponse{200, j.dump()};
             }
@@ -31,7 +33,8 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(800));
                 return server::HttpResponse{200, "late"};
             }
-            if (r.target == "/picture") return server::HttpResponse{200, std::string("\x89PNG\0\0\x01\xff", 8), "image/png"};
+            if (r.target == "/picture")
+                return server::HttpResponse{200, std::string("\x89PNG\0\0\x01\xff", 8), "image/png"};
             return server::HttpResponse{404, "nope", "text/plain"};
         });
         std::string error;
@@ -102,9 +105,8 @@ TEST_F(WebRequestTest, EachFailureHasItsFlag) {
     EXPECT_EQ(missing.text(), "nope");
 
     // Nobody listens on a port that was just given back.
-    auto closed = std::make_unique<server::HttpServer>(server::HttpServerOptions{}, [](const server::HttpRequest&) {
-        return server::HttpResponse{};
-    });
+    auto closed = std::make_unique<server::HttpServer>(
+        server::HttpServerOptions{}, [](const server::HttpRequest&) { return server::HttpResponse{}; });
     std::string error;
     ASSERT_TRUE(closed->Start(&error));
     auto port = closed->port();
