@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/busy_game_server.h"
 #include "bench/frame_stats.h"
 #include "engine/camera.h"
 #include "engine/engine_loop.h"
@@ -38,16 +39,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
 
-    auto settings = sicbo::server::game::DefaultGameServerSettings();
-    settings.address = "127.0.0.1";
-    settings.port = 0;
-    settings.threads = 1;
-    settings.round = {12, 0.5, 6.0, 0.5};
-    settings.bots.betChance = 1.0;  // every bot in play stakes a chip each second of the window
+    auto settings = sicbo::bench::BusyGameServerSettings(12);
     settings.bots.chatChance = 1.0;
-    settings.idleSeatRounds = 0;
-    settings.perAddress = {256, 256, 64};
-    settings.metricsLogSeconds = 0;
     sicbo::server::game::GameServer server(settings);
     std::string error;
     if (!server.Start(&error)) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/desktop_internal.h"
+#include "bench/busy_game_server.h"
 #include "bench/frame_stats.h"
 #include "engine/engine_loop.h"
 #include "engine/graphics.h"
@@ -40,15 +41,7 @@ int main(int argc, char** argv) {
     const std::string shots = argc > 2 ? argv[2] : "";
     namespace fs = std::filesystem;
 
-    auto settings = sicbo::server::game::DefaultGameServerSettings();
-    settings.address = "127.0.0.1";
-    settings.port = 0;
-    settings.threads = 1;
-    settings.round = {60, 0.5, 6.0, 0.5};
-    settings.bots.betChance = 1.0;
-    settings.idleSeatRounds = 0;
-    settings.perAddress = {256, 256, 64};
-    settings.metricsLogSeconds = 0;
+    auto settings = sicbo::bench::BusyGameServerSettings(60);
     sicbo::server::game::GameServer server(settings);
     std::string error;
     if (!server.Start(&error)) {

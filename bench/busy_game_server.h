@@ -1,0 +1,22 @@
+#pragma once
+// The game server the multiplayer benchmarks play at: on loopback, one thread, every bot
+// staking each second of the betting window, no seat freed for idling and no per-address cap
+// in the way of the benchmark's own connections.
+#include "server/game/game_server.h"
+
+namespace sicbo::bench {
+
+inline server::game::GameServerSettings BusyGameServerSettings(int bettingSeconds) {
+    auto settings = server::game::DefaultGameServerSettings();
+    settings.address = "127.0.0.1";
+    settings.port = 0;
+    settings.threads = 1;
+    settings.round = {bettingSeconds, 0.5, 6.0, 0.5};
+    settings.bots.betChance = 1.0;
+    settings.idleSeatRounds = 0;
+    settings.perAddress = {256, 256, 64};
+    settings.metricsLogSeconds = 0;
+    return settings;
+}
+
+}  // namespace sicbo::bench
