@@ -162,9 +162,13 @@ engine::Routine MultiplayerSceneManager3D::ConnectionWatch() {
     int lostTime = 0;
     bool failureShown = false;
     bool wasLost = false;
+    // A link replaced between two looks (dropped and reconnected within the 2 s) was lost too.
+    int seenGeneration = CoreWebSocket::instance ? CoreWebSocket::instance->connectionGeneration() : 0;
     for (;;) {
         CoreWebSocket* socket = CoreWebSocket::instance;
-        if (socket && socket->IsConnectionOpen() && socket->ServerConnectCount > 0) {
+        const bool replaced = socket && socket->connectionGeneration() != seenGeneration;
+        if (socket) seenGeneration = socket->connectionGeneration();
+        if (socket && socket->IsConnectionOpen() && socket->ServerConnectCount > 0 && !replaced) {
             lostTime = 0;
             if (wasLost) {
                 // Back on line: the server is told who is here and asked for the table again.
