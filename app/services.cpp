@@ -11,7 +11,9 @@
 #include "player/local_player.h"
 #include "shell/general_manager.h"
 #include "shell/platform_services.h"
+#include "shell/text_to_speech.h"
 #include "single/session_upload.h"
+#include "single/table_fx.h"
 #include "webapi/core_web_api.h"
 
 namespace sicbo::app {
@@ -79,7 +81,33 @@ private:
     }
 };
 
+// The tables' voice is the TextToSpeech on the same object.
+class DealerVoiceBridge final : public engine::Behaviour, public table_fx::DealerVoiceService {
+public:
+    void Awake() override { table_fx::SetDealerVoice(this); }
+    void OnDestroy() override { table_fx::SetDealerVoice(nullptr); }
+    void Speak() override {
+        if (TextToSpeech* voice = TextToSpeech::instance) voice->Speak();
+    }
+    void Stop() override {
+        if (TextToSpeech* voice = TextToSpeech::instance) {
+            voice->StopRoutines();
+            voice->StopAudio();
+        }
+    }
+    void StopFetching() override {
+        if (TextToSpeech* voice = TextToSpeech::instance) voice->StopRoutines();
+    }
+};
+
 }  // namespace
+
+void CreateDealerVoice() {
+    engine::GameObject* voice = engine::GameObject::Create("TextToSpeech");
+    voice->AddComponent<TextToSpeech>();
+    voice->AddComponent<DealerVoiceBridge>();
+    engine::DontDestroyOnLoad(voice);
+}
 
 void FinishSessionUploads(double seconds) {
     using Clock = std::chrono::steady_clock;
@@ -105,6 +133,8 @@ void CreatePersistentServices() {
     link->AddComponent<CoreWebSocket>();
     link->AddComponent<GameServerBridge>();
     engine::DontDestroyOnLoad(link);
+
+    CreateDealerVoice();
 }
 
 }  // namespace sicbo::app

@@ -9,6 +9,10 @@ namespace sicbo::app {
 // player's announcement to the game server.
 void CreatePersistentServices();
 
+// The dealer's voice (TextToSpeech) on an object kept across scene loads, registered as the
+// tables' voice; CreatePersistentServices makes it too. Tests of the tables call it alone.
+void CreateDealerVoice();
+
 // The loops' end, after the quit handlers and before the engine ends: frames run (nothing is
 // drawn) until the session upload of the game's end has its answer or `seconds` of real time
 // have passed, so the account gets the last figures without the game hanging on a slow server.

@@ -215,6 +215,7 @@ engine::Routine MultiplayerSceneUIHandler3D::SetRollResultAt(int32_t dice1, int3
         table_fx::StartDealerVoice();
     }
     co_await engine::WaitForSeconds{3.5f};
+    table_fx::StopDealerVoiceRoutines();
 }
 
 void MultiplayerSceneUIHandler3D::ShowProfitPopAt(const std::string& txt, glm::vec3 position) {

@@ -18,7 +18,7 @@ packages=(
   libsqlite3-dev libpq-dev postgresql
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libegl1 libegl-dev libgl1-mesa-dri libgles-dev libgl-dev
-  libespeak-ng-dev libmp3lame-dev
+  libespeak-ng-dev libmp3lame-dev espeak-ng
   xvfb xdotool openssl clang-format
 )
 
