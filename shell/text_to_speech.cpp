@@ -19,7 +19,8 @@ std::string TextToSpeech::LanguageCode(int32_t language) {
 }
 
 std::string TextToSpeech::RequestUrl(const std::string& host, int32_t language, const std::string& phrase) {
-    return host + "translate_tts?ie=UTF-8&tl=" + LanguageCode(language) + "&client=tw-ob&q=" + webapi::PercentEncode(phrase);
+    return host + "translate_tts?ie=UTF-8&tl=" + LanguageCode(language) +
+           "&client=tw-ob&q=" + webapi::PercentEncode(phrase);
 }
 
 void TextToSpeech::Awake() {
@@ -57,7 +58,8 @@ engine::Routine TextToSpeech::GetAudioClip(std::string url, std::string phrase) 
 
     if (request.isNetworkError() || request.isHttpError()) {
         ++counts_.failed;
-        const std::string why = request.isNetworkError() ? request.error() : "HTTP " + std::to_string(request.responseCode());
+        const std::string why =
+            request.isNetworkError() ? request.error() : "HTTP " + std::to_string(request.responseCode());
         LogFailure("Text to speech response failed : " + why);
         co_return;
     }
@@ -65,7 +67,8 @@ engine::Routine TextToSpeech::GetAudioClip(std::string url, std::string phrase) 
     if (!audio) {
         ++counts_.failed;
         LogFailure("Exception in text to speech :the answer is not MPEG audio (" +
-                   request.GetResponseHeader("Content-Type") + ", " + std::to_string(request.data().size()) + " bytes)");
+                   request.GetResponseHeader("Content-Type") + ", " + std::to_string(request.data().size()) +
+                   " bytes)");
         co_return;
     }
     if (mine != latest_ || engine::Time::realtimeSinceStartup - askedAt >= kFreshSeconds) {

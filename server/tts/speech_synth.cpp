@@ -92,8 +92,8 @@ std::optional<std::vector<uint8_t>> SynthesizeMp3(const std::string& voice, cons
             return std::nullopt;
         }
         // espeakCHARS_UTF8 without espeakSSML or espeakPHONEMES: the text is read as it is.
-        const espeak_ERROR rc = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                             nullptr, &pcm);
+        const espeak_ERROR rc =
+            espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &pcm);
         if (rc != EE_OK) {
             if (error) *error = "espeak-ng failed to speak (" + std::to_string(static_cast<int>(rc)) + ")";
             return std::nullopt;

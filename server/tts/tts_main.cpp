@@ -29,8 +29,8 @@ int Run(int argc, char** argv) {
         std::cerr << "tts: " << error << "\n";
         return 1;
     }
-    std::cout << "tts: listening on " << server.baseUrl() << " (cache of " << config.tts.cacheEntries
-              << " phrases)" << std::endl;
+    std::cout << "tts: listening on " << server.baseUrl() << " (cache of " << config.tts.cacheEntries << " phrases)"
+              << std::endl;
     WaitForTerminationSignal();
     std::cout << "tts: stopping" << std::endl;
     server.Stop();

@@ -265,9 +265,7 @@ void TtsServer::Stop() {
 
 uint16_t TtsServer::port() const { return http_ ? http_->port() : 0; }
 
-std::string TtsServer::baseUrl() const {
-    return "http://" + config_.http.address + ":" + std::to_string(port()) + "/";
-}
+std::string TtsServer::baseUrl() const { return "http://" + config_.http.address + ":" + std::to_string(port()) + "/"; }
 
 TtsService& TtsServer::service() { return *service_; }
 
