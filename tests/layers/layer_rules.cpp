@@ -24,6 +24,8 @@ const std::vector<Guarded>& GuardedLibraries() {
         {"Asio", {"boost/asio", "boost/beast"}, {"Asio", "Beast"}},
         {"SQLite", {"sqlite3"}, {"SQLite"}},
         {"libpq", {"libpq-fe", "postgresql/"}, {"libpq", "PostgreSQL"}},
+        {"espeak-ng", {"espeak-ng/", "espeak/"}, {"espeak-ng"}},
+        {"LAME", {"lame/", "lame.h"}, {"LAME"}},
     };
     return list;
 }

@@ -40,7 +40,10 @@ protected:
         table_fx::StartDealerVoice();
     }
     bool Until(const std::function<bool()>& pred, double seconds) { return PacedUntil(*harness_, pred, seconds); }
-    void RunFor(double seconds) { PacedUntil(*harness_, [] { return false; }, seconds); }
+    void RunFor(double seconds) {
+        PacedUntil(
+            *harness_, [] { return false; }, seconds);
+    }
     static const TextToSpeech::Counts& Counts() { return TextToSpeech::instance->counts(); }
 
     std::unique_ptr<engine::Harness> harness_;
@@ -144,7 +147,9 @@ TEST_F(Voice, NoServiceOrAnAnswerThatIsNotAudioLeavesTheGameSilentLoggedOnce) {
          },
          "Exception in text to speech :"},
         {"text labelled audio",
-         [](const server::HttpRequest&) { return server::HttpResponse{200, "ID3 and then nothing", "audio/mpeg"}; },
+         [](const server::HttpRequest&) {
+             return server::HttpResponse{200, "ID3 and then nothing", "audio/mpeg"};
+         },
          "Exception in text to speech :"},
     };
     for (const Case& c : cases) {
