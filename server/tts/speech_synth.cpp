@@ -13,6 +13,7 @@ constexpr int kBitrateKbps = 48;
 
 std::mutex g_speechMutex;  // espeak-ng's state is global
 int g_sampleRate = 0;      // 0 before initialisation, -1 when it failed
+std::string g_voice;       // the voice espeak-ng has loaded (loading one reads its files)
 
 int Collect(short* wav, int count, espeak_EVENT* events) {
     if (wav && count > 0 && events) {
@@ -50,7 +51,7 @@ std::optional<std::vector<uint8_t>> Encode(const std::vector<short>& pcm, int sa
     lame_set_out_samplerate(lame.get(), sampleRate);
     lame_set_mode(lame.get(), MONO);
     lame_set_brate(lame.get(), kBitrateKbps);
-    lame_set_quality(lame.get(), 5);
+    lame_set_quality(lame.get(), 7);       // "fast, ok quality": plenty for a voice, half the time of 5
     lame_set_bWriteVbrTag(lame.get(), 0);  // a plain stream of audio frames
     if (lame_init_params(lame.get()) < 0) {
         if (error) *error = "LAME refused its parameters";
@@ -87,9 +88,13 @@ std::optional<std::vector<uint8_t>> SynthesizeMp3(const std::string& voice, cons
     {
         std::lock_guard lock(g_speechMutex);
         if (!InitLocked(error)) return std::nullopt;
-        if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
-            if (error) *error = "espeak-ng has no voice " + voice;
-            return std::nullopt;
+        if (voice != g_voice) {
+            g_voice.clear();
+            if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
+                if (error) *error = "espeak-ng has no voice " + voice;
+                return std::nullopt;
+            }
+            g_voice = voice;
         }
         // espeakCHARS_UTF8 without espeakSSML or espeakPHONEMES: the text is read as it is.
         const espeak_ERROR rc =

@@ -75,6 +75,11 @@ std::optional<std::string> VoiceOf(std::string_view code) {
     return std::nullopt;
 }
 
+std::string RequestTarget(std::string_view code, std::string_view phrase) {
+    return std::string(kPath) + "?ie=UTF-8&tl=" + std::string(code) +
+           "&client=tw-ob&q=" + webapi::PercentEncode(phrase);
+}
+
 bool ValidUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {

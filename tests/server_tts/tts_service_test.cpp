@@ -35,24 +35,7 @@ const std::vector<std::string> kPhrases = {
 };
 const std::vector<std::string> kLanguages = {"en-US", "vi-VN", "id-ID"};
 
-std::string Escape(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string Target(const std::string& tl, const std::string& q) {
-    return "/translate_tts?ie=UTF-8&tl=" + tl + "&client=tw-ob&q=" + Escape(q);
-}
+std::string Target(const std::string& tl, const std::string& q) { return RequestTarget(tl, q); }
 
 HttpRequest Get(const std::string& target, const std::string& peer = "127.0.0.1") {
     HttpRequest r;
