@@ -156,6 +156,17 @@ for name, text in api.items():
     write("api", name, text)
 write("json_record", "session", j(SESSION))
 
+# ---- the dealer voice: request queries, and an answer of two MPEG-2 layer III frames
+for name, text in {
+    "phrase": "ie=UTF-8&tl=en-US&client=tw-ob&q=No%20%20more%20%20bets%20%20please.",
+    "dice": "ie=UTF-8&tl=vi-VN&client=tw-ob&q=4.%201.%206.%20Total%20%20is%2C%2011",
+    "plus": "tl=id-ID&q=YOU,+WIN!",
+    "bad-utf8": "tl=en-US&q=%C0%AF%ED%A0%80",
+    "twice": "tl=en-US&q=a&q=b&tl=vi-VN",
+}.items():
+    write("tts", name, text)
+write("tts", "mpeg", (bytes([0xFF, 0xF3, 0x60, 0xC4]) + bytes(152)) * 2)
+
 # ---- files
 write("settings", "shipped", read("config/sicbo.json"))
 write("settings", "small", j({"gameserver": {"port": 5566, "host": "127.0.0.1"}, "client": {"logActive": False}}))

@@ -1,6 +1,7 @@
 // The dealer's voice in the game against a voice service on loopback: the request it makes,
 // the phrase reaching the sound backend at once, the sound switch, a phrase overtaken by the
 // next, and every way the service can fail leaving the game silent with one log line.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -109,7 +110,8 @@ TEST_F(Voice, APhraseOvertakenByTheNextIsDroppedNotQueued) {
     ASSERT_TRUE(Until([] { return Counts().late == 1; }, 3.0)) << "the overtaken phrase was not dropped";
     RunFor(0.3);
     EXPECT_EQ(VoiceClipsPlayed(), std::vector<std::string>{"No  more  bets  please."});
-    EXPECT_EQ(service.phrases(), (std::vector<std::string>{"Last Bets.", "No  more  bets  please."}));
+    // Both were asked (a frame apart, on two connections: the service may see them either way).
+    EXPECT_THAT(service.phrases(), ::testing::UnorderedElementsAre("Last Bets.", "No  more  bets  please."));
 }
 
 TEST_F(Voice, ASlowServiceIsGivenUpAfterThreeSecondsSilentlyWithOneLogLine) {
