@@ -3,7 +3,7 @@
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 #   scripts/fuzz.sh --build          builds every target, runs none
 # TARGET is a name under fuzz/ (json_record, settings, prefs, legacy_import, layout,
-# client_receive, game_message, api). The build folder is build-fuzz (SICBO_FUZZ_BUILD_DIR):
+# client_receive, game_message, api, tts). The build folder is build-fuzz (SICBO_FUZZ_BUILD_DIR):
 # clang with -fsanitize=fuzzer-no-link,address,undefined on the whole tree. New inputs that
 # reach new code go to a scratch corpus (TMPDIR), never into fuzz/corpus/<target>/, which is
 # kept small by hand; a crash is written to fuzz/crashes/<target>/ and the run fails.
