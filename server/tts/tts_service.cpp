@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 
 #include "common/json_record.h"
 #include "common/settings.h"
@@ -61,6 +62,36 @@ size_t CountCharacters(std::string_view utf8) {
     for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
     return n;
 }
+
+struct Phrase {
+    std::string voice, text;
+};
+
+// The phrase a well-formed request asks for, or the 400 that refuses it.
+std::variant<Phrase, HttpResponse> ReadPhrase(const HttpRequest& request, size_t maxChars) {
+    std::string why;
+    auto query = ReadQuery(request.target, &why);
+    if (!query) return Error(400, why);
+    auto get = [&](const char* key) -> const std::string* {
+        auto it = query->find(key);
+        return it == query->end() ? nullptr : &it->second;
+    };
+    if (const std::string* ie = get("ie"); ie && *ie != "UTF-8" && *ie != "utf-8") {
+        return Error(400, "ie must be UTF-8");
+    }
+    const std::string* tl = get("tl");
+    if (!tl) return Error(400, "tl is missing");
+    auto voice = VoiceOf(*tl);
+    if (!voice) return Error(400, "unknown language (tl): en-US, vi-VN or id-ID");
+    const std::string* q = get("q");
+    if (!q || q->empty()) return Error(400, "q is missing or empty");
+    if (!ValidUtf8(*q)) return Error(400, "q is not valid UTF-8");
+    if (CountCharacters(*q) > maxChars)
+        return Error(400, "q is longer than " + std::to_string(maxChars) + " characters");
+    return Phrase{*voice, *q};
+}
+
+std::string CacheKey(const Phrase& p) { return p.voice + '\n' + p.text; }
 
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -147,7 +178,7 @@ struct TtsService::Impl {
 
     // The phrase's audio from the cache, else spoken now (once, however many ask at once).
     Clip Speak(const std::string& voice, const std::string& text, std::string* error) {
-        const std::string key = voice + '\n' + text;
+        const std::string key = CacheKey({voice, text});
         std::unique_lock lock(mu);
         for (;;) {
             if (Clip clip = Lookup(key)) {
@@ -177,6 +208,14 @@ struct TtsService::Impl {
 TtsService::TtsService(TtsOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 TtsService::~TtsService() = default;
 
+bool TtsService::WouldSpeak(const HttpRequest& request) const {
+    auto read = ReadPhrase(request, impl_->options.maxPhraseChars);
+    const Phrase* phrase = std::get_if<Phrase>(&read);
+    if (!phrase) return false;
+    std::lock_guard lock(impl_->mu);
+    return !impl_->cache.count(CacheKey(*phrase));
+}
+
 uint64_t TtsService::synthesized() const {
     std::lock_guard lock(impl_->mu);
     return impl_->synthesized;
@@ -205,28 +244,11 @@ HttpResponse TtsService::Handle(const HttpRequest& request) {
             return r;
         }
     }
-    std::string why;
-    auto query = ReadQuery(target, &why);
-    if (!query) return Error(400, why);
-    auto get = [&](const char* key) -> const std::string* {
-        auto it = query->find(key);
-        return it == query->end() ? nullptr : &it->second;
-    };
-    if (const std::string* ie = get("ie"); ie && *ie != "UTF-8" && *ie != "utf-8") {
-        return Error(400, "ie must be UTF-8");
-    }
-    const std::string* tl = get("tl");
-    if (!tl) return Error(400, "tl is missing");
-    auto voice = VoiceOf(*tl);
-    if (!voice) return Error(400, "unknown language (tl): en-US, vi-VN or id-ID");
-    const std::string* q = get("q");
-    if (!q || q->empty()) return Error(400, "q is missing or empty");
-    if (!ValidUtf8(*q)) return Error(400, "q is not valid UTF-8");
-    if (CountCharacters(*q) > impl_->options.maxPhraseChars) {
-        return Error(400, "q is longer than " + std::to_string(impl_->options.maxPhraseChars) + " characters");
-    }
+    std::variant<Phrase, HttpResponse> read = ReadPhrase(request, impl_->options.maxPhraseChars);
+    if (auto* refused = std::get_if<HttpResponse>(&read)) return std::move(*refused);
+    const Phrase& phrase = std::get<Phrase>(read);
     std::string error;
-    auto clip = impl_->Speak(*voice, *q, &error);
+    auto clip = impl_->Speak(phrase.voice, phrase.text, &error);
     if (!clip) return Error(500, "speech failed: " + error);
     HttpResponse r;
     r.body = *clip;
@@ -260,7 +282,11 @@ TtsServer::~TtsServer() { Stop(); }
 
 bool TtsServer::Start(std::string* error) {
     if (!config_.tts.synthesize && !InitSpeech(error)) return false;
-    http_ = std::make_unique<HttpServer>(config_.http, [this](const HttpRequest& r) { return service_->Handle(r); });
+    HttpServerOptions http = config_.http;
+    // A phrase to be spoken waits for the speech lock: it runs on the pool for slow work, so
+    // the answers from the cache never queue behind it.
+    http.blocking = [this](const HttpRequest& r) { return service_->WouldSpeak(r); };
+    http_ = std::make_unique<HttpServer>(http, [this](const HttpRequest& r) { return service_->Handle(r); });
     return http_->Start(error);
 }
 

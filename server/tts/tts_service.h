@@ -56,6 +56,9 @@ public:
     explicit TtsService(TtsOptions options);
     ~TtsService();
     HttpResponse Handle(const HttpRequest& request);
+    // True when the request is well formed and its phrase is not in the cache: answering it
+    // means speaking (the server runs those on its pool for slow work).
+    bool WouldSpeak(const HttpRequest& request) const;
     uint64_t synthesized() const;  // phrases the synthesizer was asked for
     uint64_t cacheHits() const;
 

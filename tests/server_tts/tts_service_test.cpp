@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +134,39 @@ TEST(TtsService, APhraseAskedByManyAtOnceIsSpokenOnce) {
     for (auto& t : askers) t.join();
     EXPECT_EQ(ok, 8);
     EXPECT_EQ(spoken, 1);
+}
+
+// Speaking runs on the server's pool for slow work: while a new phrase is being spoken, a phrase
+// from the cache is still answered, even by a server of one network thread.
+TEST(TtsService, APhraseFromTheCacheIsAnsweredWhileAnotherIsBeingSpoken) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> holding{false};
+    TtsOptions options;
+    options.synthesize = [&](const std::string& voice, const std::string& text, std::string* error) {
+        if (text == "Round Started, Place your bets.") {
+            holding = true;
+            released.wait();
+        }
+        return SynthesizeMp3(voice, text, error);
+    };
+    TtsServerConfig config = Loopback(options);
+    config.http.threads = 1;
+    TtsServer server(config);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    ASSERT_EQ(Fetch("GET", base + Target("en-US", "Last Bets.")).status, 200);
+    std::thread slow([&] { EXPECT_EQ(Fetch("GET", base + Target("en-US", kPhrases[0])).status, 200); });
+    while (!holding) std::this_thread::yield();
+    // (Fetch's own timeout does not hold for a blocking read, so the test keeps the time.)
+    auto cached = std::async(std::launch::async, [&] { return Fetch("GET", base + Target("en-US", "Last Bets.")); });
+    const bool answered = cached.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "the cached phrase waited behind the one being spoken";
+    release.set_value();
+    EXPECT_EQ(cached.get().status, 200);
+    slow.join();
+    server.Stop();
 }
 
 TEST(TtsService, BadInputIsRefusedWith400AndAJsonErrorBeforeAnythingIsSpoken) {
