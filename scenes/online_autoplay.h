@@ -102,6 +102,8 @@ public:
     const std::string& error() const;
 
 private:
+    bool JoinFromLobby();
+    bool JoinPrivateRoom();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
