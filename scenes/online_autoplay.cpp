@@ -226,6 +226,11 @@ bool OnlineClient::JoinFromLobby() {
     }
     auto* home = HomeSceneUIHandler::instance;
     if (home && Shown(home->couchcasepanel) && !Click("SkipButton")) return false;
+    if (m.options.onStage) {
+        // The splash closes on the server's answer.
+        Until([home] { return !home || !Shown(home->SplashLoadingscreen->gameObject()); }, 5.0);
+        m.options.onStage("home");
+    }
     if (!Click("MultiplayerButton")) return false;
     HomeSceneLobby* lobby = HomeSceneLobby::instance;
     if (!lobby || !Until([lobby] { return lobby->listReceived(); }, 10.0)) {
@@ -233,6 +238,7 @@ bool OnlineClient::JoinFromLobby() {
         return false;
     }
     Frame();  // the bars of the list are in place
+    if (m.options.onStage) m.options.onStage("lobby");
     const std::vector<MultiplayerLobbyBar*> bars = lobby->Bars();
     if (room < 0 || static_cast<size_t>(room) >= bars.size()) {
         m.error = "the lobby has no room " + std::to_string(room) + " (it lists " + std::to_string(bars.size()) + ")";

@@ -44,6 +44,9 @@ struct OnlineAutoplayOptions {
     // Join this private room (its code) instead of a public room of the lobby.
     std::string privateRoom;
     SinglePlayerSceneSettings scene = DefaultSinglePlayerSceneSettings();
+    // Told "home" (the home screen, known to the server) and "lobby" (the lobby lists the
+    // server's rooms) on the way into a public room (the multiplayer demo's pictures).
+    std::function<void(const std::string& stage)> onStage;
     // Told the main thread's CPU seconds of every engine frame (the frame benchmark).
     std::function<void(double)> onFrame;
 };

@@ -323,6 +323,11 @@ TEST_F(HomeTest, WithoutTheServersTheOnlineButtonsLookOfflineAndRefuse) {
     EXPECT_FALSE(home->multiplayerpanel->isActive);
     Tap("OfflineButton");
     EXPECT_TRUE(home->singleplayerpanel->isActive);
+    // The splash still waits for the server: the lobby is drawn over it, not under it.
+    const json::Json panels = scenes::DriveState()["panels"];
+    ASSERT_GE(panels.size(), 2u) << panels.dump();
+    EXPECT_EQ(panels[0], "LobbyPanel") << panels.dump();
+    EXPECT_EQ(panels[1], "HomeSplash") << panels.dump();
 }
 
 TEST_F(HomeTest, TheDriverTapsPrintsStateAndFailsOnAMissingButton) {
