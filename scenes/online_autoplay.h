@@ -74,8 +74,9 @@ struct OnlineRound {
 };
 
 // The scripted player's client in this process: a fresh profile, the game-server link, the
-// provisional home and the multiplayer scenes, frames at the pace of real time. What it taps
-// and touches are the scene's own buttons and spots. Tests drive it directly.
+// home and the multiplayer scenes (a public room is joined by its button in the home lobby),
+// frames at the pace of real time. What it taps and touches are the scene's own buttons and
+// spots. Tests drive it directly.
 class OnlineClient {
 public:
     OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions& options);
