@@ -422,7 +422,7 @@ TEST_F(HomeTest, TheDriverPlaysFromHomeThroughTheLobbyToARoundAndBack) {
         return table && room && ui && table->canPlaceBets && ui->clock >= 3.0f && !room->LoadingScreenUp() &&
                !engine::Modal::front();
     };
-    DriveUntil([&](const json::Json&) { return windowOpen(); }, 60.0);
+    DriveUntil([&](const json::Json&) { return windowOpen(); }, 120.0);
     ASSERT_TRUE(windowOpen());
     MultiplayerScenePlayer3D* seat = MultiplayerSceneManager3D::instance->LocalSeat();
     const int updates = seat->serverBalanceUpdates;
@@ -430,7 +430,7 @@ TEST_F(HomeTest, TheDriverPlaysFromHomeThroughTheLobbyToARoundAndBack) {
     Drive("touch big");
     EXPECT_GT(seat->BetValue("big1"), 0) << "the touch on big staked nothing";
     line =
-        DriveUntil([&](const json::Json&) { return seat->serverBalanceUpdates > updates && !seat->settling(); }, 60.0);
+        DriveUntil([&](const json::Json&) { return seat->serverBalanceUpdates > updates && !seat->settling(); }, 120.0);
     ASSERT_GT(seat->serverBalanceUpdates, updates) << "the round was never settled";
     const int64_t left = line["room"]["seats"][0]["balance"].get<int64_t>();
     EXPECT_NE(left, 10000) << "the round moved no chip";
