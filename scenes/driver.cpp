@@ -221,6 +221,13 @@ bool ScriptDriver::Tap(const std::string& target, std::string* why) {
         return false;
     }
     const glm::vec2 point = best->gameObject()->rectTransform()->ScreenCenter();
+    // What lies over the button's centre (another panel, a loading bar) would take the tap.
+    const engine::UIHit hit = engine::UI::Raycast(point);
+    if (hit.selectable != best) {
+        *why = "the button \"" + target + "\" is covered by \"" +
+               (hit.graphic ? hit.graphic->gameObject()->name : std::string("?")) + "\"";
+        return false;
+    }
     engine::Input::InjectPointerMove(point);
     engine::Input::InjectPointerDown(point);
     engine::Input::InjectPointerUp(point);

@@ -2,6 +2,7 @@
 // The scripted driver: one command a line, one JSON line of the game's state after each.
 //
 //   tap NAME          press and release the button of that name on screen (front-most panel first)
+//                     (a button something else covers is not tapped: the command fails)
 //   tap PANEL/NAME    the button NAME inside the open panel PANEL
 //   touch SPOT        a touch on the table's bet spot SPOT (a bet key: big, total8...) where the
 //                     camera shows it

@@ -457,6 +457,11 @@ TEST_F(HomeTest, TheDriverMeetsTheBalanceChecksOfQuickPlayAndTheTournaments) {
     EXPECT_FALSE(Opens(line, "RoomLoading")) << "the loading bar stays over the pop-up";
     EXPECT_EQ(line["panels"][0], "NotEnoughCoinsPop");
     Drive("tap NotEnoughCoinsPop/Ok");
+    // A button behind the open lobby takes no tap, and the driver says so.
+    line = Driver().Execute("tap OfflineButton");
+    EXPECT_EQ(line["ok"], false);
+    EXPECT_NE(line.value("error", "").find("covered"), std::string::npos) << line.dump();
+    EXPECT_FALSE(HomeSceneUIHandler::instance->singleplayerpanel->isActive);
     line = Drive("tap MultiplayerLobby/Close");
     EXPECT_FALSE(Opens(line, "MultiplayerLobby"));
 
