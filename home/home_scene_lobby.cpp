@@ -95,6 +95,10 @@ void MultiplayerLobbyBar::SetRoomBar(const std::string& Tableno, const std::stri
         if (joindummy) joindummy->color.a = 0.0f;
         for (engine::Text* t : {tableNo, tablelimit, TableName}) Colour(t, kLockedLabel);
     }
+    // The join face's own caption fades with it.
+    if (joindummy)
+        for (engine::Text* caption : joindummy->gameObject()->GetComponentsInChildren<engine::Text>())
+            caption->color.a = joindummy->color.a;
     SetText(TableName, isConnected ? RoomName : home_messages::kWaitingForConnection);
     SetText(tablelimit, isConnected ? RoomMaxLimit : "----");
     SetText(TablePlayers, isConnected ? RoomMaxPlayer : "-/-");
