@@ -162,6 +162,13 @@ protected:
     std::unique_ptr<server::ApiServer> api_;
     int pauseMicros_ = 400;
 
+    // The home screen on a game server of the test's own, once that server knows the player.
+    void StartAt(const QuietGameServer& quiet) {
+        Setup setup;
+        setup.port = quiet.port();
+        Start(setup);
+        ASSERT_TRUE(Until([] { return GameVar::PlayerInfoSet; }, 5.0));
+    }
     // The scripted driver on this test's frames, one command at a time.
     scenes::ScriptDriver& Driver() {
         if (!driver_) {
@@ -540,10 +547,7 @@ TEST_F(HomeTest, TheDriverAtHomeWhenTheGameServerStops) {
 // toast, the lobby takes a join again, and a reply that comes after that loads no table.
 TEST_F(HomeTest, AJoinTheServerNeverAnswersTimesOutAndALateReplyLoadsNothing) {
     QuietGameServer quiet;
-    Setup setup;
-    setup.port = quiet.port();
-    Start(setup);
-    ASSERT_TRUE(Until([] { return GameVar::PlayerInfoSet; }, 5.0));
+    StartAt(quiet);
     Drive("tap MultiplayerButton");
     Drive("until Table 2 5");
     Drive("tap JoinRoom1");
@@ -562,10 +566,30 @@ TEST_F(HomeTest, AJoinTheServerNeverAnswersTimesOutAndALateReplyLoadsNothing) {
     line = Drive("wait 2");
     EXPECT_EQ(line["scene"], scenes::kHomeScene);
     EXPECT_EQ(Stats().MpPlayedNo, 0);
+    EXPECT_TRUE(Until([&] { return quiet.leavesAsked() == 1; }, 3.0)) << "the late seat was not handed back";
     // The home stays usable: the lobby asks for a seat again.
     Drive("tap JoinRoom1");
     EXPECT_TRUE(Until([&] { return quiet.joinsAsked() == 2; }, 3.0));
     EXPECT_TRUE(lobby->JoinRoomClicked);
+}
+
+// The same for a tournament table: its bar gives up after 30 s, and a late seat is handed back.
+TEST_F(HomeTest, ATournamentJoinTheServerNeverAnswersTimesOutAndALateReplyLoadsNothing) {
+    QuietGameServer quiet;
+    StartAt(quiet);
+    Drive("tap TournmentButton");
+    Drive("tap TournamentTable1");
+    ASSERT_TRUE(Until([&] { return quiet.joinsAsked() == 1; }, 3.0));
+    json::Json line = Drive("wait 25");
+    EXPECT_TRUE(Opens(line, "RoomLoading")) << "the loading bar closed before its time";
+    line = DriveUntil([](const json::Json& l) { return !l["toast"].is_null(); }, 8.0);
+    EXPECT_EQ(line["toast"], "sorry something went wrong please try again");
+    EXPECT_FALSE(HomeSceneUIHandler::instance->tournmentPanel->JoinRoomClicked);
+    quiet.Send(R"({"type":"join_tournment","success":true,"msg":"","room_name":"tournment_1"})");
+    line = Drive("wait 2");
+    EXPECT_EQ(line["scene"], scenes::kHomeScene);
+    EXPECT_EQ(Stats().TourPlayNo, 0);
+    EXPECT_TRUE(Until([&] { return quiet.leavesAsked() == 1; }, 3.0)) << "the late seat was not handed back";
 }
 
 }  // namespace

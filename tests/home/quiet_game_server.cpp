@@ -30,7 +30,7 @@ struct QuietGameServer::Impl {
     tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
     std::optional<beast::websocket::stream<tcp::socket>> ws;
     std::mutex writeMutex;
-    std::atomic<int> joins{0};
+    std::atomic<int> joins{0}, leaves{0};
     std::atomic<bool> stopping{false};
     std::thread thread;
     uint16_t port = acceptor.local_endpoint().port();
@@ -62,7 +62,10 @@ struct QuietGameServer::Impl {
                 const std::string text = beast::buffers_to_string(buffer.data());
                 if (text.find("\"set_player_info\"") != std::string::npos) Write(R"({"type":"valid_info"})");
                 if (text.find("\"static_lobby_info\"") != std::string::npos) Write(kLobby);
-                if (text.find("\"join_static_room\"") != std::string::npos) ++joins;
+                if (text.find("\"join_static_room\"") != std::string::npos ||
+                    text.find("\"join_tournment\"") != std::string::npos)
+                    ++joins;
+                if (text.find("\"leave_room\"") != std::string::npos) ++leaves;
             }
             std::lock_guard<std::mutex> lock(writeMutex);
             ws.reset();
@@ -91,6 +94,8 @@ QuietGameServer::~QuietGameServer() {
 uint16_t QuietGameServer::port() const { return impl_->port; }
 
 int QuietGameServer::joinsAsked() const { return impl_->joins; }
+
+int QuietGameServer::leavesAsked() const { return impl_->leaves; }
 
 void QuietGameServer::Send(const std::string& text) { impl_->Write(text); }
 

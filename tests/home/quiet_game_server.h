@@ -12,8 +12,10 @@ public:
     QuietGameServer();
     ~QuietGameServer();
     uint16_t port() const;
-    // How many join requests ("join_static_room") have arrived.
+    // How many join requests ("join_static_room", "join_tournment") have arrived.
     int joinsAsked() const;
+    // How many seats were handed back ("leave_room").
+    int leavesAsked() const;
     // Sends this text (one WebSocket message) to the connected client.
     void Send(const std::string& text);
 
