@@ -128,7 +128,25 @@ public:
         o.dataDir = (fs::path(options_.dir) / "profile").string();
         o.screenWidth = o.screenHeight = 0;  // the framebuffer's own screen
         o.clearChance = 0.0;
+        scenes::OnlineClient* self = nullptr;
+        // On the way in: the home screen online, its tournament panel, the lobby's rooms.
+        o.onStage = [this, &self](const std::string& stage) {
+            if (!self) return;
+            if (stage == "home") {
+                for (int i = 0; i < 20; ++i) self->Frame();
+                Shot("mp-home");
+                if (self->Click("TournmentButton")) {
+                    for (int i = 0; i < 10; ++i) self->Frame();
+                    Shot("mp-tournaments");
+                    self->Click("Close");
+                }
+            } else if (stage == "lobby") {
+                for (int i = 0; i < 10; ++i) self->Frame();
+                Shot("mp-lobby");
+            }
+        };
         scenes::OnlineClient client(harness, o);
+        self = &client;
         // Only the screenshots are drawn; every frame looks for the dice and the payout.
         engine::Engine::SetRenderCallback([this] { Watch(); });
         if (!client.Join()) return Fail("cannot join a room of " + url + ": " + client.error());
@@ -164,7 +182,7 @@ public:
         const bool left = client.Leave();
         engine::Engine::SetRenderCallback(nullptr);
         fe_.reset();
-        const bool all = shots_ == 4 && diceShot_ && payoutShot_;
+        const bool all = shots_ == 7 && diceShot_ && payoutShot_;
         json::Json summary = json::Json::object();
         summary["screenshots"] = shots_;
         summary["server"] = url;

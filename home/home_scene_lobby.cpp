@@ -14,6 +14,7 @@
 #include "player/csharp_extensions.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "player/records.h"
 #include "shell/general_fx.h"
 #include "shell/loading_bars.h"
 #include "webapi/core_web_api.h"
@@ -29,6 +30,13 @@ bool SocketOpen() { return CoreWebSocket::instance && CoreWebSocket::instance->I
 void Reconnect() {
     auto* socket = CoreWebSocket::instance;
     if (socket && !socket->IsConnecting()) socket->ConnectToServer();
+}
+
+void CountTablePlay(bool tournament) {
+    PlayerStatistics stats;
+    if (!LocalPlayer::playerstats.empty()) json::FromJsonOverwrite(LocalPlayer::playerstats, stats);
+    (tournament ? stats.TourPlayNo : stats.MpPlayedNo) += 1;
+    LocalPlayer::playerstats = json::ToJson(stats);
 }
 
 void AskToReconnect() {
@@ -87,6 +95,10 @@ void MultiplayerLobbyBar::SetRoomBar(const std::string& Tableno, const std::stri
         if (joindummy) joindummy->color.a = 0.0f;
         for (engine::Text* t : {tableNo, tablelimit, TableName}) Colour(t, kLockedLabel);
     }
+    // The join face's own caption fades with it.
+    if (joindummy)
+        for (engine::Text* caption : joindummy->gameObject()->GetComponentsInChildren<engine::Text>())
+            caption->color.a = joindummy->color.a;
     SetText(TableName, isConnected ? RoomName : home_messages::kWaitingForConnection);
     SetText(tablelimit, isConnected ? RoomMaxLimit : "----");
     SetText(TablePlayers, isConnected ? RoomMaxPlayer : "-/-");
@@ -179,8 +191,11 @@ void HomeSceneLobby::AddBar(const std::string& Tableno, const std::string& RoomN
     bar->name = "RoomBar" + Tableno;
     bar->transform()->SetAsLastSibling();
     bar->SetActive(true);
-    if (auto* view = bar->GetComponent<MultiplayerLobbyBar>())
+    if (auto* view = bar->GetComponent<MultiplayerLobbyBar>()) {
+        // Each bar's join button has a name of its own, so a script can tap one room's.
+        if (view->JoinButton) view->JoinButton->gameObject()->name = "JoinRoom" + Tableno;
         view->SetRoomBar(Tableno, RoomName, RoomMaxLimit, RoomMaxPlayer, "", Barstatus, isConnected);
+    }
 }
 
 std::vector<MultiplayerLobbyBar*> HomeSceneLobby::Bars() const {
@@ -312,6 +327,8 @@ void HomeSceneLobby::OnJoinReply(const std::string& raw) {
         return;
     }
     if (reply->success) {
+        home_join::joinedRoomName = *asked;
+        home_join::CountTablePlay(false);
         StartCoroutine(EnterTable());
     } else {
         CloseLoadingBar();
@@ -353,7 +370,13 @@ engine::Routine HomeSceneQuickPlay::QuickPlay() {
     if (home && home->loadingscreen) home->loadingscreen->gameObject()->SetActive(true);
     if (home) home->OnUIButtonClick("multiplayermode");
     co_await engine::WaitForSeconds{2};
-    if (auto* lobby = HomeSceneLobby::instance) lobby->RoomjoinClick(0);
+    auto* lobby = HomeSceneLobby::instance;
+    if (lobby) lobby->RoomjoinClick(0);
+    // No join went out (offline, not known to the server, no room list): the bar quick play put
+    // up would cover the home screen for good.
+    if ((!lobby || !lobby->JoinRoomClicked) && home && home->loadingscreen &&
+        home->loadingscreen->gameObject()->activeInHierarchy())
+        home->loadingscreen->CloseLoading();
 }
 
 }  // namespace sicbo

@@ -162,6 +162,8 @@ void HomeSceneTournment::OnJoinReply(const std::string& raw) {
     if (auto* socket = CoreWebSocket::instance) socket->SendPlayerInfo();
     GameVar::isBackfromTournment = true;
     MarkTableJoined(JoinNo);
+    home_join::joinedRoomName = asked;
+    home_join::CountTablePlay(true);
     StartCoroutine(EnterTable());
 }
 

@@ -8,13 +8,18 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "home/home_scene_lobby.h"
+#include "multi/multiplayer_scene_manager_3d.h"
+#include "multi/multiplayer_scene_player_3d.h"
 #include "player/csharp_extensions.h"
 #include "player/local_player.h"
 #include "shell/screen_panel.h"
+#include "tablegui/table_gui.h"
 
 namespace sicbo::scenes {
 namespace {
@@ -57,14 +62,27 @@ bool Under(const engine::GameObject* go, const engine::GameObject* root) {
 
 // The open panels and dialogs, front-most first.
 std::vector<const engine::GameObject*> OpenPanels(const DrawRanks& ranks) {
-    std::vector<std::pair<int, const engine::GameObject*>> open;
+    struct Open {
+        int rank, depth;
+        const engine::GameObject* go;
+    };
+    std::vector<Open> open;
+    auto add = [&](const engine::GameObject* go) {
+        int depth = 0;
+        for (const engine::GameObject* p = Parent(go); p; p = Parent(p)) ++depth;
+        open.push_back({ranks.Rank(go), depth, go});
+    };
     for (ScreenPanel* p : engine::FindObjectsOfType<ScreenPanel>())
-        if (Shown(p->gameObject())) open.push_back({ranks.Rank(p->gameObject()), p->gameObject()});
+        if (Shown(p->gameObject())) add(p->gameObject());
     for (engine::Modal* m : engine::FindObjectsOfType<engine::Modal>())
-        if (Shown(m->gameObject()) && m->enabled()) open.push_back({ranks.Rank(m->gameObject()), m->gameObject()});
-    std::stable_sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        if (Shown(m->gameObject()) && m->enabled()) add(m->gameObject());
+    // A panel inside another (a pop-up of the lobby) shares its front-most graphic: it is the
+    // one in front.
+    std::stable_sort(open.begin(), open.end(), [](const Open& a, const Open& b) {
+        return a.rank != b.rank ? a.rank > b.rank : a.depth > b.depth;
+    });
     std::vector<const engine::GameObject*> out;
-    for (const auto& [rank, go] : open) out.push_back(go);
+    for (const Open& o : open) out.push_back(o.go);
     return out;
 }
 
@@ -115,6 +133,25 @@ bool ParseSeconds(const std::string& text, double* seconds) {
     }
 }
 
+// The multiplayer table's room: the room joined, the private code, the taken seats.
+json::Json MultiplayerRoom() {
+    const MultiplayerSceneManager3D* manager = MultiplayerSceneManager3D::instance;
+    if (!manager || !Shown(manager->gameObject())) return nullptr;
+    json::Json room = json::Json::object();
+    room["name"] = manager->isPrivateRoom ? "room" + manager->PrivateRoomName : home_join::joinedRoomName;
+    if (manager->isPrivateRoom) room["code"] = manager->PrivateRoomName;
+    json::Json seats = json::Json::array();
+    for (const MultiplayerScenePlayer3D* seat : manager->roomPlayers) {
+        if (!seat || !seat->occupied()) continue;
+        json::Json s = json::Json::object();
+        s["name"] = seat->playerName;
+        s["balance"] = seat->playerBalance;
+        seats.push_back(s);
+    }
+    room["seats"] = seats;
+    return room;
+}
+
 }  // namespace
 
 void SetDriveRoomReporter(std::function<json::Json()> reporter) { RoomReporter() = std::move(reporter); }
@@ -145,10 +182,8 @@ json::Json DriveState() {
         buttons.push_back(b->name());
     }
     state["buttons"] = buttons;
-    if (RoomReporter()) {
-        json::Json room = RoomReporter()();
-        if (!room.is_null()) state["room"] = room;
-    }
+    json::Json room = RoomReporter() ? RoomReporter()() : MultiplayerRoom();
+    if (!room.is_null()) state["room"] = room;
     return state;
 }
 
@@ -186,11 +221,41 @@ bool ScriptDriver::Tap(const std::string& target, std::string* why) {
         return false;
     }
     const glm::vec2 point = best->gameObject()->rectTransform()->ScreenCenter();
+    // What lies over the button's centre (another panel, a loading bar) would take the tap.
+    const engine::UIHit hit = engine::UI::Raycast(point);
+    if (hit.selectable != best) {
+        *why = "the button \"" + target + "\" is covered by \"" +
+               (hit.graphic ? hit.graphic->gameObject()->name : std::string("?")) + "\"";
+        return false;
+    }
     engine::Input::InjectPointerMove(point);
     engine::Input::InjectPointerDown(point);
     engine::Input::InjectPointerUp(point);
     host_.frame();
     return true;
+}
+
+bool ScriptDriver::Touch(const std::string& key, std::string* why) {
+    const engine::Camera* camera = engine::Camera::main();
+    for (Zarnix::Scripts::TableGUI* table : engine::FindObjectsOfType<Zarnix::Scripts::TableGUI>()) {
+        if (!Shown(table->gameObject()) || !camera) continue;
+        const auto point = table->ScreenPointOfSpot(key, *camera);
+        if (!point) {
+            *why = "no spot \"" + key + "\" on the table";
+            return false;
+        }
+        if (engine::UI::IsPointerOverUI(*point)) {
+            *why = "the spot \"" + key + "\" is covered";
+            return false;
+        }
+        engine::Input::InjectPointerMove(*point);
+        engine::Input::InjectPointerDown(*point);
+        engine::Input::InjectPointerUp(*point);
+        host_.frame();
+        return true;
+    }
+    *why = "no table on screen";
+    return false;
 }
 
 bool ScriptDriver::Until(const std::string& text, double seconds, std::string* why) {
@@ -230,6 +295,8 @@ json::Json ScriptDriver::Execute(const std::string& raw) {
         double seconds = 0.0;
         if (verb == "tap" && !rest.empty()) {
             ok = Tap(rest, &why);
+        } else if (verb == "touch" && !rest.empty()) {
+            ok = Touch(rest, &why);
         } else if (verb == "type") {
             if (engine::UI::focusedInputField()) {
                 engine::Input::InjectText(rest);

@@ -2,7 +2,10 @@
 // The scripted driver: one command a line, one JSON line of the game's state after each.
 //
 //   tap NAME          press and release the button of that name on screen (front-most panel first)
+//                     (a button something else covers is not tapped: the command fails)
 //   tap PANEL/NAME    the button NAME inside the open panel PANEL
+//   touch SPOT        a touch on the table's bet spot SPOT (a bet key: big, total8...) where the
+//                     camera shows it
 //   type TEXT         typed into the focused input field
 //   key back          the back key (Escape)
 //   wait S            S seconds of game time, frames running
@@ -37,7 +40,8 @@ inline constexpr double kMaxDriveSeconds = 3600.0;
 
 // The state line fields (scene, panels, toast, header, buttons, room) as they are now.
 json::Json DriveState();
-// A hook for table scenes: their room (`name`, `code` when private, `seats`), or null.
+// A hook for table scenes: their room (`name`, `code` when private, `seats`), or null. Unset,
+// the multiplayer table reports its own.
 void SetDriveRoomReporter(std::function<json::Json()> reporter);
 
 class ScriptDriver {
@@ -51,6 +55,7 @@ public:
 
 private:
     bool Tap(const std::string& target, std::string* why);
+    bool Touch(const std::string& key, std::string* why);
     bool Until(const std::string& text, double seconds, std::string* why);
     void RunFor(double seconds);
     DriveHost host_;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets.h"
 #include "engine/camera.h"
 #include "engine/graphics.h"
 #include "engine/ui.h"
@@ -58,23 +57,61 @@ void Decorate(GameObject* parent, const std::string& name, ui::Place place, Colo
     chip->sprite = art::Chip(colour);
 }
 
-// A bar of LoadingBar kind T: back, fill, percentage, chip slider.
+// A game-mode tile: a felt tile with a gold rim, a stack of chips of the mode's colour over its
+// name.
+engine::Button* ModeTile(GameObject* parent, const std::string& name, float x, const std::string& text, Color felt,
+                         Color chip) {
+    engine::Button* button =
+        ui::Button(parent, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0.0f}, {460.0f, 300.0f}}, text, Color::white(), 38);
+    auto* image = button->GetComponent<engine::Image>();
+    image->sprite = art::FramedPanel(felt, art::kGold);
+    image->type = engine::Image::Type::Sliced;
+    GameObject* tile = button->gameObject();
+    for (int i = 0; i < 3; ++i)
+        Decorate(tile, "Chip" + std::to_string(i),
+                 {{0.5f, 0.5f},
+                  {0.5f, 0.5f},
+                  {-60.0f + 60.0f * static_cast<float>(i), 70.0f + (i == 1 ? 10.0f : 0.0f)},
+                  {96.0f, 96.0f}},
+                 i == 1 ? art::kGold : chip);
+    engine::RectTransform* label = ButtonLabel(button)->gameObject()->rectTransform();
+    label->anchoredPosition = {0.0f, -70.0f};
+    label->sizeDelta = {440.0f, 120.0f};
+    ButtonLabel(button)->color = art::kGold;
+    return button;
+}
+
+// The look of an online tile while the device is offline: dark felt, a grey rim.
+ButtonLook OfflineTileLook() {
+    return ButtonLook{art::FramedPanel(Color::Bytes(34, 40, 36), Color::Bytes(110, 110, 110)),
+                      Color(0.8f, 0.8f, 0.8f, 1.0f)};
+}
+
+// A bar of LoadingBar kind T: back, fill, percentage, chip slider. A compact bar (the splash, at
+// the foot of the felt) keeps clear of the buttons around it.
 template <class T>
-T* LoadingBarNode(GameObject* parent, const std::string& name, const ui::Place& place, const std::string& caption) {
+T* LoadingBarNode(GameObject* parent, const std::string& name, const ui::Place& place, const std::string& caption,
+                  bool compact = false) {
     GameObject* root = ui::Node(parent, name, place);
     root->SetActive(false);
-    Frame(root, "Back", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, place.size + glm::vec2(40.0f, 120.0f)});
-    ui::Label(root, "Caption", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 40.0f}, {place.size.x, 50.0f}}, caption, 34,
-              engine::TextAnchor::MiddleCenter, art::kGold);
-    ui::Panel(root, "Track", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {place.size.x, 30.0f}}, Color(0, 0, 0, 0.6f));
+    const float captionY = compact ? 30.0f : 40.0f, percentY = compact ? -34.0f : -50.0f;
+    const float track = compact ? 20.0f : 30.0f, trackY = compact ? -4.0f : -10.0f;
+    Frame(root, "Back",
+          {{0.5f, 0.5f},
+           {0.5f, 0.5f},
+           {0.0f, 0.0f},
+           place.size + (compact ? glm::vec2(60.0f, 96.0f) : glm::vec2(40.0f, 120.0f))});
+    ui::Label(root, "Caption", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, captionY}, {place.size.x, 40.0f}}, caption,
+              compact ? 28 : 34, engine::TextAnchor::MiddleCenter, art::kGold);
+    ui::Panel(root, "Track", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, trackY}, {place.size.x, track}}, Color(0, 0, 0, 0.6f));
     engine::Image* fill =
-        ui::Panel(root, "Fill", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {place.size.x, 30.0f}}, art::kGold);
+        ui::Panel(root, "Fill", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, trackY}, {place.size.x, track}}, art::kGold);
     fill->type = engine::Image::Type::Filled;
     fill->fillMethod = engine::Image::FillMethod::Horizontal;
     fill->fillAmount = 0.0f;
-    engine::Text* percent =
-        ui::Label(root, "Percent", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -50.0f}, {300.0f, 40.0f}}, "0 %", 28);
-    auto* chip = ui::Node(root, "Chip", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {place.size.x, 30.0f}})
+    engine::Text* percent = ui::Label(root, "Percent", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, percentY}, {300.0f, 30.0f}},
+                                      "0 %", compact ? 22 : 28);
+    auto* chip = ui::Node(root, "Chip", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, trackY}, {place.size.x, track}})
                      ->AddComponent<engine::Slider>();
     root->AddComponent<ScreenPanel>();
     auto* bar = root->AddComponent<T>();
@@ -128,7 +165,7 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
                   engine::TextAnchor::MiddleCenter, art::kGold);
         const Color chips[] = {art::kDeepRed, Color::Bytes(30, 60, 160), Color::Bytes(20, 20, 20),
                                Color::Bytes(120, 40, 150)};
-        const glm::vec2 spots[] = {{-820, 300}, {-740, 250}, {800, 290}, {880, 240}};
+        const glm::vec2 spots[] = {{-880, -310}, {-800, -340}, {800, 290}, {880, 240}};
         for (int i = 0; i < 4; ++i)
             Decorate(canvas, "DecorChip" + std::to_string(i), {{0.5f, 0.5f}, {0.5f, 0.5f}, spots[i], {96.0f, 96.0f}},
                      chips[i]);
@@ -140,35 +177,35 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
             ->gameObject();
     header->rectTransform()->pivot = {0.5f, 1.0f};
     auto* headerMark = header->AddComponent<ScreenHeader>();
-    engine::Image* avatarRing = ui::Panel(
-        header, "AvatarRing", {{0.0f, 0.5f}, {0.0f, 0.5f}, {100.0f, -4.0f}, {104.0f, 104.0f}}, Color::white());
+    engine::Image* avatarRing =
+        ui::Panel(header, "AvatarRing", {{0.0f, 0.5f}, {0.0f, 0.5f}, {40.0f, -4.0f}, {104.0f, 104.0f}}, Color::white());
     avatarRing->sprite = art::Chip(art::kGold);
     home->playerImage =
-        ui::Panel(header, "PlayerImage", {{0.0f, 0.5f}, {0.0f, 0.5f}, {100.0f, -4.0f}, {84.0f, 84.0f}}, Color::white());
+        ui::Panel(header, "PlayerImage", {{0.0f, 0.5f}, {0.0f, 0.5f}, {50.0f, -4.0f}, {84.0f, 84.0f}}, Color::white());
     home->AvtarSprite = AvatarSprites();
     home->playerNameText =
-        ui::Label(header, "PlayerName", {{0.0f, 0.5f}, {0.0f, 0.5f}, {170.0f, 16.0f}, {460.0f, 50.0f}}, "", 36,
+        ui::Label(header, "PlayerName", {{0.0f, 0.5f}, {0.0f, 0.5f}, {166.0f, 16.0f}, {460.0f, 50.0f}}, "", 36,
                   engine::TextAnchor::MiddleLeft);
     home->playerNameText->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
-    ui::Label(header, "LevelCaption", {{0.0f, 0.5f}, {0.0f, 0.5f}, {170.0f, -30.0f}, {100.0f, 36.0f}}, "LEVEL", 24,
+    ui::Label(header, "LevelCaption", {{0.0f, 0.5f}, {0.0f, 0.5f}, {166.0f, -30.0f}, {100.0f, 36.0f}}, "LEVEL", 24,
               engine::TextAnchor::MiddleLeft, art::kGold)
         ->gameObject()
         ->rectTransform()
         ->pivot = {0.0f, 0.5f};
     home->playerLevelText =
-        ui::Label(header, "PlayerLevel", {{0.0f, 0.5f}, {0.0f, 0.5f}, {260.0f, -30.0f}, {70.0f, 36.0f}}, "", 28,
+        ui::Label(header, "PlayerLevel", {{0.0f, 0.5f}, {0.0f, 0.5f}, {256.0f, -30.0f}, {70.0f, 36.0f}}, "", 28,
                   engine::TextAnchor::MiddleLeft);
     home->playerLevelText->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
-    ui::Panel(header, "LevelTrack", {{0.0f, 0.5f}, {0.0f, 0.5f}, {480.0f, -30.0f}, {300.0f, 18.0f}},
+    ui::Panel(header, "LevelTrack", {{0.0f, 0.5f}, {0.0f, 0.5f}, {330.0f, -30.0f}, {300.0f, 18.0f}},
               Color(0, 0, 0, 0.7f));
     home->playerLvlPrg =
-        ui::Panel(header, "LevelProgress", {{0.0f, 0.5f}, {0.0f, 0.5f}, {480.0f, -30.0f}, {300.0f, 18.0f}},
+        ui::Panel(header, "LevelProgress", {{0.0f, 0.5f}, {0.0f, 0.5f}, {330.0f, -30.0f}, {300.0f, 18.0f}},
                   Color::Bytes(60, 200, 90));
     home->playerLvlPrg->type = engine::Image::Type::Filled;
     home->playerLvlPrg->fillMethod = engine::Image::FillMethod::Horizontal;
-    Decorate(header, "BalanceChip", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-560.0f, -4.0f}, {80.0f, 80.0f}}, art::kDeepRed);
+    Decorate(header, "BalanceChip", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-700.0f, -4.0f}, {80.0f, 80.0f}}, art::kDeepRed);
     home->playerMoneyText =
-        ui::Label(header, "PlayerBalance", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-500.0f, -4.0f}, {380.0f, 70.0f}}, "", 52,
+        ui::Label(header, "PlayerBalance", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-640.0f, -4.0f}, {280.0f, 70.0f}}, "", 52,
                   engine::TextAnchor::MiddleLeft, art::kGold);
     home->playerMoneyText->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
     headerMark->nameText = home->playerNameText;
@@ -189,28 +226,22 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
         ->onClick.Subscribe(click("rules"));
 
     // The three game modes; the middle tile stays at the centre of the screen.
-    const Color kOnline = Color::Bytes(150, 30, 40), kOffline = Color::Bytes(20, 120, 60),
-                kTour = Color::Bytes(120, 80, 20);
-    engine::Button* multi =
-        GoldButton(canvas, "MultiplayerButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-520.0f, 0.0f}, {460.0f, 300.0f}},
-                   "PLAY ONLINE\n4 seats, live dealer", kOnline, 40);
+    const Color kOnline = Color::Bytes(150, 30, 40), kOffline = Color::Bytes(20, 120, 60);
+    engine::Button* multi = ModeTile(canvas, "MultiplayerButton", -520.0f, "PLAY ONLINE\n4 seats, live dealer",
+                                     Color::Bytes(110, 20, 30), art::kDeepRed);
     multi->onClick.Subscribe(click("multiplayermode"));
-    engine::Button* offline =
-        GoldButton(canvas, "OfflineButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {460.0f, 300.0f}},
-                   "OFFLINE MODE\nagainst the dealer", kOffline, 40);
+    engine::Button* offline = ModeTile(canvas, "OfflineButton", 0.0f, "OFFLINE MODE\nagainst the dealer",
+                                       Color::Bytes(16, 110, 60), Color::Bytes(30, 60, 160));
     offline->onClick.Subscribe(click("offlinemode"));
-    engine::Button* tour =
-        GoldButton(canvas, "TournmentButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {520.0f, 0.0f}, {460.0f, 300.0f}},
-                   "TOURNAMENTS\nthree tables", kTour, 40);
+    engine::Button* tour = ModeTile(canvas, "TournmentButton", 520.0f, "TOURNAMENTS\nthree tables",
+                                    Color::Bytes(96, 60, 16), Color::Bytes(20, 20, 20));
     tour->onClick.Subscribe(click("tournmentmode"));
     home->MultiplayerButton = multi->GetComponent<engine::Image>();
     home->SinglePlayerButton = offline->GetComponent<engine::Image>();
     home->TournmentButton = tour->GetComponent<engine::Image>();
     const Color kGreyed = Color::Bytes(120, 120, 120);
-    home->MultiplayerBtnSprite = {ButtonLook{home->MultiplayerButton->sprite, Color::white()},
-                                  ButtonLook{art::GlossButton(kGreyed), Color::white()}};
-    home->TournamentBtnSprite = {ButtonLook{home->TournmentButton->sprite, Color::white()},
-                                 ButtonLook{art::GlossButton(kGreyed), Color::white()}};
+    home->MultiplayerBtnSprite = {ButtonLook{home->MultiplayerButton->sprite, Color::white()}, OfflineTileLook()};
+    home->TournamentBtnSprite = {ButtonLook{home->TournmentButton->sprite, Color::white()}, OfflineTileLook()};
 
     engine::Button* quick =
         GoldButton(canvas, "QuickPlayButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-520.0f, -220.0f}, {360.0f, 100.0f}},
@@ -226,7 +257,7 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
                    "PRIVATE ROOM", kOnline, 32);
     home->PrivateButton = privateRoom->GetComponent<engine::Image>();
     home->PrivateBtnSprite = {ButtonLook{home->PrivateButton->sprite, Color::white()},
-                              ButtonLook{art::GlossButton(kGreyed), Color::white()}};
+                              ButtonLook{art::GlossButton(Color::Bytes(54, 58, 56)), Color(0.8f, 0.8f, 0.8f, 1.0f)}};
 
     // The bottom bar: one button per panel.
     GameObject* bottom = Frame(canvas, "BottomBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, -6.0f}, {1960.0f, 150.0f}},
@@ -274,6 +305,15 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
         ui::Label(fbLogin->gameObject(), "FacebookReward", {{0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {300.0f, 30.0f}},
                   "", 22, engine::TextAnchor::MiddleCenter, art::kGold);
 
+    // The home splash: at the foot of the felt, under every panel of the scene.
+    home->SplashLoadingscreen = LoadingBarNode<SplashLoadingHome>(
+        canvas, "HomeSplash", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 207.0f}, {700.0f, 24.0f}},
+        "Connecting to the casino...", true);
+    // The splash only informs: the home screen stays usable under it.
+    for (engine::Transform* child : home->SplashLoadingscreen->gameObject()->transform()->children())
+        if (auto* g = child->gameObject()->GetComponent<engine::Image>()) g->raycastTarget = false;
+    controller->splash = home->SplashLoadingscreen;
+
     // The single-player lobby (its table entries keep their places on the screen).
     {
         GameObject* lobbyRoot =
@@ -289,8 +329,11 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
         lobby->balanceText =
             ui::Label(panel, "LobbyBalance", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-200.0f, -50.0f}, {300.0f, 60.0f}}, "", 34,
                       engine::TextAnchor::MiddleRight, art::kGold);
-        lobby->onSprite = engine::Assets::Get<engine::Sprite>(refs::kTableOpen);
-        lobby->offSprite = engine::Assets::Get<engine::Sprite>(refs::kTableLocked);
+        // Open tables are felt rimmed in gold; locked ones dark, rimmed in grey.
+        lobby->onSprite = art::FramedPanel(art::kFelt, art::kGold);
+        lobby->offSprite = art::FramedPanel(Color::Bytes(30, 38, 34), Color::Bytes(100, 100, 100));
+        const Color chipColours[] = {art::kDeepRed, Color::Bytes(30, 60, 160), Color::Bytes(20, 20, 20),
+                                     Color::Bytes(120, 40, 150)};
         engine::ObjectRef<SinglePlayerLobby> lobbyRef = lobby;
         for (int i = 0; i < SinglePlayerTables::kCount; ++i) {
             const float x = -600.0f + 240.0f * static_cast<float>(i % 6);
@@ -303,6 +346,12 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
                                                    "\nLEVEL " + std::to_string(SinglePlayerTables::UnlocAt[idx]),
                                                Color::white(), 26);
             lobby->tableImages[idx] = entry->GetComponent<engine::Image>();
+            lobby->tableImages[idx]->type = engine::Image::Type::Sliced;
+            Decorate(entry->gameObject(), "TableChip", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 70.0f}, {90.0f, 90.0f}},
+                     chipColours[idx % std::size(chipColours)]);
+            engine::RectTransform* label = ButtonLabel(entry)->gameObject()->rectTransform();
+            label->anchoredPosition = {0.0f, -50.0f};
+            label->sizeDelta = {200.0f, 120.0f};
             entry->onClick.Subscribe([lobbyRef, name] {
                 if (lobbyRef) lobbyRef->OnButtonClick(name);
             });
@@ -323,20 +372,31 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
         lobby->InstantiatingTables = s.InstantiatingTables;
         GameObject* visual = lobby->panel;
         lobby->Balance =
-            ui::Label(visual, "LobbyBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {250.0f, -60.0f}, {380.0f, 60.0f}}, "", 40,
-                      engine::TextAnchor::MiddleCenter, art::kGold);
+            ui::Label(visual, "LobbyBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {60.0f, -60.0f}, {360.0f, 60.0f}}, "", 40,
+                      engine::TextAnchor::MiddleLeft, art::kGold);
+        lobby->Balance->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
+        // The columns' captions over the bars.
+        const struct {
+            const char* text;
+            glm::vec2 anchor;
+            float x;
+        } captions[] = {
+            {"TABLE", {0.0f, 1.0f}, 220.0f}, {"LIMIT", {0.5f, 1.0f}, 80.0f}, {"PLAYERS", {0.5f, 1.0f}, 260.0f}};
+        for (const auto& c : captions)
+            ui::Label(visual, std::string("Caption") + c.text, {c.anchor, c.anchor, {c.x, -132.0f}, {200.0f, 36.0f}},
+                      c.text, 26, engine::TextAnchor::MiddleCenter, Color::Bytes(200, 170, 90));
         GameObject* list =
-            ui::Node(visual, "RoomContainer", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -140.0f}, {1300.0f, 620.0f}});
+            ui::Node(visual, "RoomContainer", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -160.0f}, {1300.0f, 560.0f}});
         list->rectTransform()->pivot = {0.5f, 1.0f};
         auto* layout = list->AddComponent<engine::VerticalLayoutGroup>();
-        layout->spacing = 14.0f;
+        layout->spacing = 10.0f;
         layout->childAlignment = engine::TextAnchor::UpperCenter;
         lobby->RoomContainer = list;
 
         GameObject* templates = ui::Node(visual, "Templates", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}});
         templates->SetActive(false);
         engine::Image* barImage =
-            Frame(templates, "RoomBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {1300.0f, 110.0f}}, art::kFelt);
+            Frame(templates, "RoomBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {1300.0f, 80.0f}}, art::kFelt);
         auto* bar = barImage->gameObject()->AddComponent<MultiplayerLobbyBar>();
         bar->roombar = barImage;
         bar->RoomBarSprites = {
@@ -344,23 +404,23 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
             ButtonLook{art::FramedPanel(Color::Bytes(40, 44, 40), Color::Bytes(120, 120, 120)), Color::white()},
             ButtonLook{art::FramedPanel(Color::Bytes(70, 20, 20), Color::Bytes(120, 120, 120)), Color::white()}};
         GameObject* b = barImage->gameObject();
-        Decorate(b, "BarChip", {{0.0f, 0.5f}, {0.0f, 0.5f}, {70.0f, 0.0f}, {80.0f, 80.0f}}, art::kDeepRed);
-        bar->tableNo = ui::Label(b, "TableNo", {{0.0f, 0.5f}, {0.0f, 0.5f}, {70.0f, 0.0f}, {80.0f, 60.0f}}, "", 34);
-        bar->TableName = ui::Label(b, "TableName", {{0.0f, 0.5f}, {0.0f, 0.5f}, {140.0f, 0.0f}, {520.0f, 60.0f}}, "",
-                                   36, engine::TextAnchor::MiddleLeft);
+        Decorate(b, "BarChip", {{0.0f, 0.5f}, {0.0f, 0.5f}, {36.0f, 0.0f}, {66.0f, 66.0f}}, art::kDeepRed);
+        bar->tableNo = ui::Label(b, "TableNo", {{0.0f, 0.5f}, {0.0f, 0.5f}, {36.0f, 0.0f}, {66.0f, 50.0f}}, "", 30);
+        bar->TableName = ui::Label(b, "TableName", {{0.0f, 0.5f}, {0.0f, 0.5f}, {130.0f, 0.0f}, {420.0f, 50.0f}}, "",
+                                   34, engine::TextAnchor::MiddleLeft);
         bar->TableName->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
         bar->tablelimit =
-            ui::Label(b, "TableLimit", {{0.5f, 0.5f}, {0.5f, 0.5f}, {120.0f, 0.0f}, {240.0f, 60.0f}}, "", 36);
+            ui::Label(b, "TableLimit", {{0.5f, 0.5f}, {0.5f, 0.5f}, {80.0f, 0.0f}, {200.0f, 50.0f}}, "", 34);
         bar->TablePlayers =
-            ui::Label(b, "TablePlayers", {{0.5f, 0.5f}, {0.5f, 0.5f}, {340.0f, 0.0f}, {160.0f, 60.0f}}, "", 36);
+            ui::Label(b, "TablePlayers", {{0.5f, 0.5f}, {0.5f, 0.5f}, {260.0f, 0.0f}, {140.0f, 50.0f}}, "", 34);
         engine::Button* join = GoldButton(
-            b, "JoinButton", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-110.0f, 0.0f}, {180.0f, 80.0f}}, "JOIN", art::kGold, 32);
+            b, "JoinButton", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-30.0f, 0.0f}, {180.0f, 62.0f}}, "JOIN", art::kGold, 30);
         ButtonLabel(join)->color = Color::Bytes(40, 20, 10);
         bar->JoinButton = join;
         bar->joindummy = join->GetComponent<engine::Image>();
         bar->JoinSprites = {ButtonLook{bar->joindummy->sprite, Color::white()},
                             ButtonLook{art::GlossButton(kGreyed), Color::white()}};
-        bar->ButtonText = ui::Label(b, "BarStatus", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-110.0f, 0.0f}, {180.0f, 60.0f}}, "",
+        bar->ButtonText = ui::Label(b, "BarStatus", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-30.0f, 0.0f}, {180.0f, 60.0f}}, "",
                                     30, engine::TextAnchor::MiddleCenter, Color::Bytes(230, 230, 230));
         lobby->roomBlock = b;
 
@@ -384,21 +444,34 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     {
         GameObject* visual = tournaments->panel;
         tournaments->Balance =
-            ui::Label(visual, "TournamentBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {250.0f, -60.0f}, {380.0f, 60.0f}}, "",
-                      40, engine::TextAnchor::MiddleCenter, art::kGold);
+            ui::Label(visual, "TournamentBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {60.0f, -60.0f}, {360.0f, 60.0f}}, "",
+                      40, engine::TextAnchor::MiddleLeft, art::kGold);
+        tournaments->Balance->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
         GameObject* grid = ui::Node(visual, "Grid", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1300.0f, 420.0f}});
         const char* names[] = {"BRONZE", "SILVER", "GOLD"};
         const Color tints[] = {Color::Bytes(150, 90, 40), Color::Bytes(150, 150, 160), art::kGold};
+        const Color labelTints[] = {Color::Bytes(232, 160, 96), Color::Bytes(220, 220, 230), art::kGold};
         for (size_t k = 0; k < HomeSceneTournment::kTables; ++k) {
             const float x = (static_cast<float>(k) - 1.0f) * 420.0f;
-            engine::Button* table = GoldButton(
+            // A felt table rimmed in its tier's metal, a chip of the tier over its name and entry.
+            engine::Button* table = ui::Button(
                 grid, "TournamentTable" + std::to_string(k + 1),
                 {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0.0f}, {380.0f, 400.0f}},
-                std::string(names[k]) + "\nENTRY $" + CSharpExtensions::ToKMB(HomeSceneTournment::kLevels[k]), tints[k],
-                40);
-            ButtonLabel(table)->color = Color::Bytes(30, 16, 8);
-            tournaments->UnlockTournament[k] = ButtonLook{table->GetComponent<engine::Image>()->sprite, Color::white()};
-            tournaments->LockTournament[k] = ButtonLook{art::GlossButton(kGreyed), Color(0.7f, 0.7f, 0.7f, 1.0f)};
+                std::string(names[k]) + " TABLE\nENTRY $" + CSharpExtensions::ToKMB(HomeSceneTournment::kLevels[k]),
+                Color::white(), 36);
+            auto* image = table->GetComponent<engine::Image>();
+            image->sprite = art::FramedPanel(art::kFelt, tints[k]);
+            image->type = engine::Image::Type::Sliced;
+            Decorate(table->gameObject(), "TierChip", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 70.0f}, {170.0f, 170.0f}},
+                     tints[k]);
+            engine::RectTransform* label = ButtonLabel(table)->gameObject()->rectTransform();
+            label->anchoredPosition = {0.0f, -110.0f};
+            label->sizeDelta = {360.0f, 110.0f};
+            ButtonLabel(table)->color = labelTints[k];
+            tournaments->UnlockTournament[k] = ButtonLook{image->sprite, Color::white()};
+            tournaments->LockTournament[k] =
+                ButtonLook{art::FramedPanel(Color::Bytes(30, 38, 34), Color::Bytes(100, 100, 100)),
+                           Color(0.75f, 0.75f, 0.75f, 1.0f)};
         }
         tournaments->GridParent = grid;
         engine::Button* standings =
@@ -507,14 +580,6 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
         rating->SetActive(false);
         home->Ratingpopup = rating;
     }
-
-    home->SplashLoadingscreen = LoadingBarNode<SplashLoadingHome>(
-        canvas, "HomeSplash", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 260.0f}, {900.0f, 30.0f}},
-        "Connecting to the casino...");
-    // The splash only informs: the home screen stays usable under it.
-    for (engine::Transform* child : home->SplashLoadingscreen->gameObject()->transform()->children())
-        if (auto* g = child->gameObject()->GetComponent<engine::Image>()) g->raycastTarget = false;
-    controller->splash = home->SplashLoadingscreen;
 
     home->loadingscreen = LoadingBarNode<LoadingScreenbar>(
         canvas, "RoomLoading", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 30.0f}}, "Taking your seat...");

@@ -22,6 +22,8 @@
 #include "engine/screen.h"
 #include "engine/time.h"
 #include "engine/ui.h"
+#include "home/home_scene_lobby.h"
+#include "home/home_scene_ui_handler.h"
 #include "multi/multiplayer_scene_manager_3d.h"
 #include "multi/multiplayer_scene_player_3d.h"
 #include "multi/multiplayer_scene_table_3d.h"
@@ -36,6 +38,7 @@
 #include "scenes/scene_builders.h"
 #include "scenes/ui_kit.h"
 #include "shell/exit_dialog.h"
+#include "shell/loading_bars.h"
 #include "tablegui/table_gui.h"
 
 namespace sicbo::scenes {
@@ -167,9 +170,8 @@ OnlineClient::OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions
     m.link->AddComponent<CoreWebSocket>();
     RegisterHomeScene(options.scene);
     RegisterMultiplayerScenes(options.scene);
-    // The scripted player's own way into a room: a bare screen with the room join on it. The
-    // home scene's lobby would take the join's reply for one it never asked for and give the
-    // seat back.
+    // The way into a private room until the home screen has one: a bare screen with the room
+    // join on it.
     engine::SceneManager::RegisterScene(kOnlineJoinScene,
                                         [] { ui::SceneFrame(engine::Color::Bytes(10, 36, 24), 1.0f); });
 }
@@ -191,14 +193,96 @@ bool OnlineClient::Until(const std::function<bool()>& pred, double realSeconds) 
     return impl_->frames.Until(pred, realSeconds);
 }
 
-bool OnlineClient::Join() {
+namespace {
+
+// The text of the front-most dialog (its first child is the message), or "".
+std::string FrontDialogText() {
+    const engine::Modal* modal = engine::Modal::front();
+    if (!modal || modal->transform()->children().empty()) return "";
+    const auto* text = modal->transform()->children().front()->gameObject()->GetComponent<engine::Text>();
+    return text ? text->text : "";
+}
+
+bool Shown(const engine::GameObject* go) { return go && go->activeInHierarchy(); }
+
+}  // namespace
+
+bool OnlineClient::Join() { return impl_->options.privateRoom.empty() ? JoinFromLobby() : JoinPrivateRoom(); }
+
+// A public room as a person joins it: the home screen, "MultiplayerButton", the room's join
+// button in the lobby.
+bool OnlineClient::JoinFromLobby() {
+    Impl& m = *impl_;
+    const int room = m.options.room;
+    engine::SceneManager::LoadScene(kHomeScene);
+    const bool announced =
+        Until([] { return engine::SceneManager::GetActiveScene().name == kHomeScene && GameVar::PlayerInfoSet; },
+              MultiplayerRoomJoin::kTimeoutSeconds);
+    if (!announced) {
+        const bool open = CoreWebSocket::instance && CoreWebSocket::instance->IsConnectionOpen();
+        m.error = open ? "the game server did not answer the player's information"
+                       : "cannot connect to the game server at " + m.options.server;
+        return false;
+    }
+    auto* home = HomeSceneUIHandler::instance;
+    if (home && Shown(home->couchcasepanel) && !Click("SkipButton")) return false;
+    if (m.options.onStage) {
+        // The splash closes on the server's answer.
+        Until([home] { return !home || !Shown(home->SplashLoadingscreen->gameObject()); }, 5.0);
+        m.options.onStage("home");
+    }
+    if (!Click("MultiplayerButton")) return false;
+    HomeSceneLobby* lobby = HomeSceneLobby::instance;
+    if (!lobby || !Until([lobby] { return lobby->listReceived(); }, 10.0)) {
+        m.error = "the lobby never listed the server's rooms";
+        return false;
+    }
+    Frame();  // the bars of the list are in place
+    if (m.options.onStage) m.options.onStage("lobby");
+    const std::vector<MultiplayerLobbyBar*> bars = lobby->Bars();
+    if (room < 0 || static_cast<size_t>(room) >= bars.size()) {
+        m.error = "the lobby has no room " + std::to_string(room) + " (it lists " + std::to_string(bars.size()) + ")";
+        return false;
+    }
+    engine::Button* join = bars[static_cast<size_t>(room)]->JoinButton;
+    const glm::vec2 point = join->gameObject()->rectTransform()->ScreenCenter();
+    engine::Input::InjectPointerMove(point);
+    engine::Input::InjectPointerDown(point);
+    engine::Input::InjectPointerUp(point);
+    Frame();
+    if (Shown(lobby->NotEnoughCoinsPop)) {
+        m.error = "the balance is below the limit of room " + std::to_string(room);
+        return false;
+    }
+    if (!lobby->JoinRoomClicked) {
+        m.error = "the tap on room " + std::to_string(room) + "'s join button did not ask for a seat";
+        return false;
+    }
+    std::string refusal;
+    const bool seated = Until(
+        [&] {
+            if (engine::SceneManager::GetActiveScene().name == kHomeScene) {
+                refusal = FrontDialogText();
+                if (refusal.empty() && lobby && !lobby->JoinRoomClicked && !Shown(home->loadingscreen->gameObject()))
+                    refusal = "the game server did not seat the player in time";
+                return !refusal.empty();
+            }
+            return Room() && LocalSeat() && LocalSeat()->occupied() && !Room()->LoadingScreenUp();
+        },
+        HomeSceneLobby::kJoinTimeoutSeconds + 70.0);
+    if (seated && refusal.empty()) return true;
+    m.error = refusal.empty() ? "the table did not open" : refusal;
+    return false;
+}
+
+// A private room by its code: the home screen has no way into one yet, so a bare screen with
+// the room join on it does it.
+bool OnlineClient::JoinPrivateRoom() {
     Impl& m = *impl_;
     engine::SceneManager::LoadScene(kOnlineJoinScene);
     Until([] { return engine::SceneManager::GetActiveScene().name == kOnlineJoinScene; }, 10.0);
-    // Join room `room` of the server's lobby, as a room button does.
     engine::GameObject* joinObject = engine::GameObject::Create("RoomJoin");
     auto* join = joinObject->AddComponent<MultiplayerRoomJoin>();
-    join->roomIndex = m.options.room;
     join->privateRoom = m.options.privateRoom;
     engine::ObjectRef<MultiplayerRoomJoin> joinRef = join;
     std::string failure;

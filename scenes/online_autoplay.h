@@ -44,6 +44,9 @@ struct OnlineAutoplayOptions {
     // Join this private room (its code) instead of a public room of the lobby.
     std::string privateRoom;
     SinglePlayerSceneSettings scene = DefaultSinglePlayerSceneSettings();
+    // Told "home" (the home screen, known to the server) and "lobby" (the lobby lists the
+    // server's rooms) on the way into a public room (the multiplayer demo's pictures).
+    std::function<void(const std::string& stage)> onStage;
     // Told the main thread's CPU seconds of every engine frame (the frame benchmark).
     std::function<void(double)> onFrame;
 };
@@ -71,8 +74,9 @@ struct OnlineRound {
 };
 
 // The scripted player's client in this process: a fresh profile, the game-server link, the
-// provisional home and the multiplayer scenes, frames at the pace of real time. What it taps
-// and touches are the scene's own buttons and spots. Tests drive it directly.
+// home and the multiplayer scenes (a public room is joined by its button in the home lobby),
+// frames at the pace of real time. What it taps and touches are the scene's own buttons and
+// spots. Tests drive it directly.
 class OnlineClient {
 public:
     OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions& options);
@@ -102,6 +106,8 @@ public:
     const std::string& error() const;
 
 private:
+    bool JoinFromLobby();
+    bool JoinPrivateRoom();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,6 +1,7 @@
 // The multiplayer demo as a player would start it (`sicbo --demo DIR --online`), offscreen on
-// Mesa, with a game server of its own: the four pictures are drawn (not one colour), the
-// betting one shows four seats holding chips, and the felt fills the middle of the betting view.
+// Mesa, with a game server of its own: the pictures are drawn (not one colour), the home screen's
+// three on the felt, the betting one shows four seats holding chips, and the felt fills the
+// middle of the betting view.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +63,16 @@ TEST(OnlineDemo, FourPicturesOfARoundAtAFullTable) {
         const sicbo::e2e::PictureSpread look = sicbo::e2e::SpreadOf(img);
         EXPECT_GE(look.colours, 8u);
         EXPECT_GT(look.spread, 0.04);
+    }
+    // On the way in: the home screen online, the tournaments and the lobby, on the home's felt.
+    for (const char* stage : {"mp-home", "mp-tournaments", "mp-lobby"}) {
+        SCOPED_TRACE(stage);
+        ASSERT_TRUE(shots.count(stage)) << output;
+        EXPECT_EQ(shots[stage]["scene"], "HomeScene");
+        const Image img = ReadPng(shots[stage]["file"]);
+        const sicbo::e2e::PictureSpread look = sicbo::e2e::SpreadOf(img);
+        EXPECT_GE(look.colours, 8u);
+        EXPECT_GT(sicbo::e2e::FeltGreenShare(img), 0.15) << "no felt on the home screen";
     }
     const json& betting = shots["mp-betting"];
     EXPECT_EQ(betting["view"], "betting");

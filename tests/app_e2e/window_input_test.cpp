@@ -18,6 +18,8 @@
 #include "engine/prefs.h"
 #include "engine/time.h"
 #include "engine/ui.h"
+#include "home/home_scene_ui_handler.h"
+#include "player/game_var.h"
 #include "player/local_player.h"
 #include "render/image.h"
 #include "scenes/scene_builders.h"
@@ -270,6 +272,81 @@ TEST_F(WindowInput, BackKeyAtHomeClosesTheLobbyThenAsksToQuit) {
     EXPECT_FALSE(loop_->Frame()) << "the loop runs on after YES";
     EXPECT_TRUE(engine::Application::quitRequested());
     EXPECT_EQ(engine::PlayerPrefs::GetString("firststart"), "0");
+}
+
+// Home screen: every panel button, clicked on the window, opens its panel and the panel's own
+// close button closes it; the panels the back key knows also close by the back key, without
+// the exit question.
+TEST_F(WindowInput, EveryHomeButtonOpensItsPanelAndItsCloseButtonClosesIt) {
+    ASSERT_TRUE(loop_->RunUntil([this] { return loop_->ObjectPoint("OfflineButton").has_value(); }, 10.0));
+    auto* home = sicbo::HomeSceneUIHandler::instance;
+    ASSERT_NE(home, nullptr);
+    // The window point of the shown button of that name (several panels have a "Close").
+    auto shownButton = [this](const std::string& name) -> std::optional<glm::vec2> {
+        for (engine::Button* b : engine::FindObjectsOfType<engine::Button>())
+            if (b->name() == name && b->gameObject()->activeInHierarchy() && b->gameObject()->rectTransform())
+                return loop_->ToWindow(b->gameObject()->rectTransform()->ScreenCenter());
+        return std::nullopt;
+    };
+    auto shown = [](const std::string& name) {
+        for (engine::Image* i : engine::FindObjectsOfType<engine::Image>())
+            if (i->gameObject()->name == name && i->gameObject()->activeInHierarchy()) return true;
+        return false;
+    };
+    const struct {
+        const char* button;
+        const char* panel;
+        const char* close;
+        bool backKey;  // the back key closes it
+    } cases[] = {
+        {"SettingsButton", "SettingsPanel", "Close", true},
+        {"RulesButton", "RulesPanel", "Close", true},
+        {"RankingButton", "RankingPanel", "Close", true},
+        {"FeedbackButton", "FeedbackPanel", "Close", true},
+        {"RewardsButton", "DailyTaskPanel", "Close", true},
+        {"StatisticsButton", "StatisticsPanel", "Close", false},
+        {"GiftsButton", "GiftsPanel", "Close", false},
+        {"MultiplayerButton", "MultiplayerLobby", "Close", false},
+        {"TournmentButton", "TournamentPanel", "Close", false},
+        {"OfflineButton", "LobbyPanel", "LobbyBack", true},
+        {"WatchVideoButton", "EarnChipsPanel", "CloseVideo", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        sicbo::GameVar::isConneccted = true;  // the online panels open while online
+        loop_->Click(loop_->ButtonPoint(c.button));
+        loop_->Frames(2);
+        ASSERT_TRUE(shown(c.panel)) << c.panel << " did not open";
+        const auto close = shownButton(c.close);
+        ASSERT_TRUE(close.has_value()) << "no " << c.close << " on the open panel";
+        loop_->Click(*close);
+        loop_->Frames(2);
+        EXPECT_FALSE(shown(c.panel)) << c.close << " left it open";
+        if (!c.backKey) continue;
+        loop_->Click(loop_->ButtonPoint(c.button));
+        loop_->Frames(2);
+        ASSERT_TRUE(shown(c.panel));
+        loop_->PressKey(SDLK_ESCAPE);
+        EXPECT_FALSE(shown(c.panel)) << "the back key left it open";
+        EXPECT_EQ(loop_->OpenDialogs(), 0) << "the back key asked to quit with a panel open";
+    }
+    // The bonus opens only when it is ready; friends need the social sign-in and say so.
+    if (home->BonusReady()) {
+        loop_->Click(loop_->ButtonPoint("BonusButton"));
+        EXPECT_TRUE(shown("BonusPanel"));
+        loop_->Click(*shownButton("Close"));
+        EXPECT_FALSE(shown("BonusPanel"));
+    }
+    loop_->Click(loop_->ButtonPoint("FriendsButton"));
+    EXPECT_FALSE(shown("FriendsPanel"));
+    bool toast = false;
+    for (engine::Text* t : engine::FindObjectsOfType<engine::Text>())
+        toast |=
+            t->gameObject()->activeInHierarchy() && t->text == "To use this feature you need to login with Facebook!";
+    EXPECT_TRUE(toast) << "the friends button said nothing";
+    // With everything closed, the back key asks the exit question.
+    loop_->PressKey(SDLK_ESCAPE);
+    EXPECT_EQ(loop_->OpenDialogs(), 1);
 }
 
 // Clear mode and "no chip": CLEAR lights the button; CLEAR ALL in clear mode leaves no chip

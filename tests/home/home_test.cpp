@@ -1,6 +1,7 @@
-// The home scene with the game's own start-up, the real game server on loopback and a manual
-// clock: the announcement and the link kept for ten minutes, the lobby's rooms and joins, the
-// refusals before a join, bad replies, the tournaments, and the scripted driver.
+// The home scene with the game's own start-up, the real game server (and web API) on loopback
+// and a manual clock: the announcement and the link kept for ten minutes, the lobby's rooms and
+// joins, the refusals before a join, bad replies, the tournaments, the join that a stalled
+// server never answers, and the scripted driver from the home screen to a round and back.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,7 +29,16 @@
 #include "scenes/scene_builders.h"
 #include "shell/loading_bars.h"
 #include "single/single_player_lobby.h"
+#include "multi/multiplayer_scene_manager_3d.h"
+#include "multi/multiplayer_scene_player_3d.h"
+#include "multi/multiplayer_scene_table_3d.h"
+#include "multi/multiplayer_scene_ui_handler_3d.h"
+#include "player/csharp_extensions.h"
+#include "player/records.h"
+#include "server/api/api_server.h"
 #include "server/game/game_server.h"
+#include "tests/home/quiet_game_server.h"
+#include "tests/server_game/test_player.h"
 
 namespace sicbo::testing {
 namespace {
@@ -47,46 +57,86 @@ protected:
         harness_.reset();
         if (server_) server_->Stop();
         server_.reset();
+        api_.reset();
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
 
-    // The game server on loopback (or none), then the game's start-up to the home screen.
+    struct Setup {
+        bool gameServer = true;
+        int64_t balance = 10000;
+        // The real multiplayer table (else a stand-in that records it was asked for).
+        bool realTable = false;
+        bool webApi = false;
+        uint16_t port = 0;  // a game server of the test's own; 0: the real one (or none)
+    };
+    // The servers on loopback (or none), then the game's start-up to the home screen.
     void Start(bool withServer = true, int64_t balance = 10000) {
-        uint16_t port = 1;  // nothing answers there
-        if (withServer) {
-            auto s = server::game::DefaultGameServerSettings();
-            s.address = "127.0.0.1";
-            s.port = 0;
-            s.threads = 1;
-            s.metricsLogSeconds = 0;
-            server_ = std::make_unique<server::game::GameServer>(s);
+        Setup setup;
+        setup.gameServer = withServer;
+        setup.balance = balance;
+        Start(setup);
+    }
+    // Short rounds: the table's roll and payout fit in the pause at four times real time.
+    static server::game::GameServerSettings ServerSettings() {
+        auto s = server::game::DefaultGameServerSettings();
+        s.address = "127.0.0.1";
+        s.port = 0;
+        s.threads = 1;
+        s.metricsLogSeconds = 0;
+        s.round = {8, 0.5, 7.0, 0.5};
+        s.idleSeatRounds = 0;
+        return s;
+    }
+    void Start(const Setup& setup) {
+        uint16_t port = setup.port ? setup.port : 1;  // nothing answers at 1
+        if (setup.gameServer && !setup.port) {
+            server_ = std::make_unique<server::game::GameServer>(ServerSettings());
             std::string error;
             ASSERT_TRUE(server_->Start(&error)) << error;
             port = server_->port();
         }
         Settings::Global().Set("gameserver.port", static_cast<int64_t>(port));
-        // The internet check asks the game server's own HTTP side (any answer is "online").
+        // The internet check asks the game server's own HTTP side (any answer is "online"), or
+        // the web API's health.
         Settings::Global().Set("webapi.probeUrl", "http://127.0.0.1:" + std::to_string(port) + "/metrics");
+        if (setup.webApi) {
+            server::ApiServerConfig c;
+            c.http.port = 0;
+            c.http.threads = 1;
+            c.store.dataDir = (folder_ / "api").string();
+            c.boardRefreshSeconds = 0;
+            api_ = std::make_unique<server::ApiServer>(c);
+            std::string error;
+            ASSERT_TRUE(api_->Start(&error)) << error;
+            Settings::Global().Set("webapi.production", api_->baseUrl());
+            Settings::Global().Set("webapi.staging", api_->baseUrl());
+            Settings::Global().Set("webapi.probeUrl", api_->baseUrl() + "health");
+        }
         Settings::Global().Set("client.loadingTime", 0.5);
         scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, 7);
         LocalPlayer::serverID = "home-test-player";
-        LocalPlayer::balance = balance;
+        LocalPlayer::balance = setup.balance;
+        LocalPlayer::name = "Mara";
+        LocalPlayer::level = 3;
+        LocalPlayer::firstcouchcase = false;
         LocalPlayer::SaveLocalPlayer();  // the start-up reads the profile from its file
         engine::PlayerPrefs::Save();
         GameVar::IsLogActive = std::getenv("SICBO_TEST_LOG") != nullptr;
         app::RegisterGameScenes();
-        // The table scene is another module's: here it only records that it was asked for.
-        engine::SceneManager::RegisterScene("MultiplayerScene3DSplash",
-                                            [] { engine::GameObject::Create("TableStandIn"); });
+        // The table scene is another module's: unless asked for, it only records the visit.
+        if (!setup.realTable)
+            engine::SceneManager::RegisterScene("MultiplayerScene3DSplash",
+                                                [] { engine::GameObject::Create("TableStandIn"); });
         engine::SceneManager::LoadScene(app::kFirstScene);
         ASSERT_TRUE(Until([] { return engine::SceneManager::GetActiveScene().name == scenes::kHomeScene; }, 10.0));
     }
 
-    // A frame of game time with a short real pause, so the server's answers arrive.
+    // A frame of game time with a short real pause, so the server's answers arrive (at a table
+    // of the real server, game time runs four times as fast as real time).
     void Frame() {
         harness_->Frame(1.0 / kFps);
-        std::this_thread::sleep_for(std::chrono::microseconds(400));
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros_));
     }
     bool Until(const std::function<bool()>& pred, double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * kFps); ++i) {
@@ -109,6 +159,56 @@ protected:
     std::filesystem::path folder_;
     std::unique_ptr<engine::Harness> harness_;
     std::unique_ptr<server::game::GameServer> server_;
+    std::unique_ptr<server::ApiServer> api_;
+    int pauseMicros_ = 400;
+
+    // The home screen on a game server of the test's own, once that server knows the player.
+    void StartAt(const QuietGameServer& quiet) {
+        Setup setup;
+        setup.port = quiet.port();
+        Start(setup);
+        ASSERT_TRUE(Until([] { return GameVar::PlayerInfoSet; }, 5.0));
+    }
+    // The scripted driver on this test's frames, one command at a time.
+    scenes::ScriptDriver& Driver() {
+        if (!driver_) {
+            scenes::DriveHost host;
+            host.frame = [this] { Frame(); };
+            host.advanceClock = [this](double s) { harness_->clock().Advance(s); };
+            driver_ = std::make_unique<scenes::ScriptDriver>(host);
+        }
+        return *driver_;
+    }
+    // One command; its line must say ok.
+    json::Json Drive(const std::string& command) {
+        json::Json line = Driver().Execute(command);
+        EXPECT_EQ(line["ok"], true) << line.dump();
+        return line;
+    }
+    // "wait 0.25" until pred holds on the game's state; the last line.
+    json::Json DriveUntil(const std::function<bool(const json::Json&)>& pred, double seconds) {
+        json::Json line = Driver().Execute("wait 0.25");
+        for (double waited = 0.0; !pred(line) && waited < seconds; waited += 0.25) line = Driver().Execute("wait 0.25");
+        return line;
+    }
+    static bool Opens(const json::Json& line, const std::string& panel) {
+        for (const auto& p : line["panels"])
+            if (p == panel) return true;
+        return false;
+    }
+    // The message of the front-most dialog ("" when none is open).
+    static std::string DialogText() {
+        const engine::Modal* modal = engine::Modal::front();
+        if (!modal || modal->transform()->children().empty()) return "";
+        const auto* text = modal->transform()->children().front()->gameObject()->GetComponent<engine::Text>();
+        return text ? text->text : "";
+    }
+    static PlayerStatistics Stats() {
+        PlayerStatistics stats;
+        json::FromJsonOverwrite(LocalPlayer::playerstats, stats);
+        return stats;
+    }
+    std::unique_ptr<scenes::ScriptDriver> driver_;
 };
 
 TEST_F(HomeTest, AnnouncedWithinThreeSecondsAndOneConnectionForTenMinutesAtHome) {
@@ -230,6 +330,11 @@ TEST_F(HomeTest, WithoutTheServersTheOnlineButtonsLookOfflineAndRefuse) {
     EXPECT_FALSE(home->multiplayerpanel->isActive);
     Tap("OfflineButton");
     EXPECT_TRUE(home->singleplayerpanel->isActive);
+    // The splash still waits for the server: the lobby is drawn over it, not under it.
+    const json::Json panels = scenes::DriveState()["panels"];
+    ASSERT_GE(panels.size(), 2u) << panels.dump();
+    EXPECT_EQ(panels[0], "LobbyPanel") << panels.dump();
+    EXPECT_EQ(panels[1], "HomeSplash") << panels.dump();
 }
 
 TEST_F(HomeTest, TheDriverTapsPrintsStateAndFailsOnAMissingButton) {
@@ -266,6 +371,225 @@ TEST_F(HomeTest, TheDriverTapsPrintsStateAndFailsOnAMissingButton) {
     EXPECT_FALSE(opens(4, "StaticDialogpop"));
     EXPECT_EQ(lines[5]["ok"], false);
     EXPECT_NE(lines[5]["error"].get<std::string>().find("NoSuchButton"), std::string::npos);
+}
+
+// The whole way by the driver against the real servers: the header shows the profile, the
+// lobby the server's rooms with their live player counts, room 1's join button seats the
+// player, a round is played at the table, and back at home the header holds what the table left.
+TEST_F(HomeTest, TheDriverPlaysFromHomeThroughTheLobbyToARoundAndBack) {
+    Setup setup;
+    setup.realTable = true;
+    setup.webApi = true;
+    Start(setup);
+    pauseMicros_ = 6250;  // four times real time: the server's rounds run on its own clock
+    json::Json line = Drive("until SIC BO 5");
+    EXPECT_EQ(line["scene"], scenes::kHomeScene);
+    EXPECT_EQ(line["header"]["name"], "Mara");
+    EXPECT_EQ(line["header"]["balance"], 10000);
+    EXPECT_EQ(line["header"]["balance_text"], "$10K");
+    EXPECT_EQ(line["header"]["level"], 3);
+    ASSERT_TRUE(Until([] { return GameVar::PlayerInfoSet; }, 5.0));
+
+    // Someone already sits at Table 1: the lobby counts the player.
+    TestPlayer other("home-other");
+    ASSERT_TRUE(other.Connect(server_->port()));
+    ASSERT_TRUE(other.Announce());
+    const json::Json seated = other.Join("join_static_room", {{"room_name", "Table 1"}, {"player_id", other.serverId}});
+    ASSERT_EQ(seated["success"], true) << seated.dump();
+
+    line = Drive("tap MultiplayerButton");
+    EXPECT_TRUE(Opens(line, "MultiplayerLobby")) << line.dump();
+    line = Drive("until Table 6 5");
+    auto* lobby = HomeSceneLobby::instance;
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_TRUE(Until([&] { return lobby->Bars().size() == 6 && lobby->Bars()[0]->TablePlayers->text != "0/4"; }, 8.0));
+    const auto rooms = ServerSettings().rooms;
+    const auto bars = lobby->Bars();
+    for (size_t i = 0; i < rooms.size(); ++i) EXPECT_EQ(bars[i]->TableName->text, rooms[i].name) << i;
+    ASSERT_TRUE(other.Send({{"type", "static_lobby_info"}}));
+    const auto info = other.Next("static_lobby_info");
+    ASSERT_TRUE(info.has_value());
+    const json::Json& first = (*info)["rooms"][0];
+    EXPECT_EQ(bars[0]->TablePlayers->text, std::to_string(first["active_players"].get<int>()) + "/" +
+                                               std::to_string(first["max_players"].get<int>()));
+    EXPECT_GE(first["active_players"].get<int>(), 1);
+
+    Drive("tap JoinRoom1");
+    line = DriveUntil([](const json::Json& l) { return l.contains("room") && !l["room"]["seats"].empty(); }, 30.0);
+    ASSERT_EQ(line["scene"], "MultiplayerScene3D") << line.dump();
+    EXPECT_EQ(line["room"]["name"], "Table 1");
+    EXPECT_EQ(line["room"]["seats"][0]["name"], "Mara");
+    EXPECT_EQ(Stats().MpPlayedNo, 1);
+
+    // A round: a chip on "big" in the next betting window, then the server's figure.
+    auto windowOpen = [] {
+        const auto* table = MultiplayerSceneTable3D::instance;
+        const auto* room = MultiplayerSceneManager3D::instance;
+        const auto* ui = MultiplayerSceneUIHandler3D::instance;
+        return table && room && ui && table->canPlaceBets && ui->clock >= 3.0f && !room->LoadingScreenUp() &&
+               !engine::Modal::front();
+    };
+    DriveUntil([&](const json::Json&) { return windowOpen(); }, 120.0);
+    ASSERT_TRUE(windowOpen());
+    MultiplayerScenePlayer3D* seat = MultiplayerSceneManager3D::instance->LocalSeat();
+    const int updates = seat->serverBalanceUpdates;
+    Drive(std::string("tap ") + MultiplayerSceneTable3D::ChipButtonName(0));
+    Drive("touch big");
+    EXPECT_GT(seat->BetValue("big1"), 0) << "the touch on big staked nothing";
+    line =
+        DriveUntil([&](const json::Json&) { return seat->serverBalanceUpdates > updates && !seat->settling(); }, 120.0);
+    ASSERT_GT(seat->serverBalanceUpdates, updates) << "the round was never settled";
+    const int64_t left = line["room"]["seats"][0]["balance"].get<int64_t>();
+    EXPECT_NE(left, 10000) << "the round moved no chip";
+
+    Drive("tap BackButton");
+    Drive("tap Yes");
+    line =
+        DriveUntil([](const json::Json& l) { return l["scene"] == scenes::kHomeScene && l.contains("header"); }, 20.0);
+    ASSERT_EQ(line["scene"], scenes::kHomeScene);
+    EXPECT_EQ(line["header"]["balance"], left);
+    EXPECT_EQ(line["header"]["balance_text"], "$" + CSharpExtensions::ToKMBT(left));
+}
+
+// Quick play takes the first room; a balance below its limit shows the pop-up and asks for no
+// seat; a tournament table the balance does not reach refuses, one it reaches joins.
+TEST_F(HomeTest, TheDriverMeetsTheBalanceChecksOfQuickPlayAndTheTournaments) {
+    Start(true, 500);  // below Table 1's 1,000 and the first tournament's 10,000
+    ASSERT_TRUE(Until([] { return GameVar::PlayerInfoSet; }, 5.0));
+    Drive("tap QuickPlayButton");
+    json::Json line = DriveUntil([](const json::Json& l) { return Opens(l, "NotEnoughCoinsPop"); }, 5.0);
+    ASSERT_TRUE(Opens(line, "NotEnoughCoinsPop")) << line.dump();
+    EXPECT_FALSE(HomeSceneLobby::instance->JoinRoomClicked) << "a join was sent";
+    line = DriveUntil([](const json::Json& l) { return !Opens(l, "RoomLoading"); }, 3.0);
+    EXPECT_FALSE(Opens(line, "RoomLoading")) << "the loading bar stays over the pop-up";
+    EXPECT_EQ(line["panels"][0], "NotEnoughCoinsPop");
+    Drive("tap NotEnoughCoinsPop/Ok");
+    // A button behind the open lobby takes no tap, and the driver says so.
+    line = Driver().Execute("tap OfflineButton");
+    EXPECT_EQ(line["ok"], false);
+    EXPECT_NE(line.value("error", "").find("covered"), std::string::npos) << line.dump();
+    EXPECT_FALSE(HomeSceneUIHandler::instance->singleplayerpanel->isActive);
+    line = Drive("tap MultiplayerLobby/Close");
+    EXPECT_FALSE(Opens(line, "MultiplayerLobby"));
+
+    Drive("tap TournmentButton");
+    line = Drive("tap TournamentTable1");
+    EXPECT_EQ(line["toast"], "Sorry you do not have enough balance to join this table");
+    line = Drive("wait 1");
+    EXPECT_EQ(line["scene"], scenes::kHomeScene);
+    EXPECT_EQ(Stats().TourPlayNo, 0);
+
+    LocalPlayer::balance = 20000;  // a gift came in: the first tournament table opens
+    Drive("tap TournamentPanel/Close");
+    Drive("tap TournmentButton");
+    EXPECT_TRUE(HomeSceneUIHandler::instance->tournmentPanel->ShowsOpen(0));
+    Drive("tap TournamentTable1");
+    line = DriveUntil([](const json::Json& l) { return l["scene"] == "MultiplayerScene3DSplash"; }, 5.0);
+    ASSERT_EQ(line["scene"], "MultiplayerScene3DSplash");
+    EXPECT_EQ(home_join::joinedRoomName, "tournment_1");
+    EXPECT_EQ(GameVar::joinedUpperLimit, 10000);
+    EXPECT_EQ(Stats().TourPlayNo, 1);
+    EXPECT_EQ(Stats().MpPlayedNo, 0);
+}
+
+TEST_F(HomeTest, TheDriversQuickPlayJoinsTheFirstRoom) {
+    Start(true, 5000);
+    ASSERT_TRUE(Until([] { return GameVar::PlayerInfoSet; }, 5.0));
+    Drive("tap QuickPlayButton");
+    const json::Json line =
+        DriveUntil([](const json::Json& l) { return l["scene"] == "MultiplayerScene3DSplash"; }, 6.0);
+    ASSERT_EQ(line["scene"], "MultiplayerScene3DSplash");
+    EXPECT_EQ(GameVar::joinedRoomIndex, 0);
+    EXPECT_EQ(home_join::joinedRoomName, "Table 1");
+    EXPECT_EQ(Stats().MpPlayedNo, 1);
+}
+
+// The game server stops under a player at home: the online buttons turn to their offline look,
+// the lobby and the tournaments refuse with the toast, and the home screen goes on.
+TEST_F(HomeTest, TheDriverAtHomeWhenTheGameServerStops) {
+    Start();
+    ASSERT_TRUE(Until([] { return GameVar::PlayerInfoSet; }, 5.0));
+    server_->Stop();
+    auto* home = HomeSceneUIHandler::instance;
+    ASSERT_TRUE(Until([&] { return home->offlineLook(); }, 12.0));
+    EXPECT_EQ(home->MultiplayerButton->sprite, home->MultiplayerBtnSprite[1].sprite);
+    EXPECT_EQ(home->TournmentButton->sprite, home->TournamentBtnSprite[1].sprite);
+    for (const char* button : {"MultiplayerButton", "TournmentButton"}) {
+        SCOPED_TRACE(button);
+        const json::Json line = Drive(std::string("tap ") + button);
+        EXPECT_EQ(line["toast"], "You're Not connected to Internet");
+        EXPECT_FALSE(Opens(line, "MultiplayerLobby"));
+        EXPECT_FALSE(Opens(line, "TournamentPanel"));
+        Drive("wait 2.5");
+    }
+    // Quick play: no join, and its loading bar does not stay over the home screen.
+    Drive("tap QuickPlayButton");
+    json::Json quick = Drive("wait 2.5");
+    EXPECT_FALSE(HomeSceneLobby::instance->JoinRoomClicked);
+    EXPECT_EQ(quick["scene"], scenes::kHomeScene);
+    if (!GameVar::PlayerInfoSet) {
+        EXPECT_EQ(DialogText(), "No internet! Please try again in sometime");
+    } else {
+        EXPECT_EQ(DialogText(), "You're not connected to internert.");  // the link has not noticed yet
+    }
+    Drive("tap Ok");
+    quick = DriveUntil([](const json::Json& l) { return l["panels"].empty(); }, 3.0);
+    EXPECT_TRUE(quick["panels"].empty()) << quick.dump();
+    const json::Json offline = Drive("tap OfflineButton");
+    EXPECT_TRUE(Opens(offline, "LobbyPanel")) << offline.dump();
+    Drive("tap table0");
+    const json::Json table =
+        DriveUntil([](const json::Json& l) { return l["scene"] == scenes::kSinglePlayerScene; }, 10.0);
+    EXPECT_EQ(table["scene"], scenes::kSinglePlayerScene);
+}
+
+// A server that takes the join and never answers: the loading bar gives up after 15 s with the
+// toast, the lobby takes a join again, and a reply that comes after that loads no table.
+TEST_F(HomeTest, AJoinTheServerNeverAnswersTimesOutAndALateReplyLoadsNothing) {
+    QuietGameServer quiet;
+    StartAt(quiet);
+    Drive("tap MultiplayerButton");
+    Drive("until Table 2 5");
+    Drive("tap JoinRoom1");
+    auto* lobby = HomeSceneLobby::instance;
+    ASSERT_TRUE(Until([&] { return quiet.joinsAsked() == 1; }, 3.0));
+    EXPECT_TRUE(lobby->JoinRoomClicked);
+    json::Json line = Drive("wait 10");
+    EXPECT_TRUE(Opens(line, "RoomLoading")) << "the loading bar closed before its time";
+    line = DriveUntil([](const json::Json& l) { return !l["toast"].is_null(); }, 8.0);
+    EXPECT_EQ(line["toast"], "sorry something went wrong please try again");
+    line = DriveUntil([](const json::Json& l) { return !Opens(l, "RoomLoading"); }, 3.0);
+    EXPECT_FALSE(Opens(line, "RoomLoading"));
+    EXPECT_FALSE(lobby->JoinRoomClicked);
+
+    quiet.Send(R"({"type":"join_static_room","success":true,"msg":"","room_name":"Table 1"})");
+    line = Drive("wait 2");
+    EXPECT_EQ(line["scene"], scenes::kHomeScene);
+    EXPECT_EQ(Stats().MpPlayedNo, 0);
+    EXPECT_TRUE(Until([&] { return quiet.leavesAsked() == 1; }, 3.0)) << "the late seat was not handed back";
+    // The home stays usable: the lobby asks for a seat again.
+    Drive("tap JoinRoom1");
+    EXPECT_TRUE(Until([&] { return quiet.joinsAsked() == 2; }, 3.0));
+    EXPECT_TRUE(lobby->JoinRoomClicked);
+}
+
+// The same for a tournament table: its bar gives up after 30 s, and a late seat is handed back.
+TEST_F(HomeTest, ATournamentJoinTheServerNeverAnswersTimesOutAndALateReplyLoadsNothing) {
+    QuietGameServer quiet;
+    StartAt(quiet);
+    Drive("tap TournmentButton");
+    Drive("tap TournamentTable1");
+    ASSERT_TRUE(Until([&] { return quiet.joinsAsked() == 1; }, 3.0));
+    json::Json line = Drive("wait 25");
+    EXPECT_TRUE(Opens(line, "RoomLoading")) << "the loading bar closed before its time";
+    line = DriveUntil([](const json::Json& l) { return !l["toast"].is_null(); }, 8.0);
+    EXPECT_EQ(line["toast"], "sorry something went wrong please try again");
+    EXPECT_FALSE(HomeSceneUIHandler::instance->tournmentPanel->JoinRoomClicked);
+    quiet.Send(R"({"type":"join_tournment","success":true,"msg":"","room_name":"tournment_1"})");
+    line = Drive("wait 2");
+    EXPECT_EQ(line["scene"], scenes::kHomeScene);
+    EXPECT_EQ(Stats().TourPlayNo, 0);
+    EXPECT_TRUE(Until([&] { return quiet.leavesAsked() == 1; }, 3.0)) << "the late seat was not handed back";
 }
 
 }  // namespace
