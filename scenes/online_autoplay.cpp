@@ -158,6 +158,7 @@ OnlineClient::OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions
     LocalPlayer::serverID = options.serverId.empty()
                                 ? "auto-" + std::to_string(options.seed) + "-" + std::to_string(::getpid())
                                 : options.serverId;
+    LocalPlayer::gameTicket = options.ticket;
     LocalPlayer::name = "Auto " + std::to_string(options.seed);
     LocalPlayer::balance = options.balance;
     LocalPlayer::SaveLocalPlayer();

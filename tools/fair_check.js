@@ -45,8 +45,10 @@ const tables = [
 
 const workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'fair-check-'));
 const settingsFile = path.join(workDir, 'settings.json');
+const serviceKey = crypto.randomBytes(32).toString('hex');
+const ticketFor = (id) => require('./game_ticket').ticketFor(serviceKey, id);
 fs.writeFileSync(settingsFile, JSON.stringify({
-  server: { game: {
+  server: { serviceKey, game: {
     round: { bettingSeconds: 1, rollDelaySeconds: 0.05, settlePauseSeconds: 0.05, startDelaySeconds: 0.05 },
     idleSeatRounds: 0, metricsLogSeconds: 0,
     perAddress: { connections: 64, seats: 64, privateRooms: 8 },
@@ -118,7 +120,7 @@ function play(port, table, id) {
   ws.on('open', () => {
     ws.send(JSON.stringify({
       type: 'set_player_info', server_id: String(id), fb_id: '', name: 'Guest' + id,
-      balance: 2000000000, level: 30, avatar_id: -1, timestamp: '2024-05-01 10:00:00',
+      balance: 2000000000, level: 30, avatar_id: -1, timestamp: '2024-05-01 10:00:00', ticket: ticketFor(String(id)),
     }) + '<EOF>');
   });
   ws.on('message', (data) => {

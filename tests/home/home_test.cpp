@@ -29,6 +29,7 @@
 #include "shell/loading_bars.h"
 #include "single/single_player_lobby.h"
 #include "server/game/game_server.h"
+#include "tests/server_game/test_ticket.h"
 
 namespace sicbo::testing {
 namespace {
@@ -60,6 +61,7 @@ protected:
             s.port = 0;
             s.threads = 1;
             s.metricsLogSeconds = 0;
+            s.serviceKey = sicbo::testing::kTestServiceKey;
             server_ = std::make_unique<server::game::GameServer>(s);
             std::string error;
             ASSERT_TRUE(server_->Start(&error)) << error;
@@ -71,6 +73,7 @@ protected:
         Settings::Global().Set("client.loadingTime", 0.5);
         scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, 7);
         LocalPlayer::serverID = "home-test-player";
+        LocalPlayer::gameTicket = sicbo::testing::TestTicket(LocalPlayer::serverID);
         LocalPlayer::balance = balance;
         LocalPlayer::SaveLocalPlayer();  // the start-up reads the profile from its file
         engine::PlayerPrefs::Save();
