@@ -140,7 +140,8 @@ void GameService::SetPlayerInfo(Connection& c, const LinkPtr& self, const json::
     if (!proven) {
         const auto verdict = ticket::Check(settings_.serviceKey, request.ticket, request.server_id, UnixSeconds());
         if (verdict != ticket::Verdict::Valid) {
-            Ignore(c, "set_player_info without a valid ticket", text);
+            // The text is not quoted: a ticket is a credential for its lifetime.
+            Ignore(c, "set_player_info for " + request.server_id + " without a valid ticket", "");
             R::SuccessMsgResponse reply;
             reply.type = "set_player_info";
             reply.success = false;
@@ -151,7 +152,7 @@ void GameService::SetPlayerInfo(Connection& c, const LinkPtr& self, const json::
 
     if (c.announced && request.server_id != c.info.server_id) {
         // A connection may change whose it is only while it holds no seat.
-        if (directory_.RoomOf(c.info.server_id)) return Ignore(c, "identity change while seated", text);
+        if (directory_.RoomOf(c.info.server_id)) return Ignore(c, "identity change while seated", "");
         directory_.Forget(c.info.server_id, self.get());
     }
 

@@ -109,6 +109,37 @@ TEST(Requests, NestingAsDeepAsTheLargestMessageIsRefusedOnASmallStack) {
     EXPECT_EQ(conn->info.name, std::string(64, '['));
 }
 
+// An announcement is believed only with a ticket for its own id; the refusal is the request's
+// own reply, and the log line names the id but never quotes the ticket (a credential while
+// it lasts: here a valid one of another account).
+TEST(Requests, AnAnnouncementNeedsATicketOfItsOwnIdAndTheTicketIsNeverLogged) {
+    GameServerSettings settings = DefaultGameServerSettings();
+    settings.serviceKey = sicbo::testing::kTestServiceKey;
+    Directory directory(settings,
+                        [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
+    Metrics metrics;
+    GameService service(settings, directory, metrics);
+    auto conn = std::make_shared<RecordingConnection>();
+    conn->address = "127.0.0.1";
+    const std::string others = sicbo::testing::TestTicket("81");
+    ::testing::internal::CaptureStderr();
+    service.OnText(*conn, conn, R"({"type":"set_player_info","server_id":"80","ticket":")" + others + "\"}");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(conn->announced);
+    ASSERT_EQ(conn->texts.size(), 1u);
+    auto reply = json::Parse(conn->texts[0]);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["type"], "set_player_info");
+    EXPECT_EQ((*reply)["success"], false);
+    EXPECT_EQ((*reply)["msg"], ticket::RefusalText(ticket::Verdict::OtherAccount));
+    EXPECT_NE(log.find("set_player_info for 80 without a valid ticket"), std::string::npos) << log;
+    EXPECT_EQ(log.find(others.substr(others.rfind('.'))), std::string::npos) << log;
+
+    service.OnText(*conn, conn, R"({"type":"set_player_info","server_id":"81","ticket":")" + others + "\"}");
+    EXPECT_TRUE(conn->announced);
+    EXPECT_EQ(conn->info.server_id, "81");
+}
+
 // A seated player's bet in the general form: a bet value beyond the 64-bit range, or not a
 // whole number, is refused with a log line; it never turns into some other amount.
 TEST(Requests, BetValuesOutOfRangeAreRefusedAsSuch) {
