@@ -131,6 +131,8 @@ engine::Routine CoreWebAPI::RigsterUser() {
     // The id and its key are stored together at once, so a crash cannot orphan the account.
     LocalPlayer::SaveLocalPlayer();
     engine::PlayerPrefs::Save();
+    // The new account's ticket, so the game server hears of the player at once.
+    StartCoroutine(FetchGameTicket());
 }
 
 engine::Routine CoreWebAPI::UpdateUserSession() {

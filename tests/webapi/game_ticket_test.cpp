@@ -3,9 +3,12 @@
 // only, and another account's ticket, key or a made-up one takes no seat and disturbs nobody.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client_fixture.h"
 #include "common/game_ticket.h"
 #include "player/local_player.h"
+#include "pump.h"
 #include "server/api/http_fetch.h"
 #include "server/game/game_server.h"
 #include "tests/server_game/test_player.h"
@@ -57,10 +60,15 @@ TEST_F(TicketedGame, TheGamesClientFetchesItsTicketAndOnlyThatAccountIsSeated) {
     Run(api->RigsterUser());
     const std::string me = LocalPlayer::serverID;
     ASSERT_FALSE(me.empty());
-    calls.clear();
+    // A new account asks for its ticket at once, and its arrival announces the player.
+    ASSERT_TRUE(Pump(*harness, [] { return !LocalPlayer::gameTicket.empty(); }));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SendPlayerInfo"), 1);
+    EXPECT_EQ(LocalPlayer::gameTicket.rfind(me + ".", 0), 0u);
+    // Asked for again (before a new connection), a fresh one comes.
+    LocalPlayer::gameTicket.clear();
     Run(api->FetchGameTicket());
     ASSERT_FALSE(LocalPlayer::gameTicket.empty());
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SendPlayerInfo"), 1) << "the ticket's arrival announces";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SendPlayerInfo"), 2);
 
     TestPlayer owner(me, 50000);
     owner.ticket = LocalPlayer::gameTicket;
