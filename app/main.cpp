@@ -93,6 +93,7 @@ struct Options {
     float gameSpeed = 1.0f;
     double dropChance = 0.0;
     double clearChance = 0.3;
+    std::string serverId, ticket;
 };
 
 // Fills `o` from the command line. Returns the exit status when the program ends here
@@ -133,6 +134,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--drop-chance", o.dropChance,
                    "online autoplay: chance per round of dropping the connection (tests)")
         ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--server-id", o.serverId, "online autoplay: the player's server id (default: made up)");
+    app.add_option("--ticket", o.ticket, "online autoplay: the game ticket for --server-id (tests)");
     app.add_option("--clear-chance", o.clearChance, "online autoplay: chance per round of taking a spot back (tests)")
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--table", o.table, "autoplay and demo: the single-player table, 0..10")->check(CLI::Range(0, 10));
@@ -201,6 +204,8 @@ int RunOnlineAutoplayMode(const Options& o) {
     options.gameSpeed = o.gameSpeed;
     options.dropChance = o.dropChance;
     options.clearChance = o.clearChance;
+    options.serverId = o.serverId;
+    options.ticket = o.ticket;
     return sicbo::scenes::RunOnlineAutoplay(options, std::cout, std::cerr);
 }
 

@@ -3,6 +3,8 @@
 // round and takes a screenshot of the betting (four seats with chips), the dice, the payout
 // and a seated bot's profile panel.
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -13,6 +15,7 @@
 
 #include "app/desktop.h"
 #include "app/desktop_internal.h"
+#include "common/game_ticket.h"
 #include "common/json_record.h"
 #include "engine/camera.h"
 #include "engine/engine_loop.h"
@@ -46,8 +49,16 @@ public:
             *why = "no pipe";
             return false;
         }
+        // The server and this player share a key made for the run: the server checks the
+        // player's ticket with it, as it would check one the web API issued.
+        serviceKey_ = ticket::NewServiceKey();
+        if (serviceKey_.empty()) {
+            *why = "no random source for a service key";
+            return false;
+        }
         pid_ = ::fork();
         if (pid_ == 0) {
+            ::setenv("SICBO_SERVICE_KEY", serviceKey_.c_str(), 1);
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
             ::close(out[1]);
@@ -72,6 +83,11 @@ public:
         *why = "the game server did not start";
         return false;
     }
+    // A ticket for id, signed with the server's key (empty for a server of someone else's).
+    std::string TicketFor(const std::string& id) const {
+        return serviceKey_.empty() ? std::string() : ticket::Issue(serviceKey_, id, std::time(nullptr) + 3600);
+    }
+
     ~OwnGameServer() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
@@ -82,6 +98,7 @@ public:
     }
 
 private:
+    std::string serviceKey_;
     static std::string FindServer() {
         std::error_code ec;
         const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -128,6 +145,8 @@ public:
         o.dataDir = (fs::path(options_.dir) / "profile").string();
         o.screenWidth = o.screenHeight = 0;  // the framebuffer's own screen
         o.clearChance = 0.0;
+        o.serverId = "demo-" + std::to_string(options_.seed);
+        o.ticket = own.TicketFor(o.serverId);
         scenes::OnlineClient* self = nullptr;
         // On the way in: the home screen online, its tournament panel, the lobby's rooms.
         o.onStage = [this, &self](const std::string& stage) {

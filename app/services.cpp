@@ -59,6 +59,9 @@ public:
         CoreWebAPI::hooks.SendPlayerInfo = [] {
             if (auto* socket = CoreWebSocket::instance) socket->SendPlayerInfo();
         };
+        CoreWebSocket::fetchGameTicket = [] {
+            if (auto* api = CoreWebAPI::instance) api->StartCoroutine(api->FetchGameTicket());
+        };
     }
     void Start() override {
         ServerResponseHandler::SubscribeResponse1("valid_info",
@@ -67,6 +70,7 @@ public:
     void OnDestroy() override {
         PlatformServices::SetGameServer(nullptr);
         CoreWebAPI::hooks.SendPlayerInfo = nullptr;
+        CoreWebSocket::fetchGameTicket = nullptr;
     }
     bool IsOpen() const override { return CoreWebSocket::instance && CoreWebSocket::instance->IsConnectionOpen(); }
     void Connect() override {

@@ -104,7 +104,12 @@ struct World {
         }
     }
 
-    GameServerSettings settings = DefaultGameServerSettings();
+    // The seeds' announcements carry tickets signed with this key (fuzz/make_seeds.py).
+    GameServerSettings settings = [] {
+        GameServerSettings s = DefaultGameServerSettings();
+        s.serviceKey = "service-key-of-the-fuzz-seeds";
+        return s;
+    }();
     Metrics metrics;
     Pending pending;
     TimePoint now = TimePoint{} + 1h;

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of fuzz/corpus/<target>/ from the game's own files and the forms the
 tests use. Run from anywhere; it rewrites only the seeds it names (seed-*)."""
+import hashlib
+import hmac
 import json
 import os
 import struct
@@ -76,8 +78,18 @@ write("client_receive", "not-json", frame("{not json") + frame(j({"type": "", "T
 write("client_receive", "long-16bit", frame(j({"type": "echo", "MSG": "x" * 5000})))
 
 # ---- requests a client sends to the game server
+# Game tickets as the web API signs them (common/game_ticket.h), with the fuzzer's service key and
+# an expiry in 2100, so the announcements are believed and the paths behind them reached.
+FUZZ_SERVICE_KEY = b"service-key-of-the-fuzz-seeds"
+
+
+def ticket(server_id, expiry=4102444800):
+    signature = hmac.new(FUZZ_SERVICE_KEY, ("game-ticket:%s:%d" % (server_id, expiry)).encode(), hashlib.sha256)
+    return "%s.%d.%s" % (server_id, expiry, signature.hexdigest())
+
+
 ANNOUNCE = {"type": "set_player_info", "server_id": "1001", "fb_id": "", "name": "Guest1001", "balance": 1000000,
-            "level": 5, "avatar_id": -1, "timestamp": "2024-05-01 10:00:00"}
+            "level": 5, "avatar_id": -1, "timestamp": "2024-05-01 10:00:00", "ticket": ticket("1001")}
 
 
 def bet(key, value, chip=0):
@@ -88,7 +100,7 @@ def lines(*items):
     return "\n".join(items) + "\n"
 
 
-announce_b = dict(ANNOUNCE, server_id="1002", name="Guest1002", fb_id="fb4005")
+announce_b = dict(ANNOUNCE, server_id="1002", name="Guest1002", fb_id="fb4005", ticket=ticket("1002"))
 write("game_message", "lobby", lines("0" + j({"type": "static_lobby_info"}) + "<EOF>"))
 write("game_message", "join-bet", lines(
     "0" + j(ANNOUNCE) + "<EOF>",

@@ -32,7 +32,7 @@ inline void ReadEveryResponseRecord(std::string_view text) {
     ReadWriteRecords<R::ZuServerBaseResponse, R::ZuServerResponse, R::ServerPlayer, R::Room, R::TableInfo,
                      R::PlayerJoined, R::TimeStamp, R::RoundBalance, R::LobbyInfo, R::SuccessMsgResponse,
                      R::PlayerSuccessMsgResponse, R::RoomInviteResponse, R::SicBoBet, R::SicBoClearBet, R::PlayerLeft,
-                     R::PlayerConnected, R::SicBoChat, R::ClockUpdate, R::DiceRolledMark, R::Echo,
+                     R::PlayerConnected, R::SicBoChat, R::ClockUpdate, R::RoundStartedMark, R::DiceRolledMark, R::Echo,
                      R::LobbyRoomsFullInfo, R::LobbyRoomsActivePlayers, R::JoinRoomSuccess, R::JoinRoomInfo,
                      R::BotStatistics>(text);
 }

@@ -142,6 +142,10 @@ void CoreWebSocket::CreateAndConnectSocket() {
 void CoreWebSocket::ConnectToServer() {
     // The previous client is closed first: two live connections would announce the player twice.
     StopLink();
+    if (fetchGameTicket) {
+        lastTicketAsk_ = std::chrono::steady_clock::now();
+        fetchGameTicket();
+    }
     if (!sendQueue) sendQueue = std::make_shared<SendQueue>();
     if (!receiveQueue) receiveQueue = std::make_shared<ReceiveQueue>();
     auto link = std::make_shared<Link>();
@@ -166,6 +170,16 @@ void CoreWebSocket::DisconnectSocket() {
 }
 
 void CoreWebSocket::SendPlayerInfo() {
+    // Not yet recognised by the server (no ticket yet, or it expired), or the ticket is for
+    // another id (a new or signed-in account): a fresh ticket is asked for, at most every 10 s;
+    // its arrival sends the information again. A ticket begins with its account's id.
+    const auto now = std::chrono::steady_clock::now();
+    const bool ticketForPlayer = LocalPlayer::gameTicket.rfind(LocalPlayer::serverID + ".", 0) == 0;
+    if ((!GameVar::PlayerInfoSet || !ticketForPlayer) && fetchGameTicket &&
+        now - lastTicketAsk_ >= std::chrono::duration<double>(ticketRetrySeconds)) {
+        lastTicketAsk_ = now;
+        fetchGameTicket();
+    }
     GameVar::LogString("core socket send info: " + engine::FormatDateTime(engine::Clock::now()));
     ZuRequest::SetPlayerInfo info;
     info.server_id = LocalPlayer::serverID;
@@ -175,6 +189,7 @@ void CoreWebSocket::SendPlayerInfo() {
     info.name = LocalPlayer::name;
     info.avatar_id = LocalPlayer::avatarindex;
     info.timestamp = engine::FormatDateTime(engine::Clock::now());
+    info.ticket = LocalPlayer::gameTicket;
     Send(info);
 }
 

@@ -7,7 +7,9 @@
 //
 // Wire form of a request: the record's JSON followed by "<EOF>", as one WebSocket text message.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,6 +48,11 @@ public:
     }
     static void QueueText(std::string text, const std::string& typeName);
 
+    // Asks for a fresh game ticket (LocalPlayer::gameTicket); set by the program to the web
+    // API's client. Called before each connection, so the announcement carries one.
+    static inline std::function<void()> fetchGameTicket;
+    double ticketRetrySeconds = 10.0;  // the least time between two requests for a ticket
+
     void SendPlayerInfo();
     bool IsConnectionOpen() const;
     bool IsConnecting() const;
@@ -70,6 +77,7 @@ public:
 
 private:
     struct Link;  // one connection with its two workers
+    std::chrono::steady_clock::time_point lastTicketAsk_{};
     void Connect(const std::shared_ptr<Link>& link);
     void StopLink();
     void HandOver();

@@ -21,8 +21,11 @@ struct SetPlayerInfo {
     int64_t level = 0;
     int32_t avatar_id = 0;
     std::string timestamp;  // local date and time when sent; echoed back in "timestamp"
+    // The game ticket the web API issued for server_id ("gameticket"): the server seats a
+    // connection only for the account its ticket proves (common/game_ticket.h).
+    std::string ticket;
 };
-SICBO_JSON_RECORD(SetPlayerInfo, type, server_id, fb_id, name, balance, level, avatar_id, timestamp)
+SICBO_JSON_RECORD(SetPlayerInfo, type, server_id, fb_id, name, balance, level, avatar_id, timestamp, ticket)
 
 // A request that is nothing but its type: "table_info", "leave_room", "leave_room_terminate",
 // "Bot_Stats", "static_lobby_info".

@@ -150,12 +150,22 @@ struct ClockUpdate : ZuServerResponse {
 };
 SICBO_JSON_RECORD(ClockUpdate, TYPE, TOKEN, TIME, TOTAL)
 
+// A round's proof (common/fair_roll.h): ROUND_STARTED commits to the seed, DICE_ROLLED shows
+// it. An older server sends neither; the fields then stay empty.
+struct RoundStartedMark : ZuServerResponse {
+    std::string ROUND_ID;
+    std::string ROLL_COMMIT;
+};
+SICBO_JSON_RECORD(RoundStartedMark, TYPE, TOKEN, ROUND_ID, ROLL_COMMIT)
+
 struct DiceRolledMark : ZuServerResponse {
     int32_t DICE1 = 0;
     int32_t DICE2 = 0;
     int32_t DICE3 = 0;
+    std::string ROUND_ID;
+    std::string ROLL_SEED;
 };
-SICBO_JSON_RECORD(DiceRolledMark, TYPE, TOKEN, DICE1, DICE2, DICE3)
+SICBO_JSON_RECORD(DiceRolledMark, TYPE, TOKEN, DICE1, DICE2, DICE3, ROUND_ID, ROLL_SEED)
 
 struct Echo : ZuServerResponse {
     float MSG = 0.0f;

@@ -264,6 +264,7 @@ void LocalPlayer::SaveLocalPlayer() {
 
 void LocalPlayer::Reset() {
     isInitialized = false;
+    gameTicket.clear();
     for (const Field& field : ProfileFields()) field.reset();
     dailytaskroomcount = dailytaskCasinocount = 0;
     speechtxt.clear();

@@ -40,6 +40,9 @@ struct LocalPlayer {
 
     static inline std::string name;
     static inline std::string serverID;
+    // The web API's game ticket for serverID, sent in "set_player_info" (memory only, never
+    // stored or logged; a fresh one is fetched before each connection to the game server).
+    static inline std::string gameTicket;
     static inline std::string facebookID;
     static inline std::string fbLoginState;
     static inline LoginStateProperty isLoggedIn;

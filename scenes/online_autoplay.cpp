@@ -161,6 +161,7 @@ OnlineClient::OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions
     LocalPlayer::serverID = options.serverId.empty()
                                 ? "auto-" + std::to_string(options.seed) + "-" + std::to_string(::getpid())
                                 : options.serverId;
+    LocalPlayer::gameTicket = options.ticket;
     LocalPlayer::name = "Auto " + std::to_string(options.seed);
     LocalPlayer::balance = options.balance;
     LocalPlayer::SaveLocalPlayer();
@@ -244,6 +245,11 @@ bool OnlineClient::JoinFromLobby() {
         m.error = "the lobby has no room " + std::to_string(room) + " (it lists " + std::to_string(bars.size()) + ")";
         return false;
     }
+    // A person waits out a moment offline before tapping: the join asks for the internet check
+    // and an open socket, which a busy machine can take a few seconds to give back.
+    Until(
+        [] { return GameVar::isConneccted && CoreWebSocket::instance && CoreWebSocket::instance->IsConnectionOpen(); },
+        MultiplayerRoomJoin::kTimeoutSeconds);
     engine::Button* join = bars[static_cast<size_t>(room)]->JoinButton;
     const glm::vec2 point = join->gameObject()->rectTransform()->ScreenCenter();
     engine::Input::InjectPointerMove(point);
@@ -255,7 +261,8 @@ bool OnlineClient::JoinFromLobby() {
         return false;
     }
     if (!lobby->JoinRoomClicked) {
-        m.error = "the tap on room " + std::to_string(room) + "'s join button did not ask for a seat";
+        m.error = "the tap on room " + std::to_string(room) + "'s join button did not ask for a seat" +
+                  (GameVar::isConneccted ? "" : " (the game is offline)");
         return false;
     }
     std::string refusal;

@@ -34,6 +34,7 @@ struct OnlineAutoplayOptions {
     float gameSpeed = 1.0f;
     int64_t balance = 100000;  // the fresh profile's balance
     std::string serverId;      // empty: made from the seed and the process
+    std::string ticket;        // the game ticket for serverId (the game server seats no one without)
     bool quiet = true;
     // Chance per round that the player leaves the room's socket for a while mid-round
     // (tests of the reconnection path); 0 never.

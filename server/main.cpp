@@ -1,17 +1,31 @@
 // sicbo-server: the operator's services, one subcommand each.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/game_ticket.h"
 #include "server/service.h"
 
 namespace sicbo::server {
 std::vector<Service>& Services() {
     static std::vector<Service> services;
     return services;
+}
+namespace {
+std::string& SharedKey() {
+    static std::string key;
+    return key;
+}
+}  // namespace
+const std::string& SharedServiceKey() { return SharedKey(); }
+std::string ServiceKeyOf(const std::string& fromSettings) {
+    if (!fromSettings.empty()) return fromSettings;
+    if (const char* handed = std::getenv("SICBO_SERVICE_KEY"); handed && *handed) return handed;
+    return SharedServiceKey();
 }
 }  // namespace sicbo::server
 
@@ -43,6 +57,8 @@ int main(int argc, char** argv) {
                    "(SICBO_SETTINGS=path for another); it takes no options of its own.\n";
             return help ? 0 : 2;
         }
+        // Services started together share a key drawn now, unless the settings name one.
+        sicbo::server::SharedKey() = sicbo::ticket::NewServiceKey();
         // Every service that can run alongside others starts on its own thread.
         std::vector<std::thread> threads;
         for (auto& s : services) {

@@ -19,6 +19,15 @@ struct Service {
 
 std::vector<Service>& Services();
 
+// The service key (game tickets, the game server's requests to the web API) shared by the
+// services of one `sicbo-server all` when the settings name none: drawn at start, held in
+// memory only. Empty when each service runs on its own; each then reads server.serviceKey.
+const std::string& SharedServiceKey();
+// The key a service uses: server.serviceKey when set, else the environment's
+// SICBO_SERVICE_KEY (a program that starts a service as its child hands one down that way),
+// else the shared one.
+std::string ServiceKeyOf(const std::string& fromSettings);
+
 struct ServiceRegistration {
     explicit ServiceRegistration(Service s) { Services().push_back(std::move(s)); }
 };

@@ -8,6 +8,7 @@
 //   node tools/wire_check.js --server build/server/sicbo-server [--tls]
 'use strict';
 const { spawn, spawnSync } = require('child_process');
+const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -29,11 +30,16 @@ if (serverIndex < 0 || !args[serverIndex + 1]) {
 const serverPath = args[serverIndex + 1];
 const tls = args.includes('--tls');
 
-// For --tls: a throw-away key and certificate, and a settings file that turns wss:// on.
-let workDir = null;
+// A settings file with a service key made for the run (the server starts only with one; the
+// announcement carries a ticket signed with it, as the web API would sign it), and for --tls
+// a throw-away key and certificate that turn wss:// on.
+const workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'wire-check-'));
+const serviceKey = crypto.randomBytes(32).toString('hex');
+const gameSettings = { serviceKey };
 const env = Object.assign({}, process.env);
+env.SICBO_SETTINGS = path.join(workDir, 'settings.json');
+const ticketFor = (id) => require('./game_ticket').ticketFor(serviceKey, id);
 if (tls) {
-  workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'wire-check-'));
   const cert = path.join(workDir, 'cert.pem');
   const key = path.join(workDir, 'key.pem');
   const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1',
@@ -43,12 +49,9 @@ if (tls) {
     fs.rmSync(workDir, { recursive: true, force: true });
     process.exit(77);
   }
-  const settings = path.join(workDir, 'settings.json');
-  fs.writeFileSync(settings, JSON.stringify({
-    server: { game: { tls: { enabled: true, certificateFile: cert, privateKeyFile: key } } },
-  }));
-  env.SICBO_SETTINGS = settings;
+  gameSettings.game = { tls: { enabled: true, certificateFile: cert, privateKeyFile: key } };
 }
+fs.writeFileSync(env.SICBO_SETTINGS, JSON.stringify({ server: gameSettings }));
 const deadline = setTimeout(() => fail('no complete answer within 15 s'), 15000);
 
 const server = spawn(serverPath, ['game', '--port', '0', '--address', '127.0.0.1'], {
@@ -62,7 +65,7 @@ function finish(code, message) {
   clearTimeout(deadline);
   if (message) console.error('wire_check: ' + message);
   server.kill('SIGTERM');
-  if (workDir) fs.rmSync(workDir, { recursive: true, force: true });
+  fs.rmSync(workDir, { recursive: true, force: true });
   process.exitCode = code;
   setTimeout(() => process.exit(code), 200).unref();
 }
@@ -91,7 +94,7 @@ function check(port) {
   ws.on('open', () => {
     const request = {
       type: 'set_player_info', server_id: '4242', fb_id: '', name: 'Guest4242',
-      balance: 10000, level: 1, avatar_id: -1, timestamp: stamp,
+      balance: 10000, level: 1, avatar_id: -1, timestamp: stamp, ticket: ticketFor('4242'),
     };
     ws.send(JSON.stringify(request) + '<EOF>');
   });

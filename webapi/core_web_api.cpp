@@ -69,6 +69,7 @@ void CoreWebAPI::Awake() {
     urlGEtOtherplayerData = WebUrls::urlGEtOtherplayerData;
     urlForPRofile = WebUrls::urlForPRofile;
     urlForPing = WebUrls::urlForPing;
+    urlGameTicket = WebUrls::urlGameTicket;
     StartCoroutine(ProbeLoop());
 }
 
@@ -130,6 +131,8 @@ engine::Routine CoreWebAPI::RigsterUser() {
     // The id and its key are stored together at once, so a crash cannot orphan the account.
     LocalPlayer::SaveLocalPlayer();
     engine::PlayerPrefs::Save();
+    // The new account's ticket, so the game server hears of the player at once.
+    StartCoroutine(FetchGameTicket());
 }
 
 engine::Routine CoreWebAPI::UpdateUserSession() {
@@ -311,6 +314,23 @@ engine::Routine CoreWebAPI::FeedbackAllMessage() {
     auto reply = json::FromJson<webapi::FeedbackHeader>(request.text());
     if (!reply || !reply->success) co_return;
     for (auto& m : reply->payload) chatlist.push_back(std::move(m));
+}
+
+engine::Routine CoreWebAPI::FetchGameTicket() {
+    if (LocalPlayer::serverID.empty() || AccountKey().empty()) co_return;  // not registered yet
+    const std::string id = LocalPlayer::serverID;
+    auto request = WebRequest::Get(urlGameTicket + PercentEncode(id));
+    JsonHeader(request);
+    WithAccountKey(request);
+    co_await request.SendWebRequest();
+    if (request.isNetworkError()) {
+        GameVar::LogString("game ticket failed: " + Failure(request));
+        co_return;
+    }
+    auto reply = json::FromJson<webapi::GameTicketHeader>(request.text());
+    if (!reply || !reply->success || reply->payload.ticket.empty() || id != LocalPlayer::serverID) co_return;
+    LocalPlayer::gameTicket = reply->payload.ticket;
+    if (hooks.SendPlayerInfo) hooks.SendPlayerInfo();
 }
 
 engine::Routine CoreWebAPI::OtherUserData(std::string otheruserid, std::function<void()> OndataRecieve) {

@@ -57,7 +57,8 @@ public:
     // Copies of the endpoint addresses, taken from WebUrls when the client is created.
     std::string usercreate, urlUpdateSession, urlDashboard, urlGetServerID, urlCheckAppleId, urlSendGift,
         urlReceivedGifts, urlConsumeGift, urlFeedback, urlFeedbackChat, urlSocialLeaderboard,
-        urlGetTournmentLeaderboard, urlGetTournmentSocialboard, urlGEtOtherplayerData, urlForPRofile, urlForPing;
+        urlGetTournmentLeaderboard, urlGetTournmentSocialboard, urlGEtOtherplayerData, urlForPRofile, urlForPing,
+        urlGameTicket;
 
     void Awake() override;
     void OnDestroy() override;
@@ -80,6 +81,9 @@ public:
     engine::Routine SubmitFeekback(std::string feedbackMessage);
     engine::Routine FeedbackAllMessage();
     engine::Routine OtherUserData(std::string otheruserid, std::function<void()> OndataRecieve);
+    // A game ticket for the player's account (key required) into LocalPlayer::gameTicket; the
+    // player's information then goes to the game server at once (hooks.SendPlayerInfo).
+    engine::Routine FetchGameTicket();
     engine::Routine CheckNetwork();
     engine::Routine CheckInternetConnectivity();
 

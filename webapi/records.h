@@ -126,6 +126,17 @@ struct OtherPlayerHeader {
 };
 SICBO_JSON_RECORD(OtherPlayerHeader, message, payload, success, timeleft)
 
+// GET gameticket/7/{id}: the ticket the game server asks for in "set_player_info".
+struct GameTicketPayload {
+    std::string ticket;
+};
+SICBO_JSON_RECORD(GameTicketPayload, ticket)
+struct GameTicketHeader {
+    bool success = false;
+    GameTicketPayload payload;
+};
+SICBO_JSON_RECORD(GameTicketHeader, success, payload)
+
 struct GiftsPayload {
     std::string appid, from_username, giftfrom;
     int32_t giftid = 0;

@@ -31,6 +31,7 @@ void WebUrls::BuildOn(const std::string& base) {
     urlConsumeGift = base + "giftpatch/";
     urlFeedback = base + "feedback";
     urlFeedbackChat = base + "feedbackhistory/7/";
+    urlGameTicket = base + "gameticket/7/";
     urlSocialLeaderboard = base + "socialleaderboard";
     urlGetTournmentLeaderboard = base + "tournleaderboard/7/";
     urlGetTournmentSocialboard = base + "tsocialleaderboard";

@@ -20,6 +20,7 @@ struct WebUrls {
     static inline std::string urlConsumeGift;
     static inline std::string urlFeedback;
     static inline std::string urlFeedbackChat;
+    static inline std::string urlGameTicket;
     static inline std::string urlSocialLeaderboard;
     static inline std::string urlGetTournmentLeaderboard;
     static inline std::string urlGetTournmentSocialboard;

@@ -7,6 +7,8 @@
 //   game_load --port P [--players 2000] [--rooms 500] [--seconds 10] [--warmup 2]
 //             [--threads 4] [--inflight 1] [--pid SERVER_PID] [--room-prefix "Bench "]
 // Prints one JSON line. Every phase has a time limit; the run always ends by itself.
+#include <cstdlib>
+#include <ctime>
 #include <utility>  // before Asio: its coroutine support needs std::exchange
 
 #include <boost/asio.hpp>
@@ -28,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "common/game_ticket.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -104,6 +108,13 @@ struct Shared {
     std::atomic<uint64_t> betsSent{0}, relaysReceived{0};
 };
 
+// The game ticket of a load player, signed with the key the bench script handed to both the
+// server and this program (SICBO_SERVICE_KEY), as the web API would sign it.
+std::string TicketFor(const std::string& id) {
+    const char* key = std::getenv("SICBO_SERVICE_KEY");
+    return key ? sicbo::ticket::Issue(key, id, std::time(nullptr) + 3600) : std::string();
+}
+
 void Player::Start(const tcp::endpoint& endpoint) {
     beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
     beast::get_lowest_layer(ws).async_connect(endpoint, [self = shared_from_this()](beast::error_code ec) {
@@ -121,9 +132,9 @@ void Player::Start(const tcp::endpoint& endpoint) {
             self->shared.opened++;
             self->Read();
             std::string id = "p" + std::to_string(self->index);
-            self->Send(
-                R"({"type":"set_player_info","server_id":")" + id + R"(","fb_id":"","name":"Load )" + id +
-                R"(","balance":1000000000000,"level":10,"avatar_id":-1,"timestamp":"2024-05-01 10:00:00"}<EOF>)");
+            self->Send(R"({"type":"set_player_info","server_id":")" + id + R"(","fb_id":"","name":"Load )" + id +
+                       R"(","balance":1000000000000,"level":10,"avatar_id":-1,"timestamp":"2024-05-01 10:00:00",)" +
+                       R"("ticket":")" + TicketFor(id) + R"("}<EOF>)");
         });
     });
 }

@@ -43,6 +43,11 @@ trap cleanup EXIT
   echo ']}}}'
 } > "$work/settings.json"
 
+# The game server checks each player's ticket: the server and the load generator share a key
+# made for the run (the server reads SICBO_SERVICE_KEY when the settings name none).
+SICBO_SERVICE_KEY=$(od -An -tx1 -N32 /dev/urandom | tr -d ' \n')
+export SICBO_SERVICE_KEY
+
 wait_port() {  # file, pattern -> port
   for _ in $(seq 1 100); do
     if port=$(grep -oE "$2" "$1" | grep -oE '[0-9]+$' | head -1) && [ -n "$port" ]; then echo "$port"; return 0; fi

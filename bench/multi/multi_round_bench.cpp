@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
         sicbo::scenes::OnlineAutoplayOptions options;
         options.server = "ws://127.0.0.1:" + std::to_string(server.port());
         options.seed = seed;
+        options.serverId = "bench-" + std::to_string(seed);
+        options.ticket = sicbo::bench::BenchTicket(settings, options.serverId);
         options.fps = kFps;
         options.gameSpeed = 6.0f;
         options.onFrame = [&](double cpu) {

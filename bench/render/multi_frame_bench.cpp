@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
     sicbo::scenes::OnlineAutoplayOptions options;
     options.server = "ws://127.0.0.1:" + std::to_string(server.port());
     options.seed = 3;
+    options.serverId = "bench-3";
+    options.ticket = sicbo::bench::BenchTicket(settings, options.serverId);
     options.screenWidth = options.screenHeight = 0;
     int result = 0;
     {

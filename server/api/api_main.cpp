@@ -31,6 +31,7 @@ ApiServerConfig Configure(const Overrides& o) {
     if (o.port >= 0) config.http.port = static_cast<uint16_t>(o.port);
     if (!o.data.empty()) config.store.dataDir = o.data;
     if (!o.db.empty()) config.store.url = o.db;
+    config.api.serviceKey = ServiceKeyOf(config.api.serviceKey);
     return config;
 }
 

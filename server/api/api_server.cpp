@@ -25,6 +25,9 @@ ApiServerConfig ApiConfigFromSettings(const Settings& s) {
     auto boardSize = s.GetInt("server.api.boardSize", 100);
     c.api.boardSize = boardSize > 0 ? static_cast<size_t>(boardSize) : 100;
     c.api.operatorKey = s.GetString("server.api.operatorKey", "");
+    c.api.serviceKey = s.GetString("server.serviceKey", "");
+    auto lifetime = s.GetInt("server.api.gameTicketSeconds", c.api.ticketLifetimeSeconds);
+    c.api.ticketLifetimeSeconds = lifetime > 0 && lifetime <= 86400 ? lifetime : c.api.ticketLifetimeSeconds;
     auto pageSize = [&](const char* key, size_t fallback) {
         auto v = s.GetInt(key, static_cast<int64_t>(fallback));
         return v > 0 ? static_cast<size_t>(v) : fallback;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/game_ticket.h"
 #include "server/api/account_keys.h"
 #include "server/api/leaderboard.h"
 #include "server/api/strict_body.h"
@@ -583,6 +584,19 @@ struct ApiService::Impl {
         return Reply(out);
     }
 
+    // The ticket that proves to the game server whose connection it is (common/game_ticket.h).
+    HttpResponse GameTicket(const HttpRequest& req, const std::string& idText) {
+        auto id = ServerId(idText);
+        if (!id) return Error(400, "server id must be decimal digits");
+        if (!CallerIs(req, *id)) return Unauthorized();
+        if (options.serviceKey.size() < ticket::kMinServiceKeyBytes)
+            return Error(503, "game tickets are not available: no service key (server.serviceKey)");
+        webapi::GameTicketHeader out;
+        out.success = true;
+        out.payload.ticket = ticket::Issue(options.serviceKey, idText, Now() + options.ticketLifetimeSeconds);
+        return Reply(out);
+    }
+
     HttpResponse OperatorReply(const HttpRequest& req) {
         if (options.operatorKey.empty()) return Error(404, "operator answers are turned off (server.api.operatorKey)");
         if (!SameSecret(BearerKey(req.Header("authorization")), options.operatorKey)) return Unauthorized();
@@ -630,6 +644,7 @@ struct ApiService::Impl {
             {"GET", is({"feedbackhistory", kAppId, nullptr}), [&] { return FeedbackHistory(req, s[2]); }},
             {"GET", is({"otherplayer", kAppId, nullptr}), [&] { return OtherPlayer(s[2]); }},
             {"POST", is({"operator", "reply"}), [&] { return OperatorReply(req); }},
+            {"GET", is({"gameticket", kAppId, nullptr}), [&] { return GameTicket(req, s[2]); }},
         };
         bool pathKnown = false;
         for (const auto& r : routes) {

@@ -16,6 +16,7 @@
 //   POST  /feedback                            a message from the caller          [key]
 //   GET   /feedbackhistory/7/{id}[?page=N]     the caller's messages and answers  [key]
 //   GET   /otherplayer/7/{id}                  a player's public figures
+//   GET   /gameticket/7/{id}                   a short-lived ticket for the game server  [key]
 //   POST  /operator/reply                      an operator's answer [operator key]
 // [key]: "Authorization: Bearer <account key>" of that account, else 401 and no change.
 // List answers are capped (boards at boardSize rows, gifts and feedback at their page size;
@@ -39,7 +40,11 @@ struct ApiOptions {
     size_t giftPageSize = 100;      // gifts in one answer of /sendgift
     size_t feedbackPageSize = 100;  // messages in one answer of /feedbackhistory
     std::string operatorKey;        // "" disables /operator/reply
-    std::function<int64_t()> now;   // Unix seconds; the system clock when empty
+    // Signs game tickets (server.serviceKey, shared with the game server); "" or shorter than
+    // 16 bytes: /gameticket answers 503.
+    std::string serviceKey;
+    int64_t ticketLifetimeSeconds = 300;
+    std::function<int64_t()> now;  // Unix seconds; the system clock when empty
     // Per address (see ClientAddress): new accounts, and posts of feedback and gifts.
     RateLimit registrations{20, 2};
     RateLimit posts{30, 10};

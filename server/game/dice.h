@@ -1,16 +1,14 @@
 #pragma once
-// Fair dice for the rounds. Each face comes from the operating system's cryptographic random
-// source (through OpenSSL), so no number of watched rolls tells anything about the next one.
+// Where a room's rolls come from. Every roll follows from the round's seed (common/fair_roll.h),
+// drawn from the cryptographic random source when the round starts; a test may name the rolls
+// it wants, and the room then searches a seed that gives each one.
 #include <functional>
 
 #include "server/game/settlement.h"
 
 namespace sicbo::server::game {
 
-// Three dice, each 1..6, uniformly (rejection sampling, no modulo bias).
-Roll RollFairDice();
-
-// Where a room gets its rolls; tests put in a fixed sequence.
+// The rolls a test wants, one call a round.
 using DiceSource = std::function<Roll()>;
 
 }  // namespace sicbo::server::game

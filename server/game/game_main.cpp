@@ -30,6 +30,7 @@ int RunGame(int argc, char** argv) {
         return app.exit(e);
     }
     settings.port = static_cast<uint16_t>(port);
+    settings.serviceKey = ServiceKeyOf(settings.serviceKey);
     SetGameLogQuiet(quiet);
     GameServer server(std::move(settings));
     std::string error;

@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/game_ticket.h"
 #include "server/game/address_caps.h"
 #include "server/game/asio_room_host.h"
 #include "server/game/directory.h"
@@ -517,6 +518,11 @@ bool GameServer::Start(std::string* error) {
         GameLog(why);
         return false;
     };
+    if (s.serviceKey.size() < ticket::kMinServiceKeyBytes) {
+        return fail(
+            "no service key (server.serviceKey, at least 16 bytes): without it the game server cannot tell who "
+            "a connection is; `sicbo-server all` draws one for its services");
+    }
     if (s.tls.enabled) {
         beast::error_code ec;
         impl_->tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |

@@ -167,6 +167,7 @@ GameServerSettings GameServerSettingsFrom(const Settings& settings) {
         std::clamp<int64_t>(settings.GetInt(key("privateRoom.maxOpen"), s.maxPrivateRooms), 1, 1000000));
     s.maxRoomsPerTournament = static_cast<int>(
         std::clamp<int64_t>(settings.GetInt(key("maxRoomsPerTournament"), s.maxRoomsPerTournament), 1, 1000000));
+    s.serviceKey = settings.GetString("server.serviceKey", "");
     s.metricsLogSeconds = NonNegative(settings, key("metricsLogSeconds"), s.metricsLogSeconds);
 
     s.tls.enabled = settings.GetBool(key("tls.enabled"), false);

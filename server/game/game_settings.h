@@ -82,6 +82,10 @@ struct GameServerSettings {
     int maxRoomsPerTournament = 1000;
     double metricsLogSeconds = 60.0;  // periodic metrics line; 0 = off
     TlsSettings tls;
+    // The key the web API signs game tickets with (server.serviceKey; at least 16 bytes). Never
+    // built in: without one the server does not start, since it could not tell who a
+    // connection is. `sicbo-server all` draws one for its services when the settings name none.
+    std::string serviceKey;
 };
 
 // Built-in defaults (lobby of six rooms, three tournament levels).

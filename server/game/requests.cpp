@@ -1,6 +1,9 @@
 #include "server/game/requests.h"
 
+#include <chrono>
 #include <cstdint>
+
+#include "common/game_ticket.h"
 
 #include "net/server_message.h"
 #include "net/zu_request.h"
@@ -8,6 +11,13 @@
 #include "server/game/wire_fast.h"
 
 namespace sicbo::server::game {
+
+namespace {
+int64_t UnixSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
 namespace {
 
 namespace Q = sicbo::ZuRequest;
@@ -123,9 +133,26 @@ void GameService::SetPlayerInfo(Connection& c, const LinkPtr& self, const json::
     if (request.server_id.size() > kMaxIdBytes || request.fb_id.size() > kMaxIdBytes)
         return Ignore(c, "set_player_info with an overlong id", text);
 
+    // A connection speaks for an account only with that account's ticket; once it has shown
+    // one, its later reports for the same id need none. A refused announcement changes
+    // nothing: no seat, no replaced connection, not even this connection's own identity.
+    const bool proven = c.announced && request.server_id == c.info.server_id;
+    if (!proven) {
+        const auto verdict = ticket::Check(settings_.serviceKey, request.ticket, request.server_id, UnixSeconds());
+        if (verdict != ticket::Verdict::Valid) {
+            // The text is not quoted: a ticket is a credential for its lifetime.
+            Ignore(c, "set_player_info for " + request.server_id + " without a valid ticket", "");
+            R::SuccessMsgResponse reply;
+            reply.type = "set_player_info";
+            reply.success = false;
+            reply.msg = ticket::RefusalText(verdict);
+            return c.Deliver(MakeText(json::ToJson(reply)));
+        }
+    }
+
     if (c.announced && request.server_id != c.info.server_id) {
         // A connection may change whose it is only while it holds no seat.
-        if (directory_.RoomOf(c.info.server_id)) return Ignore(c, "identity change while seated", text);
+        if (directory_.RoomOf(c.info.server_id)) return Ignore(c, "identity change while seated", "");
         directory_.Forget(c.info.server_id, self.get());
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/fair_roll.h"
 #include "net/server_message.h"
 #include "net/zu_response.h"
 #include "rules/settlement.h"
@@ -19,10 +20,6 @@ constexpr int64_t kMaxAmount = std::numeric_limits<int32_t>::max();
 
 SteadyClock::duration Seconds(double s) { return duration_cast<SteadyClock::duration>(duration<double>(s)); }
 
-const Text& RoundStartedText() {
-    static const Text t = MakeText(net::EnvelopeMessage("ROUND_STARTED"));
-    return t;
-}
 const Text& GameOverText() {
     static const Text t = MakeText(net::EnvelopeMessage("game_over"));
     return t;
@@ -45,12 +42,35 @@ bool ValidRoll(const Roll& r) {
     return std::all_of(r.begin(), r.end(), [](int d) { return d >= 1 && d <= 6; });
 }
 
+// A seed whose dice are the wanted roll: a room given a dice source (the tests) still plays
+// only rolls that follow from their seeds. About one seed in 216 fits; the search is bounded.
+std::optional<fair::ServerSeed> SeedForRoll(const Roll& wanted, std::string_view roundId) {
+    for (int attempt = 0; attempt < 100000; ++attempt) {
+        auto seed = fair::DrawSeed();
+        if (!seed) return std::nullopt;
+        if (fair::DeriveDice(seed->seed, roundId) == wanted) return seed;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Room::Room(RoomConfig config, RoomDeps deps)
     : config_(std::move(config)), deps_(std::move(deps)), bots_(deps_.settings->bots, deps_.botSeed) {}
 
 // ---------------------------------------------------------------- lookup
+
+std::optional<fair::ServerSeed> Room::DrawRoundSeed() const {
+    const std::string nextId = fair::RoundId(config_.table.name, roundNumber_ + 1);
+    if (deps_.dice) {
+        Roll wanted = deps_.dice();
+        if (ValidRoll(wanted)) {
+            if (auto seed = SeedForRoll(wanted, nextId)) return seed;
+        }
+        GameLog("room " + config_.table.name + ": no seed for the dice source's roll; the roll is left to chance");
+    }
+    return fair::DrawSeed();
+}
 
 Seat* Room::SeatOf(const std::string& serverId) {
     for (auto& s : seats_)
@@ -425,6 +445,15 @@ void Room::StartRound(TimePoint due) {
         StopRounds();
         return;
     }
+    std::optional<fair::ServerSeed> seed = DrawRoundSeed();
+    if (!seed) {
+        // No roll can be proven without a seed; the round waits for the random source.
+        GameLog("room " + config_.table.name + ": the random source gave no seed; the round starts a second later");
+        phaseDeadline_ = due + seconds(1);
+        return;
+    }
+    seed_ = std::move(*seed);
+    roundId_ = fair::RoundId(config_.table.name, ++roundNumber_);
     FillWithBots();
     leftThisRound_.clear();
     const int window = deps_.settings->round.bettingSeconds;
@@ -437,7 +466,10 @@ void Room::StartRound(TimePoint due) {
     }
     secondsLeft_ = window;
     phase_ = RoundPhase::Betting;
-    SendToAll(RoundStartedText());
+    R::RoundStartedMark started;
+    started.ROUND_ID = roundId_;
+    started.ROLL_COMMIT = seed_.commit;
+    SendToAll(MakeText(net::ServerMessage("ROUND_STARTED", started)));
     R::ClockUpdate clock;
     clock.TIME = window;
     clock.TOTAL = window;
@@ -479,11 +511,8 @@ void Room::BettingTick(TimePoint due) {
 }
 
 void Room::RollAndSettle(TimePoint due) {
-    Roll roll = deps_.dice ? deps_.dice() : RollFairDice();
-    if (!ValidRoll(roll)) {
-        GameLog("room " + config_.table.name + ": dice source gave an impossible roll; rolling fair dice");
-        roll = RollFairDice();
-    }
+    // The dice follow from the seed committed to at the round's start, and from nothing else.
+    const Roll roll = fair::DeriveDice(seed_.seed, roundId_);
     lastRoll_ = roll;
     for (auto& s : seats_) {
         if (!s.occupied) continue;
@@ -495,6 +524,8 @@ void Room::RollAndSettle(TimePoint due) {
     m.DICE1 = roll[0];
     m.DICE2 = roll[1];
     m.DICE3 = roll[2];
+    m.ROUND_ID = roundId_;
+    m.ROLL_SEED = seed_.seedHex;
     SendToAll(MakeText(net::ServerMessage("DICE_ROLLED", m)));
     if (deps_.metrics) deps_.metrics->roundsPlayed++;
     phase_ = RoundPhase::Paused;

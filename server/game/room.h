@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fair_roll.h"
 #include "server/game/bots.h"
 #include "server/game/dice.h"
 #include "server/game/metrics.h"
@@ -52,7 +53,7 @@ struct RoomDeps {
     const GameServerSettings* settings = nullptr;
     RoomObserver* observer = nullptr;
     Metrics* metrics = nullptr;
-    DiceSource dice;  // empty: fair dice
+    DiceSource dice;  // tests: the rolls wanted (each round's seed is searched to give it); empty: chance
     uint64_t botSeed = 0;
 };
 
@@ -108,6 +109,8 @@ private:
     Seat* SeatOf(const std::string& serverId, const PlayerLink* link);
     int SeatIndex(const Seat& seat) const { return static_cast<int>(&seat - seats_.data()); }
 
+    // The seed of the next round (see common/fair_roll.h); nothing when the random source fails.
+    std::optional<fair::ServerSeed> DrawRoundSeed() const;
     void StartRound(TimePoint now);
     void BettingTick(TimePoint now);
     void RollAndSettle(TimePoint now);
@@ -146,6 +149,11 @@ private:
     std::optional<TimePoint> phaseDeadline_;
     int secondsLeft_ = 0;
     Roll lastRoll_{0, 0, 0};
+    // The round's proof: its id "<name>:<number>" (numbers from 1, never reused while the room
+    // lives), and the seed committed to in ROUND_STARTED and shown in DICE_ROLLED.
+    uint64_t roundNumber_ = 0;
+    std::string roundId_;
+    fair::ServerSeed seed_;
     bool closed_ = false;
     // Ledger balances of people who stood up during the current round. Sitting down again
     // before the next round starts gives at most this much, so leaving and coming back

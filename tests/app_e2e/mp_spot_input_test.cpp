@@ -24,6 +24,7 @@
 #include "tablegui/felt_pose.h"
 #include "tablegui/layout_loader.h"
 #include "tablegui/table_gui.h"
+#include "tests/server_game/test_ticket.h"
 #include "window_game.h"
 
 namespace {
@@ -52,6 +53,7 @@ TEST_F(MultiplayerSpotInput, EverySpotTakesTheStakeOfSeatOneWhereItIsDrawn) {
     settings.bots.betChance = 0.0;         // nobody else stakes while the spots are pressed
     settings.perAddress = {256, 256, 64};
     settings.metricsLogSeconds = 0;
+    settings.serviceKey = sicbo::testing::kTestServiceKey;
     server_ = std::make_unique<sicbo::server::game::GameServer>(settings);
     std::string error;
     ASSERT_TRUE(server_->Start(&error)) << error;
@@ -59,6 +61,8 @@ TEST_F(MultiplayerSpotInput, EverySpotTakesTheStakeOfSeatOneWhereItIsDrawn) {
     sicbo::scenes::OnlineAutoplayOptions options;
     options.server = "ws://127.0.0.1:" + std::to_string(server_->port());
     options.seed = 41;
+    options.serverId = "spot-input-41";
+    options.ticket = sicbo::testing::TestTicket(options.serverId);
     options.screenWidth = options.screenHeight = 0;  // the window's own screen
     client_ = std::make_unique<sicbo::scenes::OnlineClient>(*harness_, options);
     ASSERT_TRUE(client_->Join()) << client_->error();

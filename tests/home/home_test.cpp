@@ -39,6 +39,7 @@
 #include "server/game/game_server.h"
 #include "tests/home/quiet_game_server.h"
 #include "tests/server_game/test_player.h"
+#include "tests/server_game/test_ticket.h"
 
 namespace sicbo::testing {
 namespace {
@@ -86,6 +87,7 @@ protected:
         s.metricsLogSeconds = 0;
         s.round = {8, 0.5, 7.0, 0.5};
         s.idleSeatRounds = 0;
+        s.serviceKey = sicbo::testing::kTestServiceKey;
         return s;
     }
     void Start(const Setup& setup) {
@@ -105,6 +107,7 @@ protected:
             c.http.port = 0;
             c.http.threads = 1;
             c.store.dataDir = (folder_ / "api").string();
+            c.api.serviceKey = sicbo::testing::kTestServiceKey;
             c.boardRefreshSeconds = 0;
             api_ = std::make_unique<server::ApiServer>(c);
             std::string error;
@@ -116,6 +119,7 @@ protected:
         Settings::Global().Set("client.loadingTime", 0.5);
         scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, 7);
         LocalPlayer::serverID = "home-test-player";
+        LocalPlayer::gameTicket = sicbo::testing::TestTicket(LocalPlayer::serverID);
         LocalPlayer::balance = setup.balance;
         LocalPlayer::name = "Mara";
         LocalPlayer::level = 3;

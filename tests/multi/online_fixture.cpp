@@ -3,6 +3,7 @@
 #include "engine/scene.h"
 #include "rules/bet_key.h"
 #include "rules/settlement.h"
+#include "tests/server_game/test_ticket.h"
 
 namespace sicbo::testing {
 
@@ -19,6 +20,7 @@ server::game::GameServerSettings LoopbackSettings(int bettingSeconds) {
     s.idleSeatRounds = 0;
     s.perAddress = {256, 256, 64};
     s.metricsLogSeconds = 0;
+    s.serviceKey = kTestServiceKey;
     return s;
 }
 
@@ -56,6 +58,7 @@ void OnlineTable::JoinClient(uint64_t seed, const std::string& privateRoom) {
     options.gameSpeed = kGameSpeed;
     options.privateRoom = privateRoom;
     options.serverId = "inproc-" + std::to_string(seed);
+    options.ticket = TestTicket(options.serverId);
     client_ = std::make_unique<scenes::OnlineClient>(*harness_, options);
     ASSERT_TRUE(client_->Join()) << client_->error();
 }

@@ -14,6 +14,7 @@
 
 #include "common/json_record.h"
 #include "tests/multi/online_fixture.h"
+#include "tests/server_game/test_ticket.h"
 
 namespace sicbo::testing {
 namespace {
@@ -68,8 +69,9 @@ class TwoClients : public OnlineTable {};
 TEST_F(TwoClients, BothSeeEachOthersChipsAndEveryRoundEndsOnTheServersFigure) {
     StartServer(LoopbackSettings(10));
     const std::string common = "--online-autoplay 4 --server " + ServerUrl() + " --game-speed 6 --room 0";
-    auto a = std::async(std::launch::async, RunClient, common + " --seed 31 --clear-chance 1");
-    auto b = std::async(std::launch::async, RunClient, common + " --seed 32");
+    auto player = [](const std::string& id) { return " --server-id " + id + " --ticket " + TestTicket(id); };
+    auto a = std::async(std::launch::async, RunClient, common + " --seed 31 --clear-chance 1" + player("two-31"));
+    auto b = std::async(std::launch::async, RunClient, common + " --seed 32" + player("two-32"));
     const ClientRun ra = a.get(), rb = b.get();
     ASSERT_EQ(ra.status, 0) << ra.text;
     ASSERT_EQ(rb.status, 0) << rb.text;
@@ -136,7 +138,8 @@ TEST_F(TwoClients, BothSeeEachOthersChipsAndEveryRoundEndsOnTheServersFigure) {
 
 TEST_F(TwoClients, APlayerWhoCannotJoinSaysWhyAndFails) {
     StartServer(LoopbackSettings(10));
-    const ClientRun noRoom = RunClient("--online-autoplay 1 --server " + ServerUrl() + " --room 99");
+    const ClientRun noRoom = RunClient("--online-autoplay 1 --server " + ServerUrl() +
+                                       " --room 99 --server-id two-99 --ticket " + TestTicket("two-99"));
     EXPECT_NE(noRoom.status, 0);
     EXPECT_NE(noRoom.text.find("the lobby has no room 99"), std::string::npos) << noRoom.text;
     EXPECT_TRUE(noRoom.lines.empty());

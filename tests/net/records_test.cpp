@@ -24,7 +24,7 @@ TEST(RequestRecords, EveryFieldIsWrittenInOrderAndUnsetValuesAreEmpty) {
     bet.bet_value = 1000;
     const Case cases[] = {
         {json::ToJson(Q::SetPlayerInfo{}),
-         R"({"type":"set_player_info","server_id":"","fb_id":"","name":"","balance":0,"level":0,"avatar_id":0,"timestamp":""})"},
+         R"({"type":"set_player_info","server_id":"","fb_id":"","name":"","balance":0,"level":0,"avatar_id":0,"timestamp":"","ticket":""})"},
         {json::ToJson(Q::DynamicRequest{"leave_room_terminate"}), R"({"type":"leave_room_terminate"})"},
         {json::ToJson(Q::JoinStaticRoom{}), R"({"type":"join_static_room","player_id":"","room_name":""})"},
         {json::ToJson(Q::JoinPrivateRoom{}),

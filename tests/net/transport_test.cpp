@@ -208,6 +208,7 @@ TEST_F(TransportFixture, PlayerInfoCarriesTheProfile) {
     LocalPlayer::level = 7;
     LocalPlayer::name = "Guest1234";
     LocalPlayer::avatarindex = 3;
+    LocalPlayer::gameTicket = "1234.1900000000.ticket-signature";
     ws->SendPlayerInfo();
     LocalPlayer::isLoggedIn = true;
     ws->SendPlayerInfo();
@@ -224,7 +225,37 @@ TEST_F(TransportFixture, PlayerInfoCarriesTheProfile) {
         EXPECT_EQ((*j)["level"], 7);
         EXPECT_EQ((*j)["avatar_id"], 3);
         EXPECT_TRUE(engine::ParseDateTime((*j)["timestamp"].get<std::string>()).has_value());
+        EXPECT_EQ((*j)["ticket"], "1234.1900000000.ticket-signature");
     }
+    LocalPlayer::gameTicket.clear();
+}
+
+// A fresh game ticket is asked for before each connection, and again while the server has not
+// recognised the player or the ticket is another id's (a new account), at most every 10 s.
+TEST_F(TransportFixture, AGameTicketIsAskedForBeforeConnectingAndWhileTheServerDoesNotKnowThePlayer) {
+    int asked = 0;
+    CoreWebSocket::fetchGameTicket = [&] { ++asked; };
+    LocalPlayer::serverID = "1234";
+    LocalPlayer::gameTicket = "1234.1900000000.sig";
+    GameVar::PlayerInfoSet = true;
+    auto* ws = MakeTransport();
+    const int afterConnect = asked;
+    EXPECT_GE(afterConnect, 1) << "asked for before the connection";
+    ws->SendPlayerInfo();
+    EXPECT_EQ(asked, afterConnect) << "recognised, with a ticket of its own id: nothing to ask";
+    LocalPlayer::serverID = "5678";  // a new account
+    ws->SendPlayerInfo();
+    ws->SendPlayerInfo();
+    EXPECT_EQ(asked, afterConnect) << "within 10 s of the last request, not again";
+    ws->ticketRetrySeconds = 0;
+    ws->SendPlayerInfo();
+    EXPECT_EQ(asked, afterConnect + 1) << "the ticket is another id's";
+    LocalPlayer::serverID = "1234";
+    GameVar::PlayerInfoSet = false;  // the server refused the announcement (an expired ticket)
+    ws->SendPlayerInfo();
+    EXPECT_EQ(asked, afterConnect + 2) << "not recognised";
+    CoreWebSocket::fetchGameTicket = nullptr;
+    LocalPlayer::gameTicket.clear();
 }
 
 TEST_F(TransportFixture, DisconnectSocketForgetsTheAnnouncementAndTheWatchdogReconnects) {

@@ -69,6 +69,7 @@ protected:
     std::shared_ptr<FakeSocialNetwork> social = std::make_shared<FakeSocialNetwork>();
     size_t boardSize = 3;
     std::string operatorKey = "operator-secret";
+    std::string serviceKey = "service-key-of-the-api-tests";
     // Off unless a test sets them (every request here comes from 127.0.0.1).
     server::RateLimit registrations{0, 0};
     server::RateLimit posts{0, 0};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "api_fixture.h"
+#include "common/game_ticket.h"
 #include "server/api/account_keys.h"
 #include "webapi/text_forms.h"
 
@@ -327,8 +328,38 @@ TEST_P(Api, BadInputGetsAClearErrorAndChangesNothing) {
         {"history of another", "GET", "/feedbackhistory/7/{other}", "", true, 401},
         {"unknown path", "GET", "/nothing/here", "", false, 404},
         {"wrong method", "GET", "/usersession/{id}", "", true, 405},
+        {"game ticket without a key", "GET", "/gameticket/7/{id}", "", false, 401},
+        {"game ticket of another", "GET", "/gameticket/7/{other}", "", true, 401},
+        {"game ticket of no id", "GET", "/gameticket/7/1x", "", true, 400},
+        {"game ticket posted", "POST", "/gameticket/7/{id}", "", true, 405},
     };
     ExpectRefused(cases, p, other);
+}
+
+// The ticket the game server asks for: for the key holder's own account only, signed with the
+// service key, and good for the configured lifetime on the server's clock.
+TEST_P(Api, AGameTicketProvesTheAccountToTheGameServerForAShortWhile) {
+    const Player p = Register();
+    const Player other = Register();
+    auto reply = CallJson("GET", "/gameticket/7/" + std::to_string(p.id), "", p.key);
+    ASSERT_TRUE(reply.value("success", false)) << reply.dump();
+    const std::string t = reply["payload"]["ticket"];
+    const std::string id = std::to_string(p.id);
+    EXPECT_EQ(ticket::Check(serviceKey, t, id, now), ticket::Verdict::Valid);
+    EXPECT_EQ(ticket::Check(serviceKey, t, id, now + 299), ticket::Verdict::Valid);
+    EXPECT_EQ(ticket::Check(serviceKey, t, id, now + 300), ticket::Verdict::Expired);
+    EXPECT_EQ(ticket::Check(serviceKey, t, std::to_string(other.id), now), ticket::Verdict::OtherAccount);
+    EXPECT_EQ(ticket::Check("a-key-the-game-server-does-not-share", t, id, now), ticket::Verdict::Forged);
+    EXPECT_EQ(t.find(p.key), std::string::npos) << "the account key never travels in a ticket";
+}
+
+TEST_P(Api, WithoutAServiceKeyNoGameTicketIsIssued) {
+    serviceKey = "";
+    RestartServer();
+    const Player p = Register();
+    auto r = Call("GET", "/gameticket/7/" + std::to_string(p.id), "", p.key);
+    EXPECT_EQ(r.status, 503) << r.body;
+    EXPECT_EQ(r.body.find("\"ticket\""), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Api, ::testing::Values(std::string("sqlite"), std::string("postgresql")),

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "server/game/requests.h"
+#include "tests/server_game/test_ticket.h"
 
 namespace sicbo::server::game {
 namespace {
@@ -54,6 +55,7 @@ std::string Nested(const std::string& head, const std::string& tail, size_t size
 
 TEST(Requests, NestingAsDeepAsTheLargestMessageIsRefusedOnASmallStack) {
     GameServerSettings settings = DefaultGameServerSettings();
+    settings.serviceKey = sicbo::testing::kTestServiceKey;
     settings.maxMessageBytes = 16 * 1024 * 1024;  // the most the settings allow
     Directory directory(settings,
                         [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
@@ -85,7 +87,8 @@ TEST(Requests, NestingAsDeepAsTheLargestMessageIsRefusedOnASmallStack) {
         if (c.announced) {
             service.OnText(
                 *conn, conn,
-                R"({"type":"set_player_info","server_id":"77","name":"Guest77","balance":1000000,"level":2})");
+                R"({"type":"set_player_info","server_id":"77","name":"Guest77","balance":1000000,"level":2,"ticket":")" +
+                    sicbo::testing::TestTicket("77") + "\"}");
             ASSERT_TRUE(conn->announced);
             conn->texts.clear();
         }
@@ -98,25 +101,60 @@ TEST(Requests, NestingAsDeepAsTheLargestMessageIsRefusedOnASmallStack) {
 
     // Brackets inside a text are no nesting: a name made of them is a name.
     auto conn = std::make_shared<RecordingConnection>();
-    std::string head = R"({"type":"set_player_info","server_id":"78","name":")";
+    std::string head =
+        R"({"type":"set_player_info","server_id":"78","ticket":")" + sicbo::testing::TestTicket("78") + R"(","name":")";
     std::string name(size - head.size() - 7, '[');
     RunOnSmallStack(256 * 1024, [&] { service.OnText(*conn, conn, head + name + "\"}<EOF>"); });
     EXPECT_TRUE(conn->announced);
     EXPECT_EQ(conn->info.name, std::string(64, '['));
 }
 
-// A seated player's bet in the general form: a bet value beyond the 64-bit range, or not a
-// whole number, is refused with a log line; it never turns into some other amount.
-TEST(Requests, BetValuesOutOfRangeAreRefusedAsSuch) {
+// An announcement is believed only with a ticket for its own id; the refusal is the request's
+// own reply, and the log line names the id but never quotes the ticket (a credential while
+// it lasts: here a valid one of another account).
+TEST(Requests, AnAnnouncementNeedsATicketOfItsOwnIdAndTheTicketIsNeverLogged) {
     GameServerSettings settings = DefaultGameServerSettings();
+    settings.serviceKey = sicbo::testing::kTestServiceKey;
     Directory directory(settings,
                         [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
     Metrics metrics;
     GameService service(settings, directory, metrics);
     auto conn = std::make_shared<RecordingConnection>();
     conn->address = "127.0.0.1";
-    service.OnText(*conn, conn,
-                   R"({"type":"set_player_info","server_id":"79","name":"Guest79","balance":1000000,"level":2})");
+    const std::string others = sicbo::testing::TestTicket("81");
+    ::testing::internal::CaptureStderr();
+    service.OnText(*conn, conn, R"({"type":"set_player_info","server_id":"80","ticket":")" + others + "\"}");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(conn->announced);
+    ASSERT_EQ(conn->texts.size(), 1u);
+    auto reply = json::Parse(conn->texts[0]);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["type"], "set_player_info");
+    EXPECT_EQ((*reply)["success"], false);
+    EXPECT_EQ((*reply)["msg"], ticket::RefusalText(ticket::Verdict::OtherAccount));
+    EXPECT_NE(log.find("set_player_info for 80 without a valid ticket"), std::string::npos) << log;
+    EXPECT_EQ(log.find(others.substr(others.rfind('.'))), std::string::npos) << log;
+
+    service.OnText(*conn, conn, R"({"type":"set_player_info","server_id":"81","ticket":")" + others + "\"}");
+    EXPECT_TRUE(conn->announced);
+    EXPECT_EQ(conn->info.server_id, "81");
+}
+
+// A seated player's bet in the general form: a bet value beyond the 64-bit range, or not a
+// whole number, is refused with a log line; it never turns into some other amount.
+TEST(Requests, BetValuesOutOfRangeAreRefusedAsSuch) {
+    GameServerSettings settings = DefaultGameServerSettings();
+    settings.serviceKey = sicbo::testing::kTestServiceKey;
+    Directory directory(settings,
+                        [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
+    Metrics metrics;
+    GameService service(settings, directory, metrics);
+    auto conn = std::make_shared<RecordingConnection>();
+    conn->address = "127.0.0.1";
+    service.OnText(
+        *conn, conn,
+        R"({"type":"set_player_info","server_id":"79","name":"Guest79","balance":1000000,"level":2,"ticket":")" +
+            sicbo::testing::TestTicket("79") + "\"}");
     service.OnText(*conn, conn, R"({"type":"join_static_room","player_id":"79","room_name":"Table 2"})");
     ASSERT_TRUE(conn->room.lock());
     for (const char* value : {"18446744073709551615", "9223372036854775808", "99999999999999999999", "1e30", "100.5"}) {

@@ -3,6 +3,9 @@
 
 #include <limits>
 #include <map>
+#include <set>
+
+#include "common/fair_roll.h"
 
 #include "server/game/bots.h"
 #include "server/game/room.h"
@@ -120,6 +123,40 @@ TEST_F(RoomFixture, ARoundRunsFromStartToBalanceAndTheNextRoundFollows) {
     EXPECT_EQ(a->OfType("ROUND_BALANCE").size(), 4u);
     EXPECT_EQ(a->OfType("ROUND_STARTED").size(), 2u);
     EXPECT_EQ(metrics.roundsPlayed.load(), 1);
+}
+
+// Each round commits to its seed before betting opens and shows it with the dice; the dice
+// follow from the seed (also when a test names the roll it wants), and the ids count up.
+TEST_F(RoomFixture, EveryRoundCommitsToItsSeedFirstAndItsDiceFollowFromIt) {
+    auto room = MakeRoom();
+    auto a = std::make_shared<FakeLink>();
+    ASSERT_TRUE(room->SeatPlayer(Player("A", 100000), a, now));
+    const std::vector<Roll> wanted = {{2, 2, 2}, {6, 1, 3}, {4, 4, 5}};
+    // Rounds start at 2 s, 12 s and 22 s; each reads the wanted roll when it starts.
+    std::chrono::milliseconds untilNextStart = 2100ms;
+    for (const Roll& r : wanted) {
+        roll = r;
+        Run(*room, untilNextStart);
+        untilNextStart = 10000ms;
+    }
+    Run(*room, 7000ms);  // the third roll
+    auto started = a->OfType("ROUND_STARTED");
+    auto rolled = a->OfType("DICE_ROLLED");
+    ASSERT_GE(rolled.size(), 3u);
+    std::set<std::string> seeds;
+    for (size_t i = 0; i < rolled.size(); ++i) {
+        const std::string id = "Table 2:" + std::to_string(i + 1);
+        EXPECT_EQ(started[i]["ROUND_ID"], id);
+        EXPECT_EQ(rolled[i]["ROUND_ID"], id);
+        const std::string commit = started[i]["ROLL_COMMIT"], seed = rolled[i]["ROLL_SEED"];
+        const fair::Dice dice{rolled[i]["DICE1"], rolled[i]["DICE2"], rolled[i]["DICE3"]};
+        EXPECT_EQ(fair::CheckRound(commit, seed, id, dice), fair::RoundProof::Consistent) << rolled[i].dump();
+        seeds.insert(seed);
+    }
+    EXPECT_EQ(seeds.size(), rolled.size()) << "a fresh seed every round";
+    EXPECT_EQ(rolled[1]["DICE1"], 6);
+    EXPECT_EQ(rolled[1]["DICE3"], 3);
+    EXPECT_EQ(rolled[2]["DICE3"], 5);
 }
 
 TEST_F(RoomFixture, TheLedgerSettlesOnlyAcceptedBets) {

@@ -14,6 +14,7 @@
 #include "server/game/directory.h"
 #include "server/game/game_server.h"
 #include "tests/server_game/test_player.h"
+#include "tests/server_game/test_ticket.h"
 
 namespace sicbo::server::game {
 namespace {
@@ -33,6 +34,7 @@ GameServerSettings FastSettings() {
     // what one test seats (the test of the caps sets its own).
     s.perAddress = {256, 256, 64};
     s.metricsLogSeconds = 0;
+    s.serviceKey = sicbo::testing::kTestServiceKey;
     return s;
 }
 
@@ -85,8 +87,15 @@ bool Eventually(const std::function<bool()>& pred, double seconds) {
 }
 
 json::Json PlayerInfoOf(const std::string& id, int64_t balance, const std::string& fb = "") {
-    return {{"type", "set_player_info"}, {"server_id", id}, {"fb_id", fb},     {"name", "Guest" + id},
-            {"balance", balance},        {"level", 5},      {"avatar_id", -1}, {"timestamp", "2024-05-01 10:00:00"}};
+    return {{"type", "set_player_info"},
+            {"server_id", id},
+            {"fb_id", fb},
+            {"name", "Guest" + id},
+            {"balance", balance},
+            {"level", 5},
+            {"avatar_id", -1},
+            {"timestamp", "2024-05-01 10:00:00"},
+            {"ticket", sicbo::testing::TestTicket(id)}};
 }
 
 struct ServerFixture : ::testing::Test {
@@ -339,7 +348,7 @@ TEST_F(ServerFixture, BadInputNeverStopsTheServerOrARoom) {
     EXPECT_TRUE(m->Announce()) << "the connection still works after bad input";
 
     auto big = Player("6003", 100000);
-    ASSERT_TRUE(big->SendRaw(std::string(70000, 'x')));
+    big->SendRaw(std::string(70000, 'x'));  // the server may close before the whole frame is out
     EXPECT_TRUE(big->WaitClosed(20)) << "a message over the limit closes the connection";
 
     auto flood = Player("6004", 100000);
@@ -416,6 +425,58 @@ TEST_F(ServerFixture, AJoinBeforeThePlayerInfoIsRefusedInItsOwnReply) {
     reply = early.Join("join_tournment", json::Json::object());  // no table named
     EXPECT_FALSE(reply.value("success", true));
     EXPECT_FALSE(reply.value("msg", "").empty());
+}
+
+// Ids are public (table_info, player_joined): an announcement is believed only with a ticket
+// for that id, signed with the service key. Every other one is refused in its own reply and
+// changes nothing: the seated player keeps the seat, the connection and the balance.
+TEST_F(ServerFixture, AnAnnouncementWithoutAValidTicketTakesNoSeatAndDisturbsNobody) {
+    auto owner = Player("7001", 1000000);
+    ASSERT_TRUE(owner->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+    ASSERT_TRUE(owner->Next("ROUND_STARTED", 5));
+    // The owner's row of table_info (the owner bets nothing, so the balance stays).
+    auto ownerRow = [&]() -> json::Json {
+        owner->Send({{"type", "table_info"}});
+        auto table = owner->Next("table_info");
+        if (!table) return nullptr;
+        for (const auto& p : (*table)["players"])
+            if (p["server_id"] == "7001") return p;
+        return nullptr;
+    };
+    const json::Json before = ownerRow();
+    ASSERT_FALSE(before.is_null());
+    EXPECT_EQ(before["balance"], 1000000);
+
+    std::string forgedSignature = sicbo::testing::TestTicket("7001");
+    forgedSignature.back() = forgedSignature.back() == '0' ? '1' : '0';
+    const std::pair<const char*, std::string> cases[] = {
+        {"another account's ticket", sicbo::testing::TestTicket("7002")},
+        {"a forged signature", forgedSignature},
+        {"signed with another key", ticket::Issue("some-other-service-key-entirely", "7001", 4102444800)},
+        {"an expired ticket", sicbo::testing::TestTicket("7001", -1)},
+        {"no ticket", ""},
+        {"not a ticket", "7001.tomorrow.yes"},
+    };
+    for (const auto& [what, t] : cases) {
+        SCOPED_TRACE(what);
+        TestPlayer thief("7001", 1000000000000000);
+        thief.ticket = t;
+        ASSERT_TRUE(thief.Connect(server->port()));
+        json::Json info = PlayerInfoOf("7001", 1000000000000000);
+        info["ticket"] = t;
+        ASSERT_TRUE(thief.Send(info));
+        auto refused = thief.Next("set_player_info");
+        ASSERT_TRUE(refused);
+        EXPECT_FALSE(refused->value("success", true));
+        EXPECT_FALSE(refused->value("msg", "").empty());
+        EXPECT_FALSE(thief.Next("valid_info", 0.3)) << "not announced";
+        auto join = thief.Join("join_static_room", {{"room_name", "Table 2"}});
+        EXPECT_EQ(join.value("msg", ""), refusal::kNotAnnounced) << join.dump();
+        // The owner is still connected and seated with the same balance.
+        EXPECT_TRUE(owner->connected());
+        EXPECT_EQ(ownerRow(), before);
+    }
+    EXPECT_TRUE(owner->Announce()) << "the owner's own connection still speaks for the seat";
 }
 
 // The most a client sends at once is a re-bet of every spot; a player may clear it and bet it

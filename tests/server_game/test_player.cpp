@@ -1,12 +1,14 @@
 #include "tests/server_game/test_player.h"
 
+#include "tests/server_game/test_ticket.h"
+
 #include <algorithm>
 #include <chrono>
 
 namespace sicbo::testing {
 
 TestPlayer::TestPlayer(std::string id, int64_t b, std::string fb)
-    : serverId(std::move(id)), balance(b), fbId(std::move(fb)) {}
+    : serverId(std::move(id)), balance(b), fbId(std::move(fb)), ticket(TestTicket(serverId)) {}
 
 TestPlayer::~TestPlayer() { Close(); }
 
@@ -65,7 +67,8 @@ bool TestPlayer::Announce(int64_t b) {
                     {"balance", b},
                     {"level", 5},
                     {"avatar_id", -1},
-                    {"timestamp", "2024-05-01 10:00:00"}};
+                    {"timestamp", "2024-05-01 10:00:00"},
+                    {"ticket", ticket}};
     return Send(j) && Next("valid_info").has_value() && Next("timestamp").has_value();
 }
 

@@ -52,6 +52,7 @@ public:
     std::string serverId;
     int64_t balance;
     std::string fbId;
+    std::string ticket;  // sent with the announcement; a valid one for serverId unless a test changes it
 
 private:
     void ReadLoop();

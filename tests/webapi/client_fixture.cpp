@@ -25,7 +25,8 @@ void ClientTest::SetUp() {
     c.http.port = 0;
     c.http.threads = 2;
     c.store.dataDir = (dir_ / "server").string();
-    c.api.now = [] { return kServerNow; };
+    if (!realClock) c.api.now = [] { return kServerNow; };
+    c.api.serviceKey = serviceKey;
     c.boardRefreshSeconds = 0;
     c.social = social;
     server_ = std::make_unique<server::ApiServer>(c);

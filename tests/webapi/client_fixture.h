@@ -43,6 +43,10 @@ protected:
     std::unique_ptr<engine::Harness> harness;
     CoreWebAPI* api = nullptr;
     std::shared_ptr<FakeSocialNetwork> social = std::make_shared<FakeSocialNetwork>();
+    // Set before SetUp: the server's clock is the system's (tests beside a game server, which
+    // checks tickets on the system clock) and its service key.
+    bool realClock = false;
+    std::string serviceKey;
 
     // What the client asked of the other screens.
     std::vector<std::string> calls;
