@@ -15,7 +15,9 @@
 #include "home/home_scene_ui_handler.h"
 #include "player/csharp_extensions.h"
 #include "player/local_player.h"
+#include "rewards/home_screen_bouns.h"
 #include "scenes/home_assets.h"
+#include "scenes/reward_panels.h"
 #include "scenes/scene_builders.h"
 #include "scenes/single_player_assets.h"
 #include "scenes/ui_kit.h"
@@ -416,7 +418,9 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     home->rulesPanel = NamedPanel(canvas, "RulesPanel", "RULES");
     home->SpinwheelPanel = NamedPanel(canvas, "SpinWheelPanel", "DAILY SPIN");
     home->FriendlistPanel = NamedPanel(canvas, "FriendsPanel", "FRIENDS");
-    home->bounsPanel = NamedPanel(canvas, "BonusPanel", "BONUS");
+    auto* bonus = NamedPanel<HomeScreenBouns>(canvas, "BonusPanel", "BONUS");
+    BuildBonusPanel(bonus);
+    home->bounsPanel = bonus;
     home->rankingPanel = NamedPanel(canvas, "RankingPanel", "RANKING");
     home->settingsPanel = NamedPanel(canvas, "SettingsPanel", "SETTINGS");
     home->feedbackPanel = NamedPanel(canvas, "FeedbackPanel", "FEEDBACK");

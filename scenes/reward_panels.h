@@ -1,0 +1,17 @@
+#pragma once
+// The contents of the home scene's reward panels (behaviour in rewards/): the bonus slot
+// machine, the gifts panel with the wheel and the chest, the daily tasks with the rewards
+// track. Each fills a panel the home scene made (framed, titled, with its close button).
+namespace sicbo {
+class HomeScreenBouns;
+class GiftsPanel;
+class HomeSceneDailyTask;
+}  // namespace sicbo
+
+namespace sicbo::scenes {
+
+void BuildBonusPanel(HomeScreenBouns* bonus);
+void BuildGiftsPanel(GiftsPanel* gifts);
+void BuildDailyTaskPanel(HomeSceneDailyTask* tasks);
+
+}  // namespace sicbo::scenes
