@@ -17,7 +17,8 @@ inline constexpr engine::Seconds kLongestTimer = std::chrono::hours(24);
 class RetentionTimer {
 public:
     // field: the profile's text; name: how the log calls it; span: time between two prizes.
-    RetentionTimer(std::string& field, const char* name, engine::Seconds span) : field_(field), name_(name), span_(span) {}
+    RetentionTimer(std::string& field, const char* name, engine::Seconds span)
+        : field_(field), name_(name), span_(span) {}
 
     // The stored moment after the check above (the field rewritten when it was unusable).
     engine::DateTime Last();

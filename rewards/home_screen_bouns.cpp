@@ -109,7 +109,8 @@ engine::Routine HomeScreenBouns::BounsPlayProcess() {
     }
     Stop("bonus");
     int64_t prize = rewards::DrawBonusPrize(level);
-    for (size_t k = 0; k < 8; ++k) SetEntry(k, k == static_cast<size_t>(prizeEntry) ? prize : rewards::DrawBonusPrize(level));
+    for (size_t k = 0; k < 8; ++k)
+        SetEntry(k, k == static_cast<size_t>(prizeEntry) ? prize : rewards::DrawBonusPrize(level));
     if (reel) reel->anchoredPosition.y = 0.0f;
     // The collection: the time, the chips and the profile in one step.
     rewards::PayPrize(prize, [] { BonusTimer().Collect(); });

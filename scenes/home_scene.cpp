@@ -15,7 +15,9 @@
 #include "home/home_scene_ui_handler.h"
 #include "player/csharp_extensions.h"
 #include "player/local_player.h"
+#include "rewards/gifts_panel.h"
 #include "rewards/home_screen_bouns.h"
+#include "rewards/spin_wheel.h"
 #include "scenes/home_assets.h"
 #include "scenes/reward_panels.h"
 #include "scenes/scene_builders.h"
@@ -416,7 +418,9 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
 
     // The panels whose contents come with their own parts.
     home->rulesPanel = NamedPanel(canvas, "RulesPanel", "RULES");
-    home->SpinwheelPanel = NamedPanel(canvas, "SpinWheelPanel", "DAILY SPIN");
+    auto* secondWheel = NamedPanel<SpiningWheel>(canvas, "SpinWheelPanel", "DAILY SPIN");
+    BuildSecondWheelPanel(secondWheel);
+    home->SpinwheelPanel = secondWheel;
     home->FriendlistPanel = NamedPanel(canvas, "FriendsPanel", "FRIENDS");
     auto* bonus = NamedPanel<HomeScreenBouns>(canvas, "BonusPanel", "BONUS");
     BuildBonusPanel(bonus);
@@ -427,7 +431,9 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     home->statisticsPanel = NamedPanel(canvas, "StatisticsPanel", "STATISTICS");
     home->DailytskPanel = NamedPanel(canvas, "DailyTaskPanel", "DAILY TASKS");
     home->RewardsPanel = NamedPanel(canvas, "RewardsPanel", "REWARDS");
-    home->GiftPanel = NamedPanel(canvas, "GiftsPanel", "GIFTS");
+    auto* gifts = NamedPanel<GiftsPanel>(canvas, "GiftsPanel", "GIFTS");
+    BuildGiftsPanel(gifts);
+    home->GiftPanel = gifts;
 
     // Watch video: the offer, the thanks and the "no ad" panel.
     {

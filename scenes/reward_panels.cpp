@@ -6,7 +6,9 @@
 
 #include "engine/graphics.h"
 #include "engine/ui.h"
+#include "rewards/gifts_panel.h"
 #include "rewards/home_screen_bouns.h"
+#include "rewards/spin_wheel.h"
 #include "scenes/home_assets.h"
 #include "scenes/ui_kit.h"
 #include "shell/screen_panel.h"
@@ -57,22 +59,71 @@ std::shared_ptr<engine::Sprite> Lever(float t) {
     });
 }
 
+// The wheel's disc: twelve segments, segment k centred 30k degrees clockwise from the top.
+std::shared_ptr<engine::Sprite> WheelDisc() {
+    constexpr int n = 256;
+    const Color colours[] = {art::kDeepRed, Color::Bytes(20, 20, 20), Color::Bytes(20, 110, 60),
+                             Color::Bytes(30, 60, 160)};
+    return Painted(n, n, [&](float x, float y) {
+        const float dx = x - n / 2.0f, dy = y - n / 2.0f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        if (r > n / 2.0f - 1.0f) return Color(0, 0, 0, 0);
+        if (r > n / 2.0f - 9.0f || r < 18.0f) return art::kGold;
+        float a = std::atan2(dx, dy) * 180.0f / kPi + 15.0f;  // clockwise from the top
+        if (a < 0.0f) a += 360.0f;
+        const int k = static_cast<int>(a / 30.0f) % 12;
+        const float edge = std::fmod(a, 30.0f);
+        if (edge < 0.8f) return art::kGold;
+        return colours[k % 4];
+    });
+}
+
+// The wheel with its twelve labels and the pointer above it.
+void WheelNode(GameObject* parent, ui::Place place, WheelSpinner& spinner, std::array<engine::Text*, 12>& labels) {
+    GameObject* wheel = ui::Node(parent, "Wheel", place);
+    engine::Image* disc =
+        ui::Panel(wheel, "Disc", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, place.size}, Color::white());
+    disc->sprite = WheelDisc();
+    const float radius = place.size.x * 0.34f;
+    for (int k = 0; k < 12; ++k) {
+        const float a = 30.0f * static_cast<float>(k) * kPi / 180.0f;
+        engine::Text* label =
+            ui::Label(wheel, "Segment" + std::to_string(k),
+                      {{0.5f, 0.5f}, {0.5f, 0.5f}, {radius * std::sin(a), radius * std::cos(a)}, {150.0f, 40.0f}}, "",
+                      28, engine::TextAnchor::MiddleCenter, Color::white());
+        label->gameObject()->transform()->SetLocalEulerAngles({0.0f, 0.0f, 90.0f - 30.0f * static_cast<float>(k)});
+        labels[static_cast<size_t>(k)] = label;
+    }
+    spinner.spinWheel = wheel->transform();
+    engine::Image* pointer =
+        ui::Panel(parent, "Pointer",
+                  {{0.5f, 0.5f}, {0.5f, 0.5f}, place.offset + glm::vec2(0.0f, place.size.y / 2.0f), {48.0f, 64.0f}},
+                  Color::white());
+    pointer->sprite = Painted(48, 64, [](float x, float y) {
+        return std::abs(x - 24.0f) < y * 24.0f / 64.0f ? art::kGold : Color(0, 0, 0, 0);
+    });
+}
+
 }  // namespace
 
 void BuildBonusPanel(HomeScreenBouns* bonus) {
     GameObject* visual = bonus->panel;
     visual->name = "BonusPanel";
-    bonus->BalanceText = ui::Label(visual, "BonusBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {250.0f, -60.0f}, {380.0f, 60.0f}},
-                                   "", 40, engine::TextAnchor::MiddleCenter, art::kGold);
+    bonus->BalanceText =
+        ui::Label(visual, "BonusBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {250.0f, -60.0f}, {380.0f, 60.0f}}, "", 40,
+                  engine::TextAnchor::MiddleCenter, art::kGold);
     // The reel window: five amounts, the middle one is the prize line.
     const float entry = 100.0f;
-    Inset(visual, "ReelFrame", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60.0f, -20.0f}, {620.0f, 560.0f}}, Color::Bytes(20, 16, 12));
-    GameObject* window = ui::Node(visual, "ReelWindow", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60.0f, -20.0f}, {560.0f, 5 * entry}});
+    Inset(visual, "ReelFrame", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60.0f, -20.0f}, {620.0f, 560.0f}},
+          Color::Bytes(20, 16, 12));
+    GameObject* window =
+        ui::Node(visual, "ReelWindow", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60.0f, -20.0f}, {560.0f, 5 * entry}});
     window->AddComponent<engine::RectMask2D>();
-    ui::Panel(window, "PrizeLine", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, entry}}, Color(0.9f, 0.72f, 0.3f, 0.25f));
+    ui::Panel(window, "PrizeLine", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, entry}},
+              Color(0.9f, 0.72f, 0.3f, 0.25f));
     GameObject* reel = ui::Node(window, "Reel", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {560.0f, 0.0f}});
-    engine::Text* templ = ui::Label(reel, "ReelEntry", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {540.0f, entry}}, "$0",
-                                    64, engine::TextAnchor::MiddleCenter, art::kGold);
+    engine::Text* templ = ui::Label(reel, "ReelEntry", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {540.0f, entry}},
+                                    "$0", 64, engine::TextAnchor::MiddleCenter, art::kGold);
     templ->gameObject()->rectTransform()->pivot = {0.5f, 1.0f};
     templ->gameObject()->SetActive(false);
     bonus->contentPage = reel;
@@ -84,10 +135,112 @@ void BuildBonusPanel(HomeScreenBouns* bonus) {
     bonus->frames.push_back(bonus->frames.front());
     bonus->SlotImage->sprite = bonus->frames.front();
     engine::ObjectRef<HomeScreenBouns> ref = bonus;
-    RewardButton(visual, "BonusPull", {{0.5f, 0.0f}, {0.5f, 0.0f}, {360.0f, 110.0f}, {240.0f, 90.0f}}, "PULL", art::kDeepRed)
+    RewardButton(visual, "BonusPull", {{0.5f, 0.0f}, {0.5f, 0.0f}, {360.0f, 110.0f}, {240.0f, 90.0f}}, "PULL",
+                 art::kDeepRed)
         ->onClick.Subscribe([ref] {
             if (ref) ref->OnUIButtonClick("bouns");
         });
+}
+
+void BuildGiftsPanel(GiftsPanel* gifts) {
+    GameObject* visual = gifts->panel;
+    gifts->balance = ui::Label(visual, "GiftsBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {190.0f, -150.0f}, {300.0f, 60.0f}},
+                               "", 40, engine::TextAnchor::MiddleCenter, art::kGold);
+    engine::ObjectRef<GiftsPanel> ref = gifts;
+    RewardButton(visual, "WheelTab", {{0.5f, 1.0f}, {0.5f, 1.0f}, {-170.0f, -150.0f}, {300.0f, 76.0f}}, "DAILY SPIN",
+                 Color::Bytes(40, 62, 84), 28)
+        ->onClick.Subscribe([ref] {
+            if (ref && !ref->spinActive) ref->Toggle();
+        });
+    RewardButton(visual, "MysteryTab", {{0.5f, 1.0f}, {0.5f, 1.0f}, {170.0f, -150.0f}, {300.0f, 76.0f}}, "MYSTERY GIFT",
+                 Color::Bytes(40, 62, 84), 28)
+        ->onClick.Subscribe([ref] {
+            if (ref && ref->spinActive) ref->Toggle();
+        });
+
+    // The wheel tab.
+    GameObject* spin = ui::Node(visual, "SpinTab", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -90.0f}, {1200.0f, 520.0f}});
+    gifts->SpinPanel = spin;
+    auto* wheel = spin->AddComponent<SpinWheelAnimation>();
+    WheelNode(spin, {{0.5f, 0.5f}, {0.5f, 0.5f}, {-240.0f, -20.0f}, {420.0f, 420.0f}}, wheel->spinWheel,
+              wheel->SpinWheelText);
+    engine::ObjectRef<SpinWheelAnimation> wref = wheel;
+    GameObject* available =
+        ui::Node(spin, "WheelAvailable", {{0.5f, 0.5f}, {0.5f, 0.5f}, {300.0f, 0.0f}, {420.0f, 300.0f}});
+    wheel->SpinWheelButtonEnable =
+        ui::Panel(available, "SpinGlow", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -20.0f}, {300.0f, 130.0f}},
+                  Color(0.9f, 0.72f, 0.3f, 0.35f))
+            ->gameObject();
+    ui::Label(available, "SpinCaption", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 100.0f}, {420.0f, 60.0f}},
+              "SPIN ONCE A DAY", 34, engine::TextAnchor::MiddleCenter, art::kGold);
+    RewardButton(available, "SpinButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -20.0f}, {260.0f, 100.0f}}, "SPIN",
+                 art::kDeepRed, 44)
+        ->onClick.Subscribe([wref] {
+            if (wref) wref->OnSpinButtonClicked();
+        });
+    wheel->availablePanel = available;
+    GameObject* waiting =
+        ui::Node(spin, "WheelWaiting", {{0.5f, 0.5f}, {0.5f, 0.5f}, {300.0f, 0.0f}, {420.0f, 300.0f}});
+    ui::Label(waiting, "NextSpin", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 80.0f}, {420.0f, 60.0f}}, "NEXT SPIN IN", 34,
+              engine::TextAnchor::MiddleCenter, art::kGold);
+    engine::Text** parts[] = {&wheel->timeLeftHoursText, &wheel->timeLeftMinutesText, &wheel->timeLeftSecondsText};
+    for (int i = 0; i < 3; ++i) {
+        *parts[i] = ui::Label(
+            waiting,
+            i == 0   ? "WheelHours"
+            : i == 1 ? "WheelMinutes"
+                     : "WheelSeconds",
+            {{0.5f, 0.5f}, {0.5f, 0.5f}, {-120.0f + 120.0f * static_cast<float>(i), 0.0f}, {100.0f, 70.0f}}, "00", 56);
+        if (i < 2)
+            ui::Label(waiting, "Colon" + std::to_string(i),
+                      {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60.0f + 120.0f * static_cast<float>(i), 0.0f}, {20.0f, 70.0f}},
+                      ":", 56);
+    }
+    waiting->SetActive(false);
+    wheel->notAvailablePanel = waiting;
+    engine::Image* congrats =
+        Inset(spin, "WheelCongrats", {{0.5f, 0.5f}, {0.5f, 0.5f}, {300.0f, 0.0f}, {460.0f, 300.0f}}, art::kDeepRed);
+    ui::Label(congrats->gameObject(), "Caption", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 80.0f}, {420.0f, 60.0f}},
+              "YOU WON", 40, engine::TextAnchor::MiddleCenter, art::kGold);
+    wheel->congratsText = ui::Label(congrats->gameObject(), "WheelPrize",
+                                    {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 10.0f}, {420.0f, 60.0f}}, "", 44);
+    RewardButton(congrats->gameObject(), "WheelCongratsClose",
+                 {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -90.0f}, {200.0f, 76.0f}}, "OK", art::kGold, 32)
+        ->onClick.Subscribe([wref] {
+            if (wref) wref->HideCongratsPanel();
+        });
+    congrats->gameObject()->SetActive(false);
+    wheel->congratsPanel = congrats->gameObject();
+
+    // The mystery tab (the chest comes with its own part).
+    GameObject* mystery =
+        ui::Node(visual, "MysteryTabContent", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -90.0f}, {1200.0f, 520.0f}});
+    mystery->SetActive(false);
+    gifts->MysteryPanel = mystery;
+    wheel->Display();
+}
+
+void BuildSecondWheelPanel(SpiningWheel* wheel) {
+    GameObject* visual = wheel->panel;
+    WheelNode(visual, {{0.5f, 0.5f}, {0.5f, 0.5f}, {-220.0f, -60.0f}, {500.0f, 500.0f}}, wheel->spinWheel,
+              wheel->SpinWheelText);
+    engine::ObjectRef<SpiningWheel> ref = wheel;
+    wheel->SpinWheelButtonEnable =
+        ui::Panel(visual, "SpinGlow", {{0.5f, 0.5f}, {0.5f, 0.5f}, {320.0f, 0.0f}, {300.0f, 130.0f}},
+                  Color(0.9f, 0.72f, 0.3f, 0.35f))
+            ->gameObject();
+    RewardButton(visual, "SecondSpinButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {320.0f, 0.0f}, {260.0f, 100.0f}}, "SPIN",
+                 art::kDeepRed, 44)
+        ->onClick.Subscribe([ref] {
+            if (ref) ref->OnSpinButtonClicked();
+        });
+    wheel->SpinWheelCancelButton =
+        RewardButton(visual, "SpinCancel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {320.0f, -150.0f}, {260.0f, 80.0f}}, "LATER",
+                     Color::Bytes(40, 62, 84), 32)
+            ->gameObject();
+    wheel->SpinWheelCancelButton->GetComponent<engine::Button>()->onClick.Subscribe([ref] {
+        if (ref) ref->OnCancelButtonClicked();
+    });
 }
 
 }  // namespace sicbo::scenes

@@ -5,6 +5,7 @@
 namespace sicbo {
 class HomeScreenBouns;
 class GiftsPanel;
+class SpiningWheel;
 class HomeSceneDailyTask;
 }  // namespace sicbo
 
@@ -12,6 +13,7 @@ namespace sicbo::scenes {
 
 void BuildBonusPanel(HomeScreenBouns* bonus);
 void BuildGiftsPanel(GiftsPanel* gifts);
+void BuildSecondWheelPanel(SpiningWheel* wheel);
 void BuildDailyTaskPanel(HomeSceneDailyTask* tasks);
 
 }  // namespace sicbo::scenes

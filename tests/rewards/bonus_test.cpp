@@ -14,11 +14,7 @@ namespace sicbo::testing {
 namespace {
 
 int64_t HeaderBalance(const json::Json& line) { return line["header"]["balance"].get<int64_t>(); }
-bool PanelOpen(const json::Json& line, const char* name) {
-    for (const auto& p : line["panels"])
-        if (p == name) return true;
-    return false;
-}
+bool PanelOpen(const json::Json& line, const char* name) { return RewardsHomeTest::Lists(line, "panels", name); }
 
 TEST_F(RewardsHomeTest, BonusPaysTheReelsPrizeOnceAndIsReadyAgainTwoHoursLater) {
     Start(10000, 3);

@@ -24,13 +24,13 @@ TEST(RetentionTimer, ReadyOnlyOnceTheSpanHasPassed) {
         const char* after;  // the stored text after the look ("" unchanged)
     };
     const Case cases[] = {
-        {"2024-05-01 08:00:00", 7200, true, 0, ""},       // exactly two hours: ready
-        {"2024-05-01 08:00:01", 7200, false, 1, ""},      // one second before
-        {"2024-05-01 10:00:00", 7200, false, 7200, ""},   // just collected
-        {"2024-04-30 10:00:00", 86400, true, 0, ""},      // the wheel's day, exactly
+        {"2024-05-01 08:00:00", 7200, true, 0, ""},      // exactly two hours: ready
+        {"2024-05-01 08:00:01", 7200, false, 1, ""},     // one second before
+        {"2024-05-01 10:00:00", 7200, false, 7200, ""},  // just collected
+        {"2024-04-30 10:00:00", 86400, true, 0, ""},     // the wheel's day, exactly
         {"2024-04-30 10:00:01", 86400, false, 1, ""},
-        {"2024-05-01 12:00:00", 7200, false, 14400, ""},  // clock set back two hours: wait it out
-        {"2024-05-02 10:00:00", 7200, false, 93600, ""},  // a day ahead is still within the longest timer
+        {"2024-05-01 12:00:00", 7200, false, 14400, ""},                // clock set back two hours: wait it out
+        {"2024-05-02 10:00:00", 7200, false, 93600, ""},                // a day ahead is still within the longest timer
         {"2024-05-02 10:00:01", 7200, true, 0, "2024-05-01 08:00:00"},  // beyond it: ready once, rewritten
         {"garbage", 7200, true, 0, "2024-05-01 08:00:00"},
         {"", 86400, true, 0, "2024-04-30 10:00:00"},

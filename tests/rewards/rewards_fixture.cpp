@@ -114,4 +114,10 @@ bool RewardsHomeTest::Shows(const std::string& text) {
     return false;
 }
 
+bool RewardsHomeTest::Lists(const json::Json& line, const char* list, const std::string& name) {
+    for (const auto& entry : line[list])
+        if (entry == name) return true;
+    return false;
+}
+
 }  // namespace sicbo::testing

@@ -15,7 +15,7 @@
 namespace sicbo::testing {
 
 class RewardsHomeTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
@@ -29,6 +29,8 @@ protected:
     // Runs a driver script; one JSON object per command. Fails the test on a failed command.
     std::vector<json::Json> Drive(const std::string& script);
     static bool Shows(const std::string& text);
+    // Whether a driver line's list (its "panels" or "buttons") holds name.
+    static bool Lists(const json::Json& line, const char* list, const std::string& name);
     engine::ManualClock& clock() { return harness_->clock(); }
 
     std::filesystem::path folder_;
