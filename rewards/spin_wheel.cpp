@@ -49,7 +49,8 @@ void WheelSpinner::Show() const {
 engine::Routine WheelSpinner::Spin(int randomVal) {
     for (const rewards::SpinStep& step : rewards::PlanSpin(randomVal)) {
         Play(step.round == 1 ? "spinwheelfast" : step.round == 4 ? "spinwheelslow" : "spinwheelmid");
-        GameVar::LogString("angle" + std::to_string(static_cast<int>(step.angle)) + " Round" + std::to_string(step.round));
+        GameVar::LogString("angle" + std::to_string(static_cast<int>(step.angle)) + " Round" +
+                           std::to_string(step.round));
         angle += step.angle;
         Show();
         co_await engine::WaitForSeconds{step.pause};
