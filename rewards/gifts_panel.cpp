@@ -3,6 +3,7 @@
 #include "engine/ui.h"
 #include "player/csharp_extensions.h"
 #include "player/local_player.h"
+#include "rewards/mystery_gift.h"
 #include "rewards/spin_wheel.h"
 #include "shell/general_fx.h"
 
@@ -20,8 +21,11 @@ void GiftsPanel::Update() {
 void GiftsPanel::ShowTab() {
     if (SpinPanel) SpinPanel->SetActive(spinActive);
     if (MysteryPanel) MysteryPanel->SetActive(!spinActive);
-    if (spinActive)
+    if (spinActive) {
         if (auto* wheel = SpinWheelAnimation::instance) wheel->Display();
+    } else if (auto* chest = MysteryGiftAnimation::instance) {
+        chest->CheckAndSetMysteryGift();
+    }
 }
 
 void GiftsPanel::Display() {

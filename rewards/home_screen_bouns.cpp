@@ -11,17 +11,16 @@
 #include "player/local_player.h"
 #include "player/retention_timer.h"
 #include "rewards/reward_payout.h"
+#include "rewards/reward_view.h"
 #include "shell/general_fx.h"
 
 namespace sicbo {
 namespace {
 
-void Play(const char* clip) {
-    if (auto* fx = GeneralFX::instance) fx->PlayClip(clip);
-}
-void Stop(const char* clip) {
-    if (auto* fx = GeneralFX::instance) fx->StopClip(clip);
-}
+using rewards::Play;
+using rewards::Show;
+using rewards::Stop;
+
 
 RetentionTimer BonusTimer() {
     const int32_t hours = HomeSceneUIHandler::instance ? HomeSceneUIHandler::instance->bounsHoursOffset : 2;

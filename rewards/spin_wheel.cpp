@@ -12,25 +12,19 @@
 #include "player/retention_timer.h"
 #include "rewards/gifts_panel.h"
 #include "rewards/reward_payout.h"
+#include "rewards/reward_view.h"
 #include "shell/general_fx.h"
 #include "webapi/core_web_api.h"
 
 namespace sicbo {
 namespace {
 
-void Play(const char* clip) {
-    if (auto* fx = GeneralFX::instance) fx->PlayClip(clip);
-}
-void Show(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
+using rewards::Play;
+using rewards::Show;
+using rewards::Stop;
+
 RetentionTimer WheelTimer() {
     return RetentionTimer(LocalPlayer::spinwheeltime, "spinwheeltime", std::chrono::hours(24));
-}
-std::string TwoDigits(int64_t v) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%02lld", static_cast<long long>(v));
-    return buf;
 }
 void FillLabels(const std::array<engine::Text*, 12>& labels, const rewards::WheelRow& row) {
     for (size_t k = 0; k < labels.size(); ++k)
@@ -86,10 +80,7 @@ void SpinWheelAnimation::CheckAndSetMysteryGift() {
 }
 
 void SpinWheelAnimation::SetGiftTime() {
-    const int64_t left = WheelTimer().Left().count();
-    if (timeLeftHoursText) timeLeftHoursText->text = TwoDigits(left / 3600);
-    if (timeLeftMinutesText) timeLeftMinutesText->text = TwoDigits(left / 60 % 60);
-    if (timeLeftSecondsText) timeLeftSecondsText->text = TwoDigits(left % 60);
+    rewards::ShowCountdown(timeLeftHoursText, timeLeftMinutesText, timeLeftSecondsText, WheelTimer().Left().count());
 }
 
 void SpinWheelAnimation::Update() {

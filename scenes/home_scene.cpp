@@ -434,6 +434,7 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     auto* gifts = NamedPanel<GiftsPanel>(canvas, "GiftsPanel", "GIFTS");
     BuildGiftsPanel(gifts);
     home->GiftPanel = gifts;
+    BuildPopOutChest(canvas, home);
 
     // Watch video: the offer, the thanks and the "no ad" panel.
     {

@@ -1,13 +1,19 @@
 #include "scenes/reward_panels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/graphics.h"
 #include "engine/ui.h"
+#include "home/home_scene_ui_handler.h"
 #include "rewards/gifts_panel.h"
 #include "rewards/home_screen_bouns.h"
+#include "rewards/mystery_gift.h"
 #include "rewards/spin_wheel.h"
 #include "scenes/home_assets.h"
 #include "scenes/ui_kit.h"
@@ -104,6 +110,66 @@ void WheelNode(GameObject* parent, ui::Place place, WheelSpinner& spinner, std::
     });
 }
 
+// The chest, its lid opened by `open` (0 shut, 1 wide), a glow of chips inside once open.
+std::shared_ptr<engine::Sprite> Chest(float open) {
+    constexpr int w = 160, h = 150;
+    const Color wood = Color::Bytes(120, 66, 28), dark = Color::Bytes(70, 36, 14);
+    return Painted(w, h, [=](float x, float y) {
+        const bool body = x > 12.0f && x < 148.0f && y > 8.0f && y < 78.0f;
+        const bool band = body && (std::abs(x - 40.0f) < 6.0f || std::abs(x - 120.0f) < 6.0f || y > 70.0f);
+        const bool lock = std::abs(x - 80.0f) < 10.0f && y > 52.0f && y < 76.0f;
+        // The lid tilts back about the hinge at the top of the body.
+        const float lift = open * 55.0f;
+        const bool lid = x > 10.0f && x < 150.0f && y > 78.0f + lift * 0.4f && y < 118.0f + lift &&
+                         (y - 78.0f) < 40.0f + lift - std::abs(x - 80.0f) * open * 0.3f;
+        const bool inside = open > 0.2f && x > 20.0f && x < 140.0f && y > 72.0f && y < 78.0f + lift * 0.4f;
+        if (lock && !open) return art::kGold;
+        if (inside) return Color::Bytes(250, 220, 110);
+        if (lid) return (std::abs(x - 40.0f) < 6.0f || std::abs(x - 120.0f) < 6.0f) ? art::kGold : wood;
+        if (band) return art::kGold;
+        if (body) return y < 14.0f ? dark : wood;
+        return Color(0, 0, 0, 0);
+    });
+}
+
+std::vector<std::shared_ptr<engine::Sprite>> ChestFrames() {
+    std::vector<std::shared_ptr<engine::Sprite>> frames;
+    for (int i = 0; i <= 8; ++i) frames.push_back(Chest(std::min(1.0f, static_cast<float>(i) / 6.0f)));
+    return frames;
+}
+
+// Three countdown labels "00 : 00 : 00" under a caption; fills the three pointers.
+void Countdown(GameObject* parent, const std::string& prefix, const std::string& caption,
+               std::array<engine::Text**, 3> parts) {
+    ui::Label(parent, prefix + "Caption", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 80.0f}, {420.0f, 60.0f}}, caption, 34,
+              engine::TextAnchor::MiddleCenter, art::kGold);
+    const char* names[] = {"Hours", "Minutes", "Seconds"};
+    for (int i = 0; i < 3; ++i) {
+        *parts[static_cast<size_t>(i)] = ui::Label(
+            parent, prefix + names[i],
+            {{0.5f, 0.5f}, {0.5f, 0.5f}, {-120.0f + 120.0f * static_cast<float>(i), 0.0f}, {100.0f, 70.0f}}, "00", 56);
+        if (i < 2)
+            ui::Label(parent, prefix + "Colon" + std::to_string(i),
+                      {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60.0f + 120.0f * static_cast<float>(i), 0.0f}, {20.0f, 70.0f}},
+                      ":", 56);
+    }
+}
+
+// The result pop-up: a caption, the prize label, an OK button calling close.
+engine::Text* Congrats(GameObject* parent, const std::string& name, const std::function<void()>& close) {
+    engine::Image* pop =
+        Inset(parent, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {300.0f, 0.0f}, {460.0f, 300.0f}}, art::kDeepRed);
+    ui::Label(pop->gameObject(), "Caption", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 80.0f}, {420.0f, 60.0f}}, "YOU WON", 40,
+              engine::TextAnchor::MiddleCenter, art::kGold);
+    engine::Text* prize = ui::Label(pop->gameObject(), name + "Prize",
+                                    {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 10.0f}, {420.0f, 60.0f}}, "", 44);
+    RewardButton(pop->gameObject(), name + "Close", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -90.0f}, {200.0f, 76.0f}}, "OK",
+                 art::kGold, 32)
+        ->onClick.Subscribe(close);
+    pop->gameObject()->SetActive(false);
+    return prize;
+}
+
 }  // namespace
 
 void BuildBonusPanel(HomeScreenBouns* bonus) {
@@ -181,40 +247,46 @@ void BuildGiftsPanel(GiftsPanel* gifts) {
     wheel->availablePanel = available;
     GameObject* waiting =
         ui::Node(spin, "WheelWaiting", {{0.5f, 0.5f}, {0.5f, 0.5f}, {300.0f, 0.0f}, {420.0f, 300.0f}});
-    ui::Label(waiting, "NextSpin", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 80.0f}, {420.0f, 60.0f}}, "NEXT SPIN IN", 34,
-              engine::TextAnchor::MiddleCenter, art::kGold);
-    engine::Text** parts[] = {&wheel->timeLeftHoursText, &wheel->timeLeftMinutesText, &wheel->timeLeftSecondsText};
-    for (int i = 0; i < 3; ++i) {
-        *parts[i] = ui::Label(
-            waiting,
-            i == 0   ? "WheelHours"
-            : i == 1 ? "WheelMinutes"
-                     : "WheelSeconds",
-            {{0.5f, 0.5f}, {0.5f, 0.5f}, {-120.0f + 120.0f * static_cast<float>(i), 0.0f}, {100.0f, 70.0f}}, "00", 56);
-        if (i < 2)
-            ui::Label(waiting, "Colon" + std::to_string(i),
-                      {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60.0f + 120.0f * static_cast<float>(i), 0.0f}, {20.0f, 70.0f}},
-                      ":", 56);
-    }
+    Countdown(waiting, "Wheel", "NEXT SPIN IN",
+              {&wheel->timeLeftHoursText, &wheel->timeLeftMinutesText, &wheel->timeLeftSecondsText});
     waiting->SetActive(false);
     wheel->notAvailablePanel = waiting;
-    engine::Image* congrats =
-        Inset(spin, "WheelCongrats", {{0.5f, 0.5f}, {0.5f, 0.5f}, {300.0f, 0.0f}, {460.0f, 300.0f}}, art::kDeepRed);
-    ui::Label(congrats->gameObject(), "Caption", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 80.0f}, {420.0f, 60.0f}},
-              "YOU WON", 40, engine::TextAnchor::MiddleCenter, art::kGold);
-    wheel->congratsText = ui::Label(congrats->gameObject(), "WheelPrize",
-                                    {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 10.0f}, {420.0f, 60.0f}}, "", 44);
-    RewardButton(congrats->gameObject(), "WheelCongratsClose",
-                 {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -90.0f}, {200.0f, 76.0f}}, "OK", art::kGold, 32)
-        ->onClick.Subscribe([wref] {
-            if (wref) wref->HideCongratsPanel();
-        });
-    congrats->gameObject()->SetActive(false);
-    wheel->congratsPanel = congrats->gameObject();
+    wheel->congratsText = Congrats(spin, "WheelCongrats", [wref] {
+        if (wref) wref->HideCongratsPanel();
+    });
+    wheel->congratsPanel = wheel->congratsText->gameObject()->transform()->parent()->gameObject();
 
-    // The mystery tab (the chest comes with its own part).
+    // The mystery tab: the chest, its open button or its lock, the result.
     GameObject* mystery =
         ui::Node(visual, "MysteryTabContent", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -90.0f}, {1200.0f, 520.0f}});
+    auto* chest = mystery->AddComponent<MysteryGiftAnimation>();
+    chest->MystryGift = ChestFrames();
+    chest->MystryGiftSingleFrame =
+        ui::Panel(mystery, "Chest", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-240.0f, -20.0f}, {400.0f, 375.0f}}, Color::white());
+    chest->MystryGiftSingleFrame->sprite = chest->MystryGift.front();
+    engine::ObjectRef<MysteryGiftAnimation> cref = chest;
+    GameObject* open =
+        ui::Node(mystery, "ChestAvailable", {{0.5f, 0.5f}, {0.5f, 0.5f}, {300.0f, 0.0f}, {420.0f, 300.0f}});
+    ui::Label(open, "ChestCaption", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 100.0f}, {420.0f, 60.0f}}, "A GIFT AWAITS", 34,
+              engine::TextAnchor::MiddleCenter, art::kGold);
+    chest->MystryGiftButton =
+        RewardButton(open, "OpenChest", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -20.0f}, {260.0f, 100.0f}}, "OPEN",
+                     art::kDeepRed, 44)
+            ->gameObject();
+    chest->MystryGiftButton->GetComponent<engine::Button>()->onClick.Subscribe([cref] {
+        if (cref) cref->Display();
+    });
+    chest->availablePanel = open;
+    GameObject* locked =
+        ui::Node(mystery, "ChestLocked", {{0.5f, 0.5f}, {0.5f, 0.5f}, {300.0f, 0.0f}, {420.0f, 300.0f}});
+    Countdown(locked, "Chest", "NEXT GIFT IN",
+              {&chest->timeLeftHoursText, &chest->timeLeftMinutesText, &chest->timeLeftSecondsText});
+    locked->SetActive(false);
+    chest->notAvailablePanel = locked;
+    chest->amount = Congrats(mystery, "ChestCongrats", [cref] {
+        if (cref) cref->HideCongratsPanel();
+    });
+    chest->congratsPanel = chest->amount->gameObject()->transform()->parent()->gameObject();
     mystery->SetActive(false);
     gifts->MysteryPanel = mystery;
     wheel->Display();
@@ -240,6 +312,43 @@ void BuildSecondWheelPanel(SpiningWheel* wheel) {
             ->gameObject();
     wheel->SpinWheelCancelButton->GetComponent<engine::Button>()->onClick.Subscribe([ref] {
         if (ref) ref->OnCancelButtonClicked();
+    });
+}
+
+void BuildPopOutChest(GameObject* canvas, HomeSceneUIHandler* home) {
+    GameObject* pane =
+        ui::Node(canvas, "MysteryChestPane", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1920.0f, 1080.0f}});
+    ui::Panel(pane, "Shade", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {3000.0f, 1200.0f}}, Color(0, 0, 0, 0.5f),
+              true);
+    pane->AddComponent<ScreenPanel>();
+    auto* chest = pane->AddComponent<MystryGiftAnimation>();
+    chest->MystryGiftPane = pane;
+    chest->MystryGift = ChestFrames();
+    chest->MystryGiftSingleFrame =
+        ui::Panel(pane, "PopOutChest", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {480.0f, 450.0f}}, Color::white());
+    chest->MystryGiftSingleFrame->sprite = chest->MystryGift.front();
+    chest->MystryGiftSingleFrame->raycastTarget = false;
+    const Color chips[] = {art::kDeepRed, Color::Bytes(30, 60, 160), Color::Bytes(20, 20, 20), art::kGold};
+    for (int i = 0; i < 8; ++i) {
+        engine::Image* coin = ui::Panel(pane, "FlyingChip" + std::to_string(i),
+                                        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {90.0f, 90.0f}}, Color::white());
+        coin->sprite = art::Chip(chips[i % 4]);
+        coin->raycastTarget = false;
+        coin->gameObject()->SetActive(false);
+        chest->Coins.push_back(coin);
+    }
+    chest->ChipDestination = home->playerMoneyText ? home->playerMoneyText->gameObject() : nullptr;
+    chest->maxSpriteHeightAndWidth = 1.0f;
+    chest->ScalingRate = 0.2f;
+    pane->SetActive(false);
+    engine::Button* button =
+        RewardButton(canvas, "MysteryChestButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-170.0f, -200.0f}, {240.0f, 80.0f}},
+                     "FREE CHEST", art::kDeepRed, 28);
+    home->MystryGiftButton = button->gameObject();
+    engine::ObjectRef<MystryGiftAnimation> ref = chest;
+    GameObject* go = button->gameObject();
+    button->onClick.Subscribe([ref, go] {
+        if (ref) ref->DisplayPanel(go);
     });
 }
 

@@ -68,6 +68,19 @@ TEST(PrizeTables, BonusAndChestPrizesComeUpEquallyOverTheirRow) {
     }
 }
 
+TEST(PrizeTables, PopOutChestPrizesComeUpEquallyOverTheSecondWheelsRow) {
+    engine::Random::InitState(64);
+    constexpr int kDraws = 100000;
+    for (int64_t level : {1, 7, 12, 17, 22, 30, 60}) {
+        std::map<int64_t, int> seen;
+        for (int i = 0; i < kDraws; ++i) ++seen[rewards::DrawPopOutMysteryPrize(level)];
+        std::map<int64_t, double> share;
+        for (int64_t v : rewards::SecondWheelPrizes(level)) share[v * rewards::kPopOutChipsPerValue] += 1.0 / 12.0;
+        ASSERT_EQ(seen.size(), share.size()) << "level " << level;
+        EXPECT_LT(ChiSquare(seen, share, kDraws), ChiBound(share.size())) << "level " << level;
+    }
+}
+
 TEST(PrizeTables, ChestLockIsUniformFromFourToThirteenHours) {
     engine::Random::InitState(62);
     constexpr int kDraws = 100000;
