@@ -337,8 +337,8 @@ void HomeSceneUIHandler::goBack() {
 
 void HomeSceneUIHandler::DailytaskCheckAndSet() {
     const auto now = engine::Clock::now();
-    const auto last = engine::ParseDateTime(LocalPlayer::dailytasktime);
-    if (!last || *last + std::chrono::hours(24) < now) {
+    // New tasks from local midnight on; an unreadable or far-future day draws them once.
+    if (RetentionTimer(LocalPlayer::dailytasktime, "dailytasktime", std::chrono::hours(24)).Ready()) {
         if (hooks.SetDailyTask) hooks.SetDailyTask();
         LocalPlayer::dailytasktime = engine::FormatDateTime(engine::StartOfDay(now));
         if (hooks.SetTodaysActiveTask) hooks.SetTodaysActiveTask();

@@ -21,6 +21,7 @@
 #include "net/server_response_handler.h"
 #include "net/zu_response.h"
 #include "player/csharp_extensions.h"
+#include "player/daily_task_counters.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "player/table_ledger.h"
@@ -501,6 +502,7 @@ engine::Routine MultiplayerScenePlayer3D::WinChipsAnimation() {
             playerBalance += paid;
             if (isLocalPlayer) {
                 TableLedger::PayCredit(paid);
+                daily_tasks::NoteWinningSpot(winningBets[i]);
                 roundWinSum_ += paid;
             }
             betValue[winningBets[i]] = paid;

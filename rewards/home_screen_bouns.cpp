@@ -21,7 +21,6 @@ using rewards::Play;
 using rewards::Show;
 using rewards::Stop;
 
-
 RetentionTimer BonusTimer() {
     const int32_t hours = HomeSceneUIHandler::instance ? HomeSceneUIHandler::instance->bounsHoursOffset : 2;
     return RetentionTimer(LocalPlayer::lastBouns, "lastBouns", std::chrono::hours(hours));

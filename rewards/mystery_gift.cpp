@@ -24,7 +24,6 @@ using rewards::Play;
 using rewards::Show;
 using rewards::Stop;
 
-
 RetentionTimer ChestTimer() {
     float& hours = LocalPlayer::lastMysteryAddTime;
     if (!std::isfinite(hours) || hours < rewards::kMysteryLockMinHours || hours > rewards::kMysteryLockMaxHours) {

@@ -15,6 +15,7 @@
 #include "home/home_scene_ui_handler.h"
 #include "player/csharp_extensions.h"
 #include "player/local_player.h"
+#include "rewards/daily_task.h"
 #include "rewards/gifts_panel.h"
 #include "rewards/home_screen_bouns.h"
 #include "rewards/spin_wheel.h"
@@ -429,7 +430,9 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     home->settingsPanel = NamedPanel(canvas, "SettingsPanel", "SETTINGS");
     home->feedbackPanel = NamedPanel(canvas, "FeedbackPanel", "FEEDBACK");
     home->statisticsPanel = NamedPanel(canvas, "StatisticsPanel", "STATISTICS");
-    home->DailytskPanel = NamedPanel(canvas, "DailyTaskPanel", "DAILY TASKS");
+    auto* dailyTasks = NamedPanel<HomeSceneDailyTask>(canvas, "DailyTaskPanel", "DAILY TASKS");
+    BuildDailyTaskPanel(dailyTasks);
+    home->DailytskPanel = dailyTasks;
     home->RewardsPanel = NamedPanel(canvas, "RewardsPanel", "REWARDS");
     auto* gifts = NamedPanel<GiftsPanel>(canvas, "GiftsPanel", "GIFTS");
     BuildGiftsPanel(gifts);

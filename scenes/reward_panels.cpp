@@ -11,6 +11,7 @@
 #include "engine/graphics.h"
 #include "engine/ui.h"
 #include "home/home_scene_ui_handler.h"
+#include "rewards/daily_task.h"
 #include "rewards/gifts_panel.h"
 #include "rewards/home_screen_bouns.h"
 #include "rewards/mystery_gift.h"
@@ -350,6 +351,104 @@ void BuildPopOutChest(GameObject* canvas, HomeSceneUIHandler* home) {
     button->onClick.Subscribe([ref, go] {
         if (ref) ref->DisplayPanel(go);
     });
+}
+
+void BuildDailyTaskPanel(HomeSceneDailyTask* tasks) {
+    GameObject* visual = tasks->panel;
+    tasks->Balance = ui::Label(visual, "TasksBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {170.0f, -60.0f}, {260.0f, 60.0f}},
+                               "", 40, engine::TextAnchor::MiddleCenter, art::kGold);
+    // The tab bar: a strip under the three tabs that takes the chosen tab's look.
+    tasks->RewardsTabs = ui::Panel(visual, "RewardsTabs",
+                                   {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -150.0f}, {1060.0f, 84.0f}}, Color::white());
+    const Color lit = art::kGold, dim = Color(0.25f, 0.32f, 0.4f, 1.0f);
+    for (int i = 0; i < 3; ++i)
+        tasks->TabsSprite[static_cast<size_t>(i)] =
+            ButtonLook{art::FramedPanel(Color::Bytes(20, 16, 12), i == 0   ? lit
+                                                                  : i == 1 ? Color::Bytes(90, 200, 120)
+                                                                           : Color::Bytes(150, 110, 200)),
+                       Color::white()};
+    tasks->TabsSprite[0].ApplyTo(tasks->RewardsTabs);
+    tasks->RewardsTabs->type = engine::Image::Type::Sliced;
+    engine::ObjectRef<HomeSceneDailyTask> ref = tasks;
+    const char* tabNames[] = {"DailyTasksTab", "RewardsTrackTab", "BadgesTab"};
+    const char* tabTexts[] = {"DAILY TASKS", "REWARDS", "BADGES"};
+    for (int i = 0; i < 3; ++i)
+        RewardButton(visual, tabNames[i],
+                     {{0.5f, 1.0f}, {0.5f, 1.0f}, {-350.0f + 350.0f * static_cast<float>(i), -150.0f}, {320.0f, 70.0f}},
+                     tabTexts[i], i == 0 ? Color::Bytes(40, 62, 84) : dim, 28)
+            ->onClick.Subscribe([ref, i] {
+                if (ref) ref->ChoseTab(i);
+            });
+
+    // The four slots.
+    GameObject* daily =
+        ui::Node(visual, "DailyTaskList", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -90.0f}, {1200.0f, 500.0f}});
+    tasks->DailytaskTab = daily;
+    tasks->collect = {ButtonLook{art::GlossButton(Color::Bytes(90, 90, 90)), Color::white()},
+                      ButtonLook{art::GlossButton(Color::Bytes(30, 150, 70)), Color::white()}};
+    for (int i = 0; i < 4; ++i) {
+        const auto s = static_cast<size_t>(i);
+        const float y = 165.0f - 105.0f * static_cast<float>(i);
+        GameObject* row = Inset(daily, "TaskRow" + std::to_string(i + 1),
+                                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, y}, {1160.0f, 96.0f}}, art::kFelt)
+                              ->gameObject();
+        tasks->Task[s] =
+            ui::Label(row, "TaskText", {{0.0f, 0.5f}, {0.0f, 0.5f}, {30.0f, i == 3 ? 14.0f : 0.0f}, {620.0f, 50.0f}},
+                      "", 30, engine::TextAnchor::MiddleLeft);
+        tasks->Task[s]->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
+        tasks->Reward[s] = ui::Label(row, "TaskReward", {{0.5f, 0.5f}, {0.5f, 0.5f}, {200.0f, 0.0f}, {300.0f, 50.0f}},
+                                     "", 32, engine::TextAnchor::MiddleCenter, art::kGold);
+        engine::Button* button =
+            RewardButton(row, "CollectTask" + std::to_string(i + 1),
+                         {{1.0f, 0.5f}, {1.0f, 0.5f}, {-120.0f, 0.0f}, {200.0f, 72.0f}}, "COLLECT", Color::white(), 28);
+        button->onClick.Subscribe([ref, i] {
+            if (ref) ref->onCollectButton(i);
+        });
+        tasks->collectbutton[s] = button;
+        engine::Text* mark = ui::Label(row, "CollectedMark" + std::to_string(i + 1),
+                                       {{1.0f, 0.5f}, {1.0f, 0.5f}, {-120.0f, 0.0f}, {220.0f, 60.0f}}, "COLLECTED", 28,
+                                       engine::TextAnchor::MiddleCenter, Color::Bytes(120, 230, 140));
+        mark->gameObject()->SetActive(false);
+        tasks->collectedMark[s] = mark->gameObject();
+        if (i == 3) {
+            ui::Panel(row, "Task4Track", {{0.0f, 0.5f}, {0.0f, 0.5f}, {230.0f, -26.0f}, {400.0f, 14.0f}},
+                      Color(0, 0, 0, 0.6f));
+            tasks->ProgressImageFilltask4 = ui::Panel(
+                row, "Task4Progress", {{0.0f, 0.5f}, {0.0f, 0.5f}, {230.0f, -26.0f}, {400.0f, 14.0f}}, art::kGold);
+            tasks->ProgressImageFilltask4->type = engine::Image::Type::Filled;
+            tasks->ProgressImageFilltask4->fillMethod = engine::Image::FillMethod::Horizontal;
+            tasks->ProgressTextTask4 = ui::Label(
+                row, "Task4ProgressText", {{0.0f, 0.5f}, {0.0f, 0.5f}, {560.0f, -26.0f}, {240.0f, 30.0f}}, "", 22);
+        }
+    }
+    ui::Label(daily, "NewTasksIn", {{0.5f, 0.0f}, {0.5f, 0.0f}, {-150.0f, 10.0f}, {340.0f, 50.0f}}, "NEW TASKS IN", 30,
+              engine::TextAnchor::MiddleCenter, art::kGold);
+    engine::Text** parts[] = {&tasks->DailyTaskTimeleftHR, &tasks->DailyTaskTimeleftMIN, &tasks->DailyTaskTimeleftSEC};
+    for (int i = 0; i < 3; ++i)
+        *parts[i] = ui::Label(
+            daily, std::string("DailyTaskLeft") + "HMS" [i],
+            {
+                {0.5f, 0.0f}, {0.5f, 0.0f}, {60.0f + 80.0f * static_cast<float>(i), 10.0f}, { 70.0f, 50.0f }
+            },
+            "00", 36);
+
+    // The rewards track's tab (its list comes with the track) and the badges.
+    tasks->RewardTab =
+        ui::Node(visual, "RewardsTrackList", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -90.0f}, {1200.0f, 500.0f}});
+    tasks->RewardTab->SetActive(false);
+    tasks->BadgesTab = ui::Node(visual, "BadgesList", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -90.0f}, {1200.0f, 500.0f}});
+    ui::Label(tasks->BadgesTab, "NoBadges", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 80.0f}},
+              "BADGES ARE ON THEIR WAY", 40, engine::TextAnchor::MiddleCenter, art::kGold);
+    tasks->BadgesTab->SetActive(false);
+
+    // The home's tasks button carries the badge of done tasks.
+    if (GameObject* button = GameObject::Find("RewardsButton")) {
+        GameObject* badge =
+            ui::Node(button, "TaskBadge", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -12.0f}, {60.0f, 30.0f}});
+        ui::Label(badge, "TaskBadgeCount", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {60.0f, 30.0f}}, "0/3", 20,
+                  engine::TextAnchor::MiddleCenter, art::kGold);
+        tasks->blinkobject = badge;
+    }
 }
 
 }  // namespace sicbo::scenes

@@ -6,6 +6,7 @@
 
 #include "engine/ui.h"
 #include "player/csharp_extensions.h"
+#include "player/daily_task_counters.h"
 #include "player/local_player.h"
 #include "player/table_ledger.h"
 #include "rules/settlement.h"
@@ -95,6 +96,7 @@ engine::Routine OfflineSceneDealer3D::CalculateRollResult(int32_t dice1, int32_t
         table->StartCoroutine(table->MoveWinLineChips(winningBets[i], win));
         if (ui) ui->totalWins += winningBetsValue[i];
         TableLedger::PayCredit(winningBetsValue[i]);
+        daily_tasks::NoteWinningSpot(winningBets[i]);
     }
     table->MarkRoundPaid();
     co_await engine::WaitForSeconds{0.2};
