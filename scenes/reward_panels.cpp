@@ -13,6 +13,7 @@
 #include "home/home_scene_ui_handler.h"
 #include "rewards/daily_task.h"
 #include "rewards/gifts_panel.h"
+#include "rewards/home_scene_rewards.h"
 #include "rewards/home_screen_bouns.h"
 #include "rewards/mystery_gift.h"
 #include "rewards/spin_wheel.h"
@@ -432,9 +433,56 @@ void BuildDailyTaskPanel(HomeSceneDailyTask* tasks) {
             },
             "00", 36);
 
-    // The rewards track's tab (its list comes with the track) and the badges.
+    // The rewards track's tab: eleven bars in two columns.
     tasks->RewardTab =
         ui::Node(visual, "RewardsTrackList", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -90.0f}, {1200.0f, 500.0f}});
+    // On the panel's holder, which stays active: the home scene reaches it from its start.
+    auto* track = tasks->gameObject()->AddComponent<HomeSceneRewards>();
+    const std::array<ButtonLook, 3> looks = {ButtonLook{art::GlossButton(Color::Bytes(90, 90, 90)), Color::white()},
+                                             ButtonLook{art::GlossButton(Color::Bytes(30, 150, 70)), Color::white()},
+                                             ButtonLook{art::GlossButton(Color::Bytes(40, 62, 84)), Color::white()}};
+    engine::ObjectRef<HomeSceneRewards> tref = track;
+    for (int k = 0; k < 11; ++k) {
+        const float x = k < 6 ? -298.0f : 298.0f;
+        const float y = 210.0f - 84.0f * static_cast<float>(k < 6 ? k : k - 6);
+        GameObject* row = Inset(tasks->RewardTab, "RewardBar" + std::to_string(k),
+                                {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {586.0f, 78.0f}}, art::kFelt)
+                              ->gameObject();
+        auto* bar = row->AddComponent<RewardBar>();
+        bar->CollectBtnSprite = looks;
+        bar->TaskName = ui::Label(row, "GoalText", {{0.0f, 0.5f}, {0.0f, 0.5f}, {18.0f, 14.0f}, {400.0f, 34.0f}}, "",
+                                  19, engine::TextAnchor::MiddleLeft);
+        bar->TaskName->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
+        bar->Track = ui::Panel(row, "GoalTrack", {{0.0f, 0.5f}, {0.0f, 0.5f}, {120.0f, -16.0f}, {200.0f, 12.0f}},
+                               Color(0, 0, 0, 0.6f))
+                         ->gameObject();
+        bar->Fill =
+            ui::Panel(row, "GoalFill", {{0.0f, 0.5f}, {0.0f, 0.5f}, {120.0f, -16.0f}, {200.0f, 12.0f}}, art::kGold);
+        bar->Fill->type = engine::Image::Type::Filled;
+        bar->Fill->fillMethod = engine::Image::FillMethod::Horizontal;
+        bar->Progress =
+            ui::Label(row, "GoalProgress", {{0.0f, 0.5f}, {0.0f, 0.5f}, {300.0f, -16.0f}, {150.0f, 26.0f}}, "", 18);
+        bar->AmountBack =
+            ui::Panel(row, "GoalAmountBack", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-205.0f, 0.0f}, {120.0f, 44.0f}},
+                      Color(0, 0, 0, 0.35f))
+                ->gameObject();
+        bar->Amount = ui::Label(row, "GoalReward", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-205.0f, 0.0f}, {120.0f, 40.0f}}, "",
+                                20, engine::TextAnchor::MiddleCenter, art::kGold);
+        engine::Button* button =
+            RewardButton(row, "CollectReward" + std::to_string(k),
+                         {{1.0f, 0.5f}, {1.0f, 0.5f}, {-70.0f, 0.0f}, {130.0f, 56.0f}}, "COLLECT", Color::white(), 20);
+        bar->CollectButton = button;
+        bar->CollectLabel =
+            button->gameObject()->transform()->children().front()->gameObject()->GetComponent<engine::Text>();
+        engine::ObjectRef<RewardBar> bref = bar;
+        button->onClick.Subscribe([tref, bref] {
+            if (tref && bref) tref->onRewardsCollectClick(bref->RewardIndex, bref->RewardAmount);
+        });
+        track->bars.push_back(bar);
+    }
+    tasks->onRewardsTab = [tref] {
+        if (tref) tref->showReward();
+    };
     tasks->RewardTab->SetActive(false);
     tasks->BadgesTab = ui::Node(visual, "BadgesList", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -90.0f}, {1200.0f, 500.0f}});
     ui::Label(tasks->BadgesTab, "NoBadges", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 80.0f}},
