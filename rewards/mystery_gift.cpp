@@ -53,7 +53,9 @@ void MysteryGiftAnimation::CheckAndSetMysteryGift() {
     Show(availablePanel, ready);
     Show(notAvailablePanel, !ready);
     if (!ready) SetGiftTime();
-    if (MystryGiftSingleFrame && !MystryGift.empty() && !opening_) MystryGiftSingleFrame->sprite = MystryGift.front();
+    // A ready chest is shut; an opened one stays open until its lock runs out.
+    if (ready && MystryGiftSingleFrame && !MystryGift.empty() && !opening_)
+        MystryGiftSingleFrame->sprite = MystryGift.front();
 }
 
 void MysteryGiftAnimation::SetGiftTime() {

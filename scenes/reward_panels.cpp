@@ -212,7 +212,7 @@ void BuildBonusPanel(HomeScreenBouns* bonus) {
 
 void BuildGiftsPanel(GiftsPanel* gifts) {
     GameObject* visual = gifts->panel;
-    gifts->balance = ui::Label(visual, "GiftsBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {190.0f, -150.0f}, {300.0f, 60.0f}},
+    gifts->balance = ui::Label(visual, "GiftsBalance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {170.0f, -60.0f}, {260.0f, 60.0f}},
                                "", 40, engine::TextAnchor::MiddleCenter, art::kGold);
     engine::ObjectRef<GiftsPanel> ref = gifts;
     RewardButton(visual, "WheelTab", {{0.5f, 1.0f}, {0.5f, 1.0f}, {-170.0f, -150.0f}, {300.0f, 76.0f}}, "DAILY SPIN",
@@ -344,7 +344,7 @@ void BuildPopOutChest(GameObject* canvas, HomeSceneUIHandler* home) {
     chest->ScalingRate = 0.2f;
     pane->SetActive(false);
     engine::Button* button =
-        RewardButton(canvas, "MysteryChestButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-170.0f, -200.0f}, {240.0f, 80.0f}},
+        RewardButton(canvas, "MysteryChestButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -200.0f}, {240.0f, 80.0f}},
                      "FREE CHEST", art::kDeepRed, 28);
     home->MystryGiftButton = button->gameObject();
     engine::ObjectRef<MystryGiftAnimation> ref = chest;
@@ -419,19 +419,20 @@ void BuildDailyTaskPanel(HomeSceneDailyTask* tasks) {
             tasks->ProgressImageFilltask4->type = engine::Image::Type::Filled;
             tasks->ProgressImageFilltask4->fillMethod = engine::Image::FillMethod::Horizontal;
             tasks->ProgressTextTask4 = ui::Label(
-                row, "Task4ProgressText", {{0.0f, 0.5f}, {0.0f, 0.5f}, {560.0f, -26.0f}, {240.0f, 30.0f}}, "", 22);
+                row, "Task4ProgressText", {{0.0f, 0.5f}, {0.0f, 0.5f}, {520.0f, -26.0f}, {200.0f, 30.0f}}, "", 22);
         }
     }
     ui::Label(daily, "NewTasksIn", {{0.5f, 0.0f}, {0.5f, 0.0f}, {-150.0f, 10.0f}, {340.0f, 50.0f}}, "NEW TASKS IN", 30,
               engine::TextAnchor::MiddleCenter, art::kGold);
     engine::Text** parts[] = {&tasks->DailyTaskTimeleftHR, &tasks->DailyTaskTimeleftMIN, &tasks->DailyTaskTimeleftSEC};
-    for (int i = 0; i < 3; ++i)
-        *parts[i] = ui::Label(
-            daily, std::string("DailyTaskLeft") + "HMS" [i],
-            {
-                {0.5f, 0.0f}, {0.5f, 0.0f}, {60.0f + 80.0f * static_cast<float>(i), 10.0f}, { 70.0f, 50.0f }
-            },
-            "00", 36);
+    const char* partNames[] = {"DailyTaskLeftH", "DailyTaskLeftM", "DailyTaskLeftS"};
+    for (int i = 0; i < 3; ++i) {
+        const float x = 60.0f + 80.0f * static_cast<float>(i);
+        *parts[i] = ui::Label(daily, partNames[i], {{0.5f, 0.0f}, {0.5f, 0.0f}, {x, 10.0f}, {70.0f, 50.0f}}, "00", 36);
+        if (i < 2)
+            ui::Label(daily, "DailyTaskColon" + std::to_string(i),
+                      {{0.5f, 0.0f}, {0.5f, 0.0f}, {x + 40.0f, 10.0f}, {20.0f, 50.0f}}, ":", 36);
+    }
 
     // The rewards track's tab: eleven bars in two columns.
     tasks->RewardTab =
@@ -450,10 +451,10 @@ void BuildDailyTaskPanel(HomeSceneDailyTask* tasks) {
                               ->gameObject();
         auto* bar = row->AddComponent<RewardBar>();
         bar->CollectBtnSprite = looks;
-        bar->TaskName = ui::Label(row, "GoalText", {{0.0f, 0.5f}, {0.0f, 0.5f}, {18.0f, 14.0f}, {400.0f, 34.0f}}, "",
-                                  19, engine::TextAnchor::MiddleLeft);
+        bar->TaskName = ui::Label(row, "GoalText", {{0.0f, 0.5f}, {0.0f, 0.5f}, {18.0f, 12.0f}, {300.0f, 44.0f}}, "",
+                                  17, engine::TextAnchor::MiddleLeft);
         bar->TaskName->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
-        bar->Track = ui::Panel(row, "GoalTrack", {{0.0f, 0.5f}, {0.0f, 0.5f}, {120.0f, -16.0f}, {200.0f, 12.0f}},
+        bar->Track = ui::Panel(row, "GoalTrack", {{0.0f, 0.5f}, {0.0f, 0.5f}, {120.0f, -22.0f}, {200.0f, 10.0f}},
                                Color(0, 0, 0, 0.6f))
                          ->gameObject();
         bar->Fill =
@@ -461,7 +462,7 @@ void BuildDailyTaskPanel(HomeSceneDailyTask* tasks) {
         bar->Fill->type = engine::Image::Type::Filled;
         bar->Fill->fillMethod = engine::Image::FillMethod::Horizontal;
         bar->Progress =
-            ui::Label(row, "GoalProgress", {{0.0f, 0.5f}, {0.0f, 0.5f}, {300.0f, -16.0f}, {150.0f, 26.0f}}, "", 18);
+            ui::Label(row, "GoalProgress", {{0.0f, 0.5f}, {0.0f, 0.5f}, {272.0f, -16.0f}, {90.0f, 24.0f}}, "", 15);
         bar->AmountBack =
             ui::Panel(row, "GoalAmountBack", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-205.0f, 0.0f}, {120.0f, 44.0f}},
                       Color(0, 0, 0, 0.35f))
