@@ -83,6 +83,7 @@ MultiplayerScenePlayer3D* MultiplayerSceneManager3D::SeatOfToken(const std::stri
 }
 
 void MultiplayerSceneManager3D::Start() {
+    reward_counters::OnMultiplayerVisit(GameVar::isBackfromTournment);
     isPrivateRoom = isThisPlayedMove = ReturnedFromPause = false;
     showrewardafter = SlowTimeCount = 0;
     isDicecolorSet = false;

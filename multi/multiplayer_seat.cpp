@@ -24,6 +24,7 @@
 #include "player/daily_task_counters.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "player/reward_counters.h"
 #include "player/table_ledger.h"
 #include "rules/bet_key.h"
 #include "rules/settlement.h"
@@ -525,6 +526,7 @@ engine::Routine MultiplayerScenePlayer3D::WinChipsAnimation() {
         }
     }
     if (isLocalPlayer) {
+        reward_counters::OnMultiplayerWin(playerTotalWins);
         if (GameVar::isBackfromTournment) LocalPlayer::tournmentwin += playerTotalWins;
         if (playerTotalWins > 0 && table) {
             co_await engine::WaitForSeconds{0.5f};

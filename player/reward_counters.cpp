@@ -45,6 +45,14 @@ void OnMultiplayerBet(int64_t totalBet, int64_t upperLimit) {
     });
 }
 
+void OnMultiplayerWin(int64_t win) {
+    if (win <= 0) return;
+    Change<PlayerStatistics>(LocalPlayer::playerstats, [&](PlayerStatistics& s) {
+        s.TwinAmt = Add(s.TwinAmt, win);
+        s.MaxWinNo = std::max(s.MaxWinNo, win);
+    });
+}
+
 void OnMultiplayerVisit(bool tournament) {
     Change<PlayerStatistics>(LocalPlayer::playerstats, [&](PlayerStatistics& s) {
         if (tournament)

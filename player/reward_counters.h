@@ -17,6 +17,8 @@ void OnRoundPlayed(bool multiplayer, int64_t roundsInARow = 0);
 // A multiplayer round's total bet: Bet and TBetAmt grow, MaxBetNo keeps the largest, and
 // MaxBetCount +1 when the total reached the table's upper limit.
 void OnMultiplayerBet(int64_t totalBet, int64_t upperLimit);
+// A multiplayer round's win: TwinAmt grows, MaxWinNo keeps the largest.
+void OnMultiplayerWin(int64_t win);
 // A multiplayer scene opened: MpPlayedNo or TourPlayNo +1.
 void OnMultiplayerVisit(bool tournament);
 

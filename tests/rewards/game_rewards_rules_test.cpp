@@ -140,11 +140,28 @@ TEST_F(RewardsTrack, CountersOfBothTables) {
     reward_counters::OnRoundPlayed(true, 10);
     json::FromJsonOverwrite(P::rewarddata, d);
     EXPECT_EQ(d.RoundRowcount, 10);
+    reward_counters::OnMultiplayerVisit(false);
+    reward_counters::OnMultiplayerVisit(true);
+    reward_counters::OnMultiplayerWin(700);
+    reward_counters::OnMultiplayerWin(300);
     PlayerStatistics s;
     json::FromJsonOverwrite(P::playerstats, s);
+    EXPECT_EQ(s.TwinAmt, 1000);
+    EXPECT_EQ(s.MpPlayedNo, 1);
+    EXPECT_EQ(s.TourPlayNo, 1);
+    EXPECT_EQ(s.MaxWinNo, 700);
     EXPECT_EQ(s.TRoundNo, 2);
     EXPECT_EQ(s.TBetAmt, 1400);
     EXPECT_EQ(s.MaxBetNo, 1000);
+}
+
+TEST_F(RewardsTrack, TablesLearnTheCollectableGoalsToAnnounce) {
+    GameRewards::Register();
+    EXPECT_TRUE(reward_counters::CompletedGoalTexts().empty());
+    Rounds(25);
+    EXPECT_EQ(reward_counters::CompletedGoalTexts(), std::vector<std::string>({"Play for 25 rounds"}));
+    ASSERT_TRUE(CollectNow(1));
+    EXPECT_TRUE(reward_counters::CompletedGoalTexts().empty());
 }
 
 TEST_F(RewardsTrack, StoredRecordsThatDoNotReadLeaveTheGoalsUsable) {
