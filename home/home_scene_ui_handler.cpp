@@ -18,6 +18,7 @@
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "player/records.h"
+#include "player/retention_timer.h"
 #include "shell/general_fx.h"
 #include "shell/loading_bars.h"
 #include "shell/store_links.h"
@@ -178,24 +179,15 @@ engine::Routine HomeSceneUIHandler::LobbyButtonLook() {
 }
 
 bool HomeSceneUIHandler::BonusReady() const {
-    const auto last = engine::ParseDateTime(LocalPlayer::lastBouns);
-    // A missing or unreadable date counts as long ago: the bonus is ready.
-    if (!last) return true;
-    return *last + std::chrono::hours(bounsHoursOffset) < engine::Clock::now();
+    // An unreadable date, or one far in the future, counts as ready once (and is rewritten).
+    return RetentionTimer(LocalPlayer::lastBouns, "lastBouns", std::chrono::hours(bounsHoursOffset)).Ready();
 }
 
 void HomeSceneUIHandler::Update() {
-    if (BonusReady()) {
-        if (bounstext) bounstext->text = " ";
-        setBonusSprite = true;
-        SetBonusSprite();
-    } else {
-        setBonusSprite = false;
-        const auto last = engine::ParseDateTime(LocalPlayer::lastBouns);
-        const auto left = *last + std::chrono::hours(bounsHoursOffset) - engine::Clock::now();
-        if (bounstext) bounstext->text = engine::FormatCountdown(std::chrono::duration_cast<engine::Seconds>(left));
-        SetBonusSprite();
-    }
+    RetentionTimer bonus(LocalPlayer::lastBouns, "lastBouns", std::chrono::hours(bounsHoursOffset));
+    setBonusSprite = bonus.Ready();
+    if (bounstext) bounstext->text = setBonusSprite ? " " : engine::FormatCountdown(bonus.Left());
+    SetBonusSprite();
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) goBack();
 }
 
@@ -345,8 +337,8 @@ void HomeSceneUIHandler::goBack() {
 
 void HomeSceneUIHandler::DailytaskCheckAndSet() {
     const auto now = engine::Clock::now();
-    const auto last = engine::ParseDateTime(LocalPlayer::dailytasktime);
-    if (!last || *last + std::chrono::hours(24) < now) {
+    // New tasks from local midnight on; an unreadable or far-future day draws them once.
+    if (RetentionTimer(LocalPlayer::dailytasktime, "dailytasktime", std::chrono::hours(24)).Ready()) {
         if (hooks.SetDailyTask) hooks.SetDailyTask();
         LocalPlayer::dailytasktime = engine::FormatDateTime(engine::StartOfDay(now));
         if (hooks.SetTodaysActiveTask) hooks.SetTodaysActiveTask();

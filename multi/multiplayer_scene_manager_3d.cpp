@@ -24,6 +24,8 @@
 #include "net/zu_request.h"
 #include "net/zu_response.h"
 #include "player/game_var.h"
+#include "player/reward_counters.h"
+#include "shell/general_fx.h"
 #include "player/local_player.h"
 #include "player/records.h"
 #include "single/screen_adaptation.h"
@@ -81,6 +83,7 @@ MultiplayerScenePlayer3D* MultiplayerSceneManager3D::SeatOfToken(const std::stri
 }
 
 void MultiplayerSceneManager3D::Start() {
+    reward_counters::OnMultiplayerVisit(GameVar::isBackfromTournment);
     isPrivateRoom = isThisPlayedMove = ReturnedFromPause = false;
     showrewardafter = SlowTimeCount = 0;
     isDicecolorSet = false;
@@ -379,17 +382,19 @@ void MultiplayerSceneManager3D::ON_ROUND_STARTED(const std::string&) {
     ++showrewardafter;
     ++roundStarts;
     ++GameVar::RounsinRowcount;
+    reward_counters::OnRoundPlayed(true, GameVar::RounsinRowcount);
     CheckRewards();
 }
 
 void MultiplayerSceneManager3D::CheckRewards() {
-    // The rewards track announces at most one completed task per round start, from the third
-    // on; this scene has no rewards track yet, so there is nothing to announce.
+    // The rewards track announces at most one completed task per round start, from the third on.
+    completedTaskList = reward_counters::CompletedGoalTexts();
     if (showrewardafter < 3 || completedTaskList.empty()) return;
     for (const std::string& task : completedTaskList) {
         if (std::find(ShownTaskList.begin(), ShownTaskList.end(), task) != ShownTaskList.end()) continue;
         ShownTaskList.push_back(task);
         if (!LoadingScreenUp()) table_fx::PlayClip("rewards_popup_sound");
+        if (auto* fx = GeneralFX::instance) fx->ShowRewarCompletePop(toastPanel, task);
         return;
     }
 }

@@ -21,8 +21,10 @@
 #include "net/server_response_handler.h"
 #include "net/zu_response.h"
 #include "player/csharp_extensions.h"
+#include "player/daily_task_counters.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "player/reward_counters.h"
 #include "player/table_ledger.h"
 #include "rules/bet_key.h"
 #include "rules/settlement.h"
@@ -501,6 +503,7 @@ engine::Routine MultiplayerScenePlayer3D::WinChipsAnimation() {
             playerBalance += paid;
             if (isLocalPlayer) {
                 TableLedger::PayCredit(paid);
+                daily_tasks::NoteWinningSpot(winningBets[i]);
                 roundWinSum_ += paid;
             }
             betValue[winningBets[i]] = paid;
@@ -523,6 +526,7 @@ engine::Routine MultiplayerScenePlayer3D::WinChipsAnimation() {
         }
     }
     if (isLocalPlayer) {
+        reward_counters::OnMultiplayerWin(playerTotalWins);
         if (GameVar::isBackfromTournment) LocalPlayer::tournmentwin += playerTotalWins;
         if (playerTotalWins > 0 && table) {
             co_await engine::WaitForSeconds{0.5f};

@@ -17,6 +17,7 @@
 #include "net/core_web_socket.h"
 #include "net/zu_request.h"
 #include "player/csharp_extensions.h"
+#include "player/reward_counters.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "player/table_ledger.h"
@@ -190,6 +191,7 @@ void MultiplayerSceneTable3D::ResetTable() {
     for (auto& [name, line] : WinLoseAnimations)
         if (line.lineButton) line.lineButton->Interactable(true);
     LocalPlayer::dailybettask1 += totalbetvalue;
+    reward_counters::OnMultiplayerBet(totalbetvalue, GameVar::joinedUpperLimit);
     totalbetvalue = 0;
     Undo(false);
     SelectChip(lastSelectedchip);

@@ -182,6 +182,7 @@ const std::vector<Field>& ProfileFields() {
         BoolField("_collectedtask4", P::collectedtask4, false),
         BoolField("_previoustask4complete", P::previoustask4complete, false),
         Int32Field("_previoustask4number", P::previoustask4number, 9),
+        Int32Field("_dailytasklevel", P::dailytasklevel, 1),
         Int64Field("_dailytaskreward1", P::dailytaskreward1, 0),
         Int64Field("_dailytaskreward2", P::dailytaskreward2, 0),
         Int64Field("_dailytaskreward3", P::dailytaskreward3, 0),

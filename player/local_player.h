@@ -81,6 +81,7 @@ struct LocalPlayer {
     static inline bool previoustask4complete = false;
     static inline int32_t previoustask4number = 0;
     static inline int64_t dailytaskreward1 = 0, dailytaskreward2 = 0, dailytaskreward3 = 0, dailytaskreward4 = 0;
+    static inline int32_t dailytasklevel = 1;        // the level at the draw ("Unlock new room")
     static inline int32_t dailytaskroomcount = 0;    // in memory only
     static inline int32_t dailytaskCasinocount = 0;  // in memory only
 

@@ -121,11 +121,11 @@ json::Json ToastText() {
     return nullptr;
 }
 
-bool ParseSeconds(const std::string& text, double* seconds) {
+bool ParseSeconds(const std::string& text, double* seconds, double most = kMaxDriveSeconds) {
     try {
         size_t used = 0;
         const double v = std::stod(text, &used);
-        if (used != text.size() || !std::isfinite(v) || v < 0.0 || v > kMaxDriveSeconds) return false;
+        if (used != text.size() || !std::isfinite(v) || v < 0.0 || v > most) return false;
         *seconds = v;
         return true;
     } catch (...) {
@@ -315,7 +315,7 @@ json::Json ScriptDriver::Execute(const std::string& raw) {
         } else if (verb == "until" && rest.rfind(' ') != std::string::npos &&
                    ParseSeconds(rest.substr(rest.rfind(' ') + 1), &seconds)) {
             ok = Until(rest.substr(0, rest.rfind(' ')), seconds, &why);
-        } else if (verb == "advance" && ParseSeconds(rest, &seconds)) {
+        } else if (verb == "advance" && ParseSeconds(rest, &seconds, kMaxDriveAdvance)) {
             if (host_.advanceClock) host_.advanceClock(seconds);
             host_.frame();
         } else if (verb == "shot" && !rest.empty()) {

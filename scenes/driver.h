@@ -37,6 +37,8 @@ struct DriveHost {
 // Longest command line and longest wait the driver accepts.
 inline constexpr size_t kMaxDriveLine = 4096;
 inline constexpr double kMaxDriveSeconds = 3600.0;
+// Longest jump of the wall clock (`advance`): frames do not run through it, so days cost nothing.
+inline constexpr double kMaxDriveAdvance = 366.0 * 86400.0;
 
 // The state line fields (scene, panels, toast, header, buttons, room) as they are now.
 json::Json DriveState();

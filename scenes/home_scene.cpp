@@ -14,7 +14,12 @@
 #include "home/home_scene_ui_handler.h"
 #include "player/csharp_extensions.h"
 #include "player/local_player.h"
+#include "rewards/daily_task.h"
+#include "rewards/gifts_panel.h"
+#include "rewards/home_screen_bouns.h"
+#include "rewards/spin_wheel.h"
 #include "scenes/home_assets.h"
+#include "scenes/reward_panels.h"
 #include "scenes/scene_builders.h"
 #include "scenes/single_player_assets.h"
 #include "scenes/ui_kit.h"
@@ -487,16 +492,25 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
 
     // The panels whose contents come with their own parts.
     home->rulesPanel = NamedPanel(canvas, "RulesPanel", "RULES");
-    home->SpinwheelPanel = NamedPanel(canvas, "SpinWheelPanel", "DAILY SPIN");
+    auto* secondWheel = NamedPanel<SpiningWheel>(canvas, "SpinWheelPanel", "DAILY SPIN");
+    BuildSecondWheelPanel(secondWheel);
+    home->SpinwheelPanel = secondWheel;
     home->FriendlistPanel = NamedPanel(canvas, "FriendsPanel", "FRIENDS");
-    home->bounsPanel = NamedPanel(canvas, "BonusPanel", "BONUS");
+    auto* bonus = NamedPanel<HomeScreenBouns>(canvas, "BonusPanel", "BONUS");
+    BuildBonusPanel(bonus);
+    home->bounsPanel = bonus;
     home->rankingPanel = NamedPanel(canvas, "RankingPanel", "RANKING");
     home->settingsPanel = NamedPanel(canvas, "SettingsPanel", "SETTINGS");
     home->feedbackPanel = NamedPanel(canvas, "FeedbackPanel", "FEEDBACK");
     home->statisticsPanel = NamedPanel(canvas, "StatisticsPanel", "STATISTICS");
-    home->DailytskPanel = NamedPanel(canvas, "DailyTaskPanel", "DAILY TASKS");
+    auto* dailyTasks = NamedPanel<HomeSceneDailyTask>(canvas, "DailyTaskPanel", "DAILY TASKS");
+    BuildDailyTaskPanel(dailyTasks);
+    home->DailytskPanel = dailyTasks;
     home->RewardsPanel = NamedPanel(canvas, "RewardsPanel", "REWARDS");
-    home->GiftPanel = NamedPanel(canvas, "GiftsPanel", "GIFTS");
+    auto* gifts = NamedPanel<GiftsPanel>(canvas, "GiftsPanel", "GIFTS");
+    BuildGiftsPanel(gifts);
+    home->GiftPanel = gifts;
+    BuildPopOutChest(canvas, home);
 
     // Watch video: the offer, the thanks and the "no ad" panel.
     {

@@ -1,4 +1,5 @@
 #include "engine/scene.h"
+#include "rewards/game_rewards.h"
 #include "scenes/scene_builders.h"
 
 namespace sicbo::scenes {
@@ -9,6 +10,7 @@ void RegisterSinglePlayerScenes(const SinglePlayerSceneSettings& settings) {
 }
 
 void RegisterHomeScene(const SinglePlayerSceneSettings& settings) {
+    GameRewards::Register();
     engine::SceneManager::RegisterScene(kHomeScene, [settings] { BuildHomeScene(settings); });
 }
 

@@ -6,7 +6,9 @@
 
 #include "engine/ui.h"
 #include "player/csharp_extensions.h"
+#include "player/daily_task_counters.h"
 #include "player/local_player.h"
+#include "player/reward_counters.h"
 #include "player/table_ledger.h"
 #include "rules/settlement.h"
 #include "single/offline_scene_ui_3d.h"
@@ -95,8 +97,10 @@ engine::Routine OfflineSceneDealer3D::CalculateRollResult(int32_t dice1, int32_t
         table->StartCoroutine(table->MoveWinLineChips(winningBets[i], win));
         if (ui) ui->totalWins += winningBetsValue[i];
         TableLedger::PayCredit(winningBetsValue[i]);
+        daily_tasks::NoteWinningSpot(winningBets[i]);
     }
     table->MarkRoundPaid();
+    reward_counters::OnRoundPlayed(false);
     co_await engine::WaitForSeconds{0.2};
 
     // 5. The net result.
