@@ -18,6 +18,7 @@
 #include "scenes/autoplay.h"
 #include "scenes/driver.h"
 #include "scenes/scene_builders.h"
+#include "tests/server_game/test_ticket.h"
 
 namespace sicbo::testing {
 namespace {
@@ -34,6 +35,7 @@ void RewardsHomeTest::SetUp() {
     s.port = 0;
     s.threads = 1;
     s.metricsLogSeconds = 0;
+    s.serviceKey = kTestServiceKey;
     server_ = std::make_unique<server::game::GameServer>(s);
     std::string error;
     ASSERT_TRUE(server_->Start(&error)) << error;
@@ -53,6 +55,7 @@ void RewardsHomeTest::TearDown() {
 void RewardsHomeTest::Start(int64_t balance, int64_t level) {
     scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, 7);
     LocalPlayer::serverID = "rewards-test-player";
+    LocalPlayer::gameTicket = TestTicket(LocalPlayer::serverID);
     LocalPlayer::balance = balance;
     LocalPlayer::level = level;
     LocalPlayer::SaveLocalPlayer();
