@@ -35,11 +35,6 @@ MultiplayerScenePlayer3D* LocalSeat() {
     return room ? room->LocalSeat() : nullptr;
 }
 
-void SetBoxText(engine::GameObject* box, const std::string& text) {
-    if (!box) return;
-    if (auto* t = box->GetComponentInChildren<engine::Text>(true)) t->text = text;
-}
-
 // A place that takes bets (not a seat's pile, the stack or the tray).
 bool IsBetPlace(const std::string& name) {
     return name != "stack" && name != "chips" && name.find("player") == std::string::npos;
@@ -61,11 +56,11 @@ const OnlineSicbo3DBetStruct* MultiplayerSceneTable3D::Place(const std::string& 
 
 int MultiplayerSceneTable3D::DrawnChips(const std::string& lineName) const {
     const OnlineSicbo3DBetStruct* p = Place(lineName);
-    if (!p) return 0;
-    int n = 0;
-    for (const auto& chip : p->lineChips)
-        if (chip) ++n;
-    return n;
+    return p ? p->Count() : 0;
+}
+
+table_core::ChipSet MultiplayerSceneTable3D::chipSet() const {
+    return table_core::ChipSet{{chipLowValue, chipMidValue, chipHighValue, chip7777Value}, chipModels};
 }
 
 void MultiplayerSceneTable3D::OnLineClicked(Zarnix::Scripts::TableGUI*,
@@ -182,8 +177,7 @@ void MultiplayerSceneTable3D::Rebet() {
 
 void MultiplayerSceneTable3D::ResetTable() {
     for (auto& [name, place] : tableBets) {
-        for (auto& chip : place.lineChips) engine::Destroy(chip.get());
-        place.lineChips.clear();
+        place.Clear();
         engine::Destroy(place.BetDisplayBox.get());
         place.BetDisplayBox = {};
     }
@@ -219,8 +213,8 @@ void MultiplayerSceneTable3D::Undo(bool Activate) {
     }
 }
 
-void MultiplayerSceneTable3D::SetLineBet(const std::string& lineName, int64_t betValue, engine::GameObject* chip,
-                                         bool isLocal, bool addUniqueChip, bool animate, bool winStack) {
+void MultiplayerSceneTable3D::SetLineBet(const std::string& lineName, int64_t betValue, int64_t laid, bool isLocal,
+                                         bool addUniqueChip, bool animate, bool winStack) {
     OnlineSicbo3DBetStruct* place = MutablePlace(lineName);
     if (!place) return;
     if (betValue <= 0) {
@@ -234,39 +228,24 @@ void MultiplayerSceneTable3D::SetLineBet(const std::string& lineName, int64_t be
             for (MultiplayerScenePlayer3D* seat :
                  room ? room->roomPlayers : std::array<MultiplayerScenePlayer3D*, 4>{}) {
                 if (!seat || !seat->HasBetOnLine(lineName)) continue;
-                SetLineBet(lineName, seat->BetValue(lineName), seat->GetBetUniqueChip(seat->BetValue(lineName)), false,
-                           false, false, false);
+                SetLineBet(lineName, seat->BetValue(lineName), seat->BetValue(lineName), false, false, false, false);
                 break;
             }
         }
         return;
     }
-    place->lineChips.erase(std::remove_if(place->lineChips.begin(), place->lineChips.end(),
-                                          [](const engine::ObjectRef<engine::GameObject>& c) { return !c; }),
-                           place->lineChips.end());
-    if (static_cast<int>(place->lineChips.size()) < chipsStackLimit && chip) {
-        engine::GameObject* parent = winStack && winStackHolder ? winStackHolder : chipLayer;
-        engine::GameObject* laid = engine::Instantiate(chip, parent);
-        laid->SetActive(true);
-        laid->transform()->SetPosition(place->linePosition +
-                                       glm::vec3(0.0f, chipStep * static_cast<float>(place->lineChips.size()), 0.0f));
-        place->lineChips.emplace_back(laid);
-    }
+    engine::GameObject* parent = winStack && winStackHolder ? winStackHolder : chipLayer;
+    place->LayAmount(laid, chipSet(), parent, kPile);
     if (isLocal && IsBetPlace(lineName) && animate) {
         engine::Destroy(place->BetDisplayBox.get());
         place->BetDisplayBox = {};
         if (betDisplayBoxTemplate) {
-            glm::vec3 at = place->linePosition;
-            if (!place->lineChips.empty() && place->lineChips.back())
-                at = place->lineChips.back()->transform()->position();
-            at.y += boxLift;
+            const glm::vec3 at = place->Top() + glm::vec3(0.0f, table_core::kAmountBoxLift, 0.0f);
             engine::GameObject* box = engine::Instantiate(betDisplayBoxTemplate, popUpLayer);
             box->name = lineName + "_bet";
-            box->SetActive(true);
-            box->transform()->SetPosition(at);
-            SetBoxText(box, CSharpExtensions::ToKMBT(betValue));
+            table_core::ShowAmountBox(box, at, betValue);
             place->BetDisplayBox = box;
-            StartCoroutine(BetAnimation(lineName, betValue, at, false));
+            StartCoroutine(table_core::PlusPop(plusPopTemplate, popUpLayer, at, betValue, false));
         }
     }
 }
@@ -277,34 +256,16 @@ glm::vec3 MultiplayerSceneTable3D::GetLinePosition(const std::string& lineName) 
         GameVar::LogString("The key " + lineName + " was not in dictionary");
         return glm::vec3(0.0f);
     }
-    return place->linePosition + glm::vec3(0.0f, chipBreadth * static_cast<float>(DrawnChips(lineName) + 1), 0.0f);
+    return place->FlightSpot();
 }
 
 void MultiplayerSceneTable3D::ClearChips(const std::string& lineName) {
-    OnlineSicbo3DBetStruct* place = MutablePlace(lineName);
-    if (!place) return;
-    for (auto& chip : place->lineChips) engine::Destroy(chip.get());
-    place->lineChips.clear();
+    if (OnlineSicbo3DBetStruct* place = MutablePlace(lineName)) place->Clear();
 }
 
 void MultiplayerSceneTable3D::SetBetHistory(const std::map<std::string, int64_t>& history) { betHistory = history; }
 
 void MultiplayerSceneTable3D::RemoveFromBetHistory(const std::string& line, int64_t) { betHistory.erase(line); }
-
-engine::Routine MultiplayerSceneTable3D::BetAnimation(std::string, int64_t betValue, glm::vec3 position, bool forWin) {
-    if (!plusPopTemplate) co_return;
-    engine::ObjectRef<engine::GameObject> pop = engine::Instantiate(plusPopTemplate, popUpLayer);
-    pop->SetActive(true);
-    pop->transform()->SetPosition(position);
-    SetBoxText(pop.get(), "+$" + CSharpExtensions::ToKMBT(betValue));
-    const float rate = forWin ? 0.4f : 0.8f;
-    for (float t = 0.0f; pop && t < 1.0f;) {
-        t += engine::Time::deltaTime * rate;
-        pop->transform()->SetLocalScale(glm::vec3(engine::Mathf::Lerp(0.001f, 0.0f, t)));
-        co_await engine::NextFrame{};
-    }
-    engine::Destroy(pop.get());
-}
 
 engine::Routine MultiplayerSceneTable3D::DiceRollAnimationRoutine(int32_t dice1, int32_t dice2, int32_t dice3) {
     if (diceRolled) {

@@ -378,6 +378,9 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     const ChipLayers layers = BuildChipLayers(tableRoot, s, felt, false);
     table->winStackHolder = layers.winStack;
     table->chipLayer = layers.chips;
+    // Every seat's chips lie as the table's four chips.
+    for (int model = 1; model <= 4; ++model)
+        table->chipModels[static_cast<size_t>(model - 1)] = engine::Assets::PrefabTemplate(refs::Chip(model));
     GameObject* popUps = layers.popUps;
     table->popUpLayer = popUps;
     table->betDisplayBoxTemplate = engine::Assets::PrefabTemplate(refs::kBetLabel);
@@ -437,9 +440,6 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     for (int i = 1; i <= 4; ++i) {
         seats[static_cast<size_t>(i - 1)] = BuildSeat(canvas, table->chipLayer, i, profile);
         MultiplayerScenePlayer3D* seat = seats[static_cast<size_t>(i - 1)];
-        for (int model = 1; model <= 4; ++model)
-            seat->playerUniqueChips[static_cast<size_t>(model - 1)] = engine::Assets::PrefabTemplate(refs::Chip(model));
-        seat->playerUniqueChips[4] = engine::Assets::PrefabTemplate(refs::Chip(i));
         seat->betBoxBlinkDuration = s.betBoxBlinkDuration;
     }
 
