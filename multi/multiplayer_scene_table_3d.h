@@ -17,6 +17,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "table/chip_pile.h"
+#include "table/dice_animation.h"
 #include "tablegui/virtual_button.h"
 
 namespace engine {
@@ -43,7 +44,7 @@ struct OnlineSicbo3DBetStruct : table_core::ChipPile {
     engine::ObjectRef<engine::GameObject> BetDisplayBox;  // the local player's amount box
 };
 
-class MultiplayerSceneTable3D : public engine::Behaviour {
+class MultiplayerSceneTable3D : public engine::Behaviour, public table_core::DiceAnimation {
 public:
     static inline MultiplayerSceneTable3D* instance = nullptr;
 
@@ -51,7 +52,6 @@ public:
     static constexpr float chipBreadth = 0.002f;
     static constexpr float chipStep = 0.00124f;  // height of one drawn chip on a place
     static constexpr table_core::PileShape kPile{chipStep, chipsStackLimit};
-    static constexpr float _airFloatDuration = 2.5f;
 
     // ---- Scene references (the builder fills these) ----
     engine::GameObject* chipBar = nullptr;  // "chipLow" .. "chip777", "selector", actions
@@ -72,11 +72,6 @@ public:
     engine::GameObject* tableAnchor = nullptr;
     engine::MeshRenderer* FloorRenderer = nullptr;
     engine::GameObject* statisticsPanel = nullptr;
-    std::array<engine::Animator*, 3> diceAnimators{};
-    std::string startTrigger = "Start", resetTrigger = "Reset";
-    std::array<std::string, 6> resultTriggers{"Result1", "Result2", "Result3", "Result4", "Result5", "Result6"};
-    std::string winStackAnimParam = "WinStack";
-    std::string winStackIPadAnimParam = "WinStack IPad";
 
     // ---- State ----
     int64_t selectedChipValue = 0;  // -1 clear mode, -2 right after "clearall"
@@ -95,7 +90,7 @@ public:
     bool canDone = false;
     bool showlowcoinpop = true;
     bool nobalpopup = false;
-    bool diceRolled = false;
+    bool diceRolled = false;  // the dice lie thrown
     Zarnix::Scripts::TableGUI* tableGUI = nullptr;
 
     void Awake() override;
@@ -121,9 +116,6 @@ public:
     void ClearChips(const std::string& lineName);
     void SetBetHistory(const std::map<std::string, int64_t>& history);
     void RemoveFromBetHistory(const std::string& line, int64_t value);
-    engine::Routine DiceRollAnimationRoutine(int32_t dice1, int32_t dice2, int32_t dice3);
-    void ResetDiceRollAnimation();
-    void ResetDice();
     engine::Routine WinStackAnimRoutine();
     void SetIPadWinStack();
     void LoadTable();
@@ -134,6 +126,9 @@ public:
     // The chip button of a slot 0..3.
     static const char* ChipButtonName(int slot);
     int64_t ChipValueOfSlot(int slot) const;
+
+protected:
+    bool& ThrownFlag() override { return diceRolled; }
 
 private:
     OnlineSicbo3DBetStruct* MutablePlace(const std::string& lineName);

@@ -1,5 +1,7 @@
 // Placing, clearing and repeating the local player's bets at the multiplayer table, the
 // chips drawn on every place, the undo marks, the dice animation and the win stack.
+#include <functional>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/animator.h"
@@ -21,6 +23,7 @@
 #include "player/local_player.h"
 #include "player/table_ledger.h"
 #include "single/table_fx.h"
+#include "table/win_stack.h"
 #include "tablegui/table_gui.h"
 
 namespace sicbo {
@@ -267,50 +270,16 @@ void MultiplayerSceneTable3D::SetBetHistory(const std::map<std::string, int64_t>
 
 void MultiplayerSceneTable3D::RemoveFromBetHistory(const std::string& line, int64_t) { betHistory.erase(line); }
 
-engine::Routine MultiplayerSceneTable3D::DiceRollAnimationRoutine(int32_t dice1, int32_t dice2, int32_t dice3) {
-    if (diceRolled) {
-        engine::LogError("Attempting to re-roll dice before resetting.");
-        co_return;
-    }
-    for (engine::Animator* die : diceAnimators)
-        if (die) die->SetTrigger(startTrigger);
-    co_await engine::WaitForSeconds{_airFloatDuration};
-    const std::array<int32_t, 3> faces{dice1, dice2, dice3};
-    for (size_t i = 0; i < 3; ++i)
-        if (diceAnimators[i] && faces[i] >= 1 && faces[i] <= 6)
-            diceAnimators[i]->SetTrigger(resultTriggers[static_cast<size_t>(faces[i] - 1)]);
-    diceRolled = true;
-}
-
-void MultiplayerSceneTable3D::ResetDiceRollAnimation() {
-    for (engine::Animator* die : diceAnimators) {
-        if (!die) continue;
-        die->ResetTrigger(startTrigger);
-        for (const std::string& t : resultTriggers) die->ResetTrigger(t);
-    }
-}
-
-void MultiplayerSceneTable3D::ResetDice() {
-    if (!diceRolled) return;
-    for (engine::Animator* die : diceAnimators)
-        if (die) die->SetTrigger(resetTrigger);
-    diceRolled = false;
-}
-
 engine::Routine MultiplayerSceneTable3D::WinStackAnimRoutine() {
     table_fx::PlayClip("win_bet_sound");
-    if (winStackAnimator_) {
-        winStackAnimator_->SetBool(winStackHash_, true);
-        co_await engine::NextFrame{};
-        co_await engine::WaitForSeconds{winStackAnimator_ ? winStackAnimator_->GetCurrentStateLength() : 0.0f};
-    }
-    if (winStackHolder)
-        for (engine::Transform* child : winStackHolder->transform()->children()) engine::Destroy(child->gameObject());
-    if (winStackAnimator_) winStackAnimator_->SetBool(winStackHash_, false);
+    const engine::ObjectRef<engine::GameObject> holder = winStackHolder;
+    const std::function<void()> emptyPile = [holder] {
+        if (holder)
+            for (engine::Transform* child : holder->transform()->children()) engine::Destroy(child->gameObject());
+    };
+    co_await table_core::PlayWinStack(winStackAnimator_, winStackHash_, emptyPile);
 }
 
-void MultiplayerSceneTable3D::SetIPadWinStack() {
-    winStackHash_ = engine::Animator::StringToHash(winStackIPadAnimParam);
-}
+void MultiplayerSceneTable3D::SetIPadWinStack() { winStackHash_ = table_core::WinStackParameter(true); }
 
 }  // namespace sicbo

@@ -11,6 +11,7 @@
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "single/table_fx.h"
+#include "table/win_stack.h"
 #include "tablegui/table_gui.h"
 
 namespace sicbo {
@@ -28,7 +29,7 @@ int64_t MultiplayerSceneTable3D::ChipValueOfSlot(int slot) const {
 void MultiplayerSceneTable3D::Awake() {
     instance = this;
     if (winStackHolder) winStackAnimator_ = winStackHolder->GetComponent<engine::Animator>();
-    winStackHash_ = engine::Animator::StringToHash(winStackAnimParam);
+    winStackHash_ = table_core::WinStackParameter(false);
     LoadTable();
 }
 

@@ -13,6 +13,7 @@
 #include "single/offline_sicbo_table_3d.h"
 #include "single/table_catalogue.h"
 #include "single/table_fx.h"
+#include "table/win_stack.h"
 #include "tablegui/table_gui.h"
 
 namespace sicbo {
@@ -26,7 +27,7 @@ void OfflineSicBoTable3D::Awake() {
     instance = this;
     GeneralManager::AddChipsInPlay(this);
     if (winStack) winStackAnimator = winStack->GetComponent<engine::Animator>();
-    winStackHash = engine::Animator::StringToHash("WinStack");
+    winStackHash = table_core::WinStackParameter(false);
     DiceFreq1 = WeightedDiceFaces();
     DiceFreq2 = WeightedDiceFaces();
     DiceFreq3 = WeightedDiceFaces();

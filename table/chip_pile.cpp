@@ -35,7 +35,8 @@ std::vector<engine::ObjectRef<engine::GameObject>> ChipSet::MakeChips(int64_t am
     std::vector<engine::ObjectRef<engine::GameObject>> made;
     for (size_t slot : SlotsOf(amount, most)) {
         engine::GameObject* model = models[slot];
-        engine::GameObject* chip = model ? engine::Instantiate(model, parent) : engine::GameObject::Create("chip", parent);
+        engine::GameObject* chip =
+            model ? engine::Instantiate(model, parent) : engine::GameObject::Create("chip", parent);
         chip->SetActive(true);
         made.emplace_back(chip);
     }
