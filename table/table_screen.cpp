@@ -104,7 +104,8 @@ void TableScreen::ShiftInRoll(int32_t dice1, int32_t dice2, int32_t dice3, const
     }
     ShiftDown(ValidDiceNumberText);
     if (ValidDiceNumberText[0])
-        ValidDiceNumberText[0]->text = std::to_string(dice1) + gap + std::to_string(dice2) + gap + std::to_string(dice3);
+        ValidDiceNumberText[0]->text =
+            std::to_string(dice1) + gap + std::to_string(dice2) + gap + std::to_string(dice3);
     for (size_t i = 0; i < BetHistorytext.size(); ++i)
         if (BetHistorytext[i] && ValidDiceNumberText[i]) BetHistorytext[i]->text = ValidDiceNumberText[i]->text;
 }
