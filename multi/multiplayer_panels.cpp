@@ -20,11 +20,6 @@
 namespace sicbo {
 namespace {
 
-void SetChildText(engine::GameObject* obj, const char* child, const std::string& text) {
-    if (engine::Transform* t = obj->transform()->Find(child))
-        if (auto* label = t->gameObject()->GetComponent<engine::Text>()) label->text = text;
-}
-
 void Write(engine::Text* t, const std::string& text) {
     if (t) t->text = text;
 }
@@ -66,87 +61,31 @@ void HistoryPanel3D::OnDestroy() {
 }
 
 void HistoryPanel3D::DuplicateHistoryObject(int32_t dice1, int32_t dice2, int32_t dice3) {
-    HotAndColdNo.push_back(dice1);
-    HotAndColdNo.push_back(dice2);
-    HotAndColdNo.push_back(dice3);
+    CountRoll(dice1, dice2, dice3);
     GameVar::LogString("history dice no ::" + std::to_string(dice1) + std::to_string(dice2) + std::to_string(dice3) +
                        " array length 6");
-    if (duplicateHistory) {
-        engine::GameObject* entry = engine::Instantiate(duplicateHistory, static_cast<engine::Transform*>(nullptr));
-        entry->SetActive(true);
+    if (engine::GameObject* entry = NewEntry()) {
         const MultiplayerSceneUIHandler3D* ui = MultiplayerSceneUIHandler3D::instance;
-        const std::array<int32_t, 3> dice{dice1, dice2, dice3};
-        static constexpr const char* names[3] = {"dice1", "dice2", "dice3"};
-        for (size_t i = 0; i < 3; ++i) {
-            engine::Transform* t = entry->transform()->Find(names[i]);
-            auto* image = t ? t->gameObject()->GetComponent<engine::Image>() : nullptr;
-            if (image && ui)
-                if (auto sprite = ui->FaceSprite(dice[i])) image->sprite = sprite;
-        }
-        SetChildText(entry, "Roundtext", "Round " + std::to_string(count) + ":");
-        SetChildText(entry, "roundtotal", std::to_string(dice1 + dice2 + dice3));
+        FillEntry(
+            entry, dice1, dice2, dice3,
+            [ui](int32_t face) { return ui ? ui->FaceSprite(face) : std::shared_ptr<engine::Sprite>{}; }, ":");
         history.emplace_back(entry);
     }
-    count += 1;
-    if (count > 20 && Scrollcontainer) {
-        engine::Transform* list = Scrollcontainer->transform();
-        const int n = list->childCount();
-        GameVar::LogString("child count is " + std::to_string(n) + " and index of last child is " +
-                           std::to_string(n - 1));
-        if (engine::Transform* oldest = n > 0 ? list->GetChild(n - 1) : nullptr) {
-            oldest->SetParent(nullptr, true);
-            engine::Destroy(oldest->gameObject());
-        }
-    }
-    if ((count == 20 && LocalPlayer::activetask2 == 2) || (count == 30 && LocalPlayer::activetask2 == 4))
-        LocalPlayer::dailyroundtask2 = true;
-    AddToScroll();
-}
-
-void HistoryPanel3D::AddToScroll() {
-    for (auto& entry : history) {
-        if (!entry) continue;
-        if (Scrollcontainer) entry->transform()->SetParent(Scrollcontainer->transform(), false);
-        entry->transform()->SetAsFirstSibling();
-    }
-    history.clear();
-    if (HotAndColdNo.size() < static_cast<size_t>(kHotColdFrom)) return;
-    std::array<int, 7> counts{};
-    for (int32_t face : HotAndColdNo)
-        if (face >= 1 && face <= 6) ++counts[static_cast<size_t>(face)];
-    int hot = 1, cold = 1;
-    for (int face = 2; face <= 6; ++face) {
-        if (counts[static_cast<size_t>(face)] > counts[static_cast<size_t>(hot)]) hot = face;
-        if (counts[static_cast<size_t>(face)] < counts[static_cast<size_t>(cold)]) cold = face;
-    }
-    Write(HotNumber, std::to_string(hot));
-    Write(ColdNumber, std::to_string(cold));
+    CountEntry();
+    PutEntriesOnTop();
 }
 
 void HistoryPanel3D::Display() {
     if (!LoadingUp()) table_fx::PlayClip("buttonclick");
-    (panel ? panel : gameObject())->SetActive(true);
-    AddToScroll();
-    if (histroyArrowCloseBtn) histroyArrowCloseBtn->SetActive(true);
-    if (histroyArrowOpenBtn) histroyArrowOpenBtn->SetActive(false);
+    ShowPanel(true, histroyArrowOpenBtn, histroyArrowCloseBtn);
 }
 
 void HistoryPanel3D::Back() {
     if (!LoadingUp()) table_fx::PlayClip("buttonclick");
-    (panel ? panel : gameObject())->SetActive(false);
-    if (histroyArrowCloseBtn) histroyArrowCloseBtn->SetActive(false);
-    if (histroyArrowOpenBtn) histroyArrowOpenBtn->SetActive(true);
+    ShowPanel(false, histroyArrowOpenBtn, histroyArrowCloseBtn);
 }
 
-bool HistoryPanel3D::IsShown() const { return (panel ? panel : gameObject())->activeInHierarchy(); }
-
-std::vector<engine::GameObject*> HistoryPanel3D::entries() const {
-    std::vector<engine::GameObject*> out;
-    if (!Scrollcontainer) return out;
-    for (engine::Transform* child : Scrollcontainer->transform()->children())
-        if (child->gameObject()->alive()) out.push_back(child->gameObject());
-    return out;
-}
+bool HistoryPanel3D::IsShown() const { return Panel()->activeInHierarchy(); }
 
 // ---------------------------------------------------------------- chat
 

@@ -12,6 +12,7 @@
 #include "engine/routine.h"
 #include "engine/ui.h"
 #include "net/zu_response.h"
+#include "table/roll_history.h"
 
 namespace engine {
 class Image;
@@ -20,21 +21,13 @@ class Text;
 
 namespace sicbo {
 
-class HistoryPanel3D : public engine::Behaviour {
+class HistoryPanel3D : public engine::Behaviour, public table_core::RollHistory {
 public:
     static inline HistoryPanel3D* Instance = nullptr;
-    static constexpr int kHotColdFrom = 15;
 
-    engine::GameObject* duplicateHistory = nullptr;  // children "dice1".."dice3", "Roundtext", "roundtotal"
-    engine::GameObject* Scrollcontainer = nullptr;
-    engine::GameObject* panel = nullptr;
+    // The entries, hot and cold numbers and the panel: table_core::RollHistory.
     engine::GameObject* histroyArrowOpenBtn = nullptr;
     engine::GameObject* histroyArrowCloseBtn = nullptr;
-    engine::Text* HotNumber = nullptr;
-    engine::Text* ColdNumber = nullptr;
-    std::vector<int32_t> HotAndColdNo;
-    std::vector<engine::ObjectRef<engine::GameObject>> history;
-    int32_t count = 1;
 
     void Awake() override;
     void OnDestroy() override;
@@ -42,10 +35,9 @@ public:
     void Display();
     void Back();
     bool IsShown() const;
-    std::vector<engine::GameObject*> entries() const;
 
-private:
-    void AddToScroll();
+protected:
+    engine::GameObject* HistoryObject() const override { return gameObject(); }
 };
 
 class PlayerChat : public engine::Behaviour {

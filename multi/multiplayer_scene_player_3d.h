@@ -43,7 +43,6 @@ public:
     engine::GameObject* winBoxHighlight = nullptr;
     engine::GameObject* betBoxHighlight = nullptr;
     float betBoxBlinkDuration = 1.4f;
-    std::array<engine::GameObject*, 5> playerUniqueChips{};  // local: 0..3 by value; 4 this seat's look
     engine::GameObject* chipsAnimationLayer = nullptr;
     engine::Image* playerImage = nullptr;
     engine::Image* progressImg = nullptr;
@@ -131,8 +130,6 @@ private:
     int64_t tableTotalWithoutTable_ = 0;
     void PlaceChip(const std::string& key, int64_t amount);
     engine::Routine MoveChips(std::string from, std::string to, float speed, float maxSeconds, bool toWinStack);
-    engine::Routine FlyChip(engine::ObjectRef<engine::GameObject> chip, glm::vec3 from, glm::vec3 to, float speed,
-                            float maxSeconds);
     void RemoveAllChips();
     void LoadProfilePicture();
     engine::Routine LoadPictureLater(int32_t avatar);

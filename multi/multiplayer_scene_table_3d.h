@@ -16,6 +16,8 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "table/chip_pile.h"
+#include "table/dice_animation.h"
 #include "tablegui/virtual_button.h"
 
 namespace engine {
@@ -35,24 +37,21 @@ namespace sicbo {
 
 // One place of the multiplayer table: a seat's bet place ("small1"), a seat's pile
 // ("player1"), the dealer's "stack" or the "chips" tray; or a line button by bet key.
-struct OnlineSicbo3DBetStruct {
+struct OnlineSicbo3DBetStruct : table_core::ChipPile {
     std::string name;
     bool isLocal = false;
     Zarnix::Scripts::VirtualButtonObjectPtr lineButton;
-    glm::vec3 linePosition{0.0f};
-    std::vector<engine::ObjectRef<engine::GameObject>> lineChips;  // oldest first
-    engine::ObjectRef<engine::GameObject> BetDisplayBox;           // the local player's amount box
+    engine::ObjectRef<engine::GameObject> BetDisplayBox;  // the local player's amount box
 };
 
-class MultiplayerSceneTable3D : public engine::Behaviour {
+class MultiplayerSceneTable3D : public engine::Behaviour, public table_core::DiceAnimation {
 public:
     static inline MultiplayerSceneTable3D* instance = nullptr;
 
     static constexpr int chipsStackLimit = 10;
     static constexpr float chipBreadth = 0.002f;
     static constexpr float chipStep = 0.00124f;  // height of one drawn chip on a place
-    static constexpr float boxLift = 0.0017f;
-    static constexpr float _airFloatDuration = 2.5f;
+    static constexpr table_core::PileShape kPile{chipStep, chipsStackLimit};
 
     // ---- Scene references (the builder fills these) ----
     engine::GameObject* chipBar = nullptr;  // "chipLow" .. "chip777", "selector", actions
@@ -62,8 +61,9 @@ public:
     engine::GameObject* clearHintPopup = nullptr;
     engine::Image* soundButtonImage = nullptr;
     std::shared_ptr<engine::Sprite> soundOnSprite, soundOffSprite;
-    engine::GameObject* chipLayer = nullptr;       // chips lying on the felt
-    engine::GameObject* winStackHolder = nullptr;  // the local player's won chips (Animator)
+    std::array<engine::GameObject*, 4> chipModels{};  // templates of the four chips, every seat's
+    engine::GameObject* chipLayer = nullptr;          // chips lying on the felt
+    engine::GameObject* winStackHolder = nullptr;     // the local player's won chips (Animator)
     engine::GameObject* betDisplayBoxTemplate = nullptr;
     engine::GameObject* plusPopTemplate = nullptr;  // "+$" pop-up (a Text below it)
     engine::GameObject* popUpLayer = nullptr;
@@ -72,11 +72,6 @@ public:
     engine::GameObject* tableAnchor = nullptr;
     engine::MeshRenderer* FloorRenderer = nullptr;
     engine::GameObject* statisticsPanel = nullptr;
-    std::array<engine::Animator*, 3> diceAnimators{};
-    std::string startTrigger = "Start", resetTrigger = "Reset";
-    std::array<std::string, 6> resultTriggers{"Result1", "Result2", "Result3", "Result4", "Result5", "Result6"};
-    std::string winStackAnimParam = "WinStack";
-    std::string winStackIPadAnimParam = "WinStack IPad";
 
     // ---- State ----
     int64_t selectedChipValue = 0;  // -1 clear mode, -2 right after "clearall"
@@ -95,7 +90,7 @@ public:
     bool canDone = false;
     bool showlowcoinpop = true;
     bool nobalpopup = false;
-    bool diceRolled = false;
+    bool diceRolled = false;  // the dice lie thrown
     Zarnix::Scripts::TableGUI* tableGUI = nullptr;
 
     void Awake() override;
@@ -110,16 +105,17 @@ public:
     void SetValidChips(int64_t chipLow, int64_t chipMid, int64_t chipHigh, int64_t chip7777);
     void ResetTable();
     void Undo(bool Activate);
-    void SetLineBet(const std::string& lineName, int64_t betValue, engine::GameObject* chip, bool isLocal,
-                    bool addUniqueChip, bool animate, bool winStack);
+    // The table's four chips and their models.
+    table_core::ChipSet chipSet() const;
+    // A place now holds betValue; `laid` more lies on its pile as its denominations, largest
+    // first (0 or less lays nothing). An emptied place with addUniqueChip shows the pile of the
+    // first seat still betting there.
+    void SetLineBet(const std::string& lineName, int64_t betValue, int64_t laid, bool isLocal, bool addUniqueChip,
+                    bool animate, bool winStack);
     glm::vec3 GetLinePosition(const std::string& lineName) const;
     void ClearChips(const std::string& lineName);
     void SetBetHistory(const std::map<std::string, int64_t>& history);
     void RemoveFromBetHistory(const std::string& line, int64_t value);
-    engine::Routine BetAnimation(std::string lineName, int64_t betValue, glm::vec3 position, bool forWin);
-    engine::Routine DiceRollAnimationRoutine(int32_t dice1, int32_t dice2, int32_t dice3);
-    void ResetDiceRollAnimation();
-    void ResetDice();
     engine::Routine WinStackAnimRoutine();
     void SetIPadWinStack();
     void LoadTable();
@@ -130,6 +126,9 @@ public:
     // The chip button of a slot 0..3.
     static const char* ChipButtonName(int slot);
     int64_t ChipValueOfSlot(int slot) const;
+
+protected:
+    bool& ThrownFlag() override { return diceRolled; }
 
 private:
     OnlineSicbo3DBetStruct* MutablePlace(const std::string& lineName);

@@ -42,8 +42,6 @@ void MultiplayerSceneUIHandler3D::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-engine::Camera* MultiplayerSceneUIHandler3D::camera() const { return viewCamera ? viewCamera : engine::Camera::main(); }
-
 void MultiplayerSceneUIHandler3D::Start() {
     clock = 15.0f;
     maxClock = 15.0f;
@@ -64,12 +62,7 @@ void MultiplayerSceneUIHandler3D::Update() {
             clocking && maxClock > 0.0f ? (clock - engine::Time::deltaTime + 1.0f) / maxClock : 0.0f;
 }
 
-void MultiplayerSceneUIHandler3D::ResetHistory() {
-    for (engine::Text* t : ValidDiceNumberText)
-        if (t) t->text.clear();
-    for (engine::Text* t : validDiceHistoryTotals)
-        if (t) t->text.clear();
-}
+void MultiplayerSceneUIHandler3D::ResetHistory() { ClearRollRows(); }
 
 void MultiplayerSceneUIHandler3D::ECHO(const std::string& rawJson) { (void)json::FromJson<ZuResponse::Echo>(rawJson); }
 
@@ -130,59 +123,6 @@ engine::Routine MultiplayerSceneUIHandler3D::ClockRoutine() {
     }
 }
 
-engine::Routine MultiplayerSceneUIHandler3D::SwitchViewTo(std::string viewName, float speed) {
-    glm::vec3 pos, rot;
-    bool history = true, betHistory = false;
-    if (viewName == "dice") {
-        pos = diceViewPos;
-        rot = diceViewRot;
-    } else if (viewName == "betting") {
-        pos = bettingViewPos;
-        rot = bettingViewRot;
-        history = false;
-        betHistory = true;
-    } else if (viewName == "animation") {
-        pos = animationViewPos;
-        rot = animationViewRot;
-    } else {
-        co_return;
-    }
-    lastView = currentView;
-    currentView = viewName;
-    if (BackButton) BackButton->SetActive(true);
-    if (HistoryButton) HistoryButton->SetActive(history);
-    if (BetHistoryPanel) BetHistoryPanel->SetActive(betHistory);
-    if (BetViewUpperBar) BetViewUpperBar->SetActive(true);
-    co_await MoveCamera(viewName, pos, rot, speed);
-}
-
-engine::Routine MultiplayerSceneUIHandler3D::MoveCamera(std::string viewName, glm::vec3 pos, glm::vec3 rot,
-                                                        float speed) {
-    engine::ObjectRef<engine::Camera> cam = camera();
-    if (!cam) co_return;
-    engine::Transform* t = cam->transform();
-    const glm::vec3 startPos = t->position();
-    const glm::vec3 startRot = t->eulerAngles();
-    glm::vec3 endRot = rot;
-    for (int i = 0; i < 3; ++i) {
-        float d = std::fmod(rot[i] - startRot[i], 360.0f);
-        if (d > 180.0f) d -= 360.0f;
-        if (d < -180.0f) d += 360.0f;
-        endRot[i] = startRot[i] + d;
-    }
-    float parameter = 0.0f;
-    while (cam && currentView == viewName && parameter <= 1.0f) {
-        t->SetPosition(engine::Mathf::Lerp(startPos, pos, parameter));
-        t->SetRotation(engine::EulerToQuat(engine::Mathf::Lerp(startRot, endRot, parameter)));
-        parameter += speed > 0.0f ? engine::Time::deltaTime / speed : 2.0f;
-        co_await engine::NextFrame{};
-    }
-    if (cam && currentView == viewName) {
-        t->SetPosition(pos);
-        t->SetRotation(engine::EulerToQuat(rot));
-    }
-}
-
 std::shared_ptr<engine::Sprite> MultiplayerSceneUIHandler3D::FaceSprite(int32_t face) const {
     if (HistoryDice.empty() || face < 1 || face > 6) return nullptr;
     return HistoryDice.front()[static_cast<size_t>(face - 1)];
@@ -190,14 +130,7 @@ std::shared_ptr<engine::Sprite> MultiplayerSceneUIHandler3D::FaceSprite(int32_t 
 
 void MultiplayerSceneUIHandler3D::WriteRollResult(int32_t dice1, int32_t dice2, int32_t dice3) {
     if (HistoryPanel3D* history = HistoryPanel3D::Instance) history->DuplicateHistoryObject(dice1, dice2, dice3);
-    for (size_t i = ValidDiceNumberText.size() - 1; i > 0; --i)
-        if (ValidDiceNumberText[i] && ValidDiceNumberText[i - 1])
-            ValidDiceNumberText[i]->text = ValidDiceNumberText[i - 1]->text;
-    if (ValidDiceNumberText[0])
-        ValidDiceNumberText[0]->text =
-            std::to_string(dice1) + "  " + std::to_string(dice2) + "  " + std::to_string(dice3);
-    for (size_t i = 0; i < BetHistorytext.size(); ++i)
-        if (BetHistorytext[i] && ValidDiceNumberText[i]) BetHistorytext[i]->text = ValidDiceNumberText[i]->text;
+    ShiftInRoll(dice1, dice2, dice3, "  ", false);
     const std::array<int32_t, 3> faces{dice1, dice2, dice3};
     for (size_t i = 0; i < 3; ++i)
         if (diceImages[i])
@@ -216,22 +149,6 @@ engine::Routine MultiplayerSceneUIHandler3D::SetRollResultAt(int32_t dice1, int3
     }
     co_await engine::WaitForSeconds{3.5f};
     table_fx::StopDealerVoiceRoutines();
-}
-
-void MultiplayerSceneUIHandler3D::ShowProfitPopAt(const std::string& txt, glm::vec3 position) {
-    if (!profitPop) return;
-    engine::GameObject* pop = engine::Instantiate(profitPop, profitPopLayer);
-    pop->SetActive(true);
-    pop->transform()->SetPosition(position);
-    pop->transform()->SetRotation(engine::EulerToQuat(glm::vec3(90.0f, 0.0f, 0.0f)));
-    pop->transform()->SetLocalScale(profitPop->transform()->localScale() * 1.5f);
-    if (auto* text = pop->GetComponentInChildren<engine::Text>(true)) text->text = txt;
-    profitPops.emplace_back(pop);
-}
-
-void MultiplayerSceneUIHandler3D::DestroyProfitPops() {
-    for (auto& pop : profitPops) engine::Destroy(pop.get());
-    profitPops.clear();
 }
 
 void MultiplayerSceneUIHandler3D::SetTableDiceColor(int DiceIndex) {

@@ -12,6 +12,7 @@
 
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "table/table_screen.h"
 
 namespace engine {
 class Animator;
@@ -23,7 +24,7 @@ class Text;
 
 namespace sicbo {
 
-class MultiplayerSceneUIHandler3D : public engine::Behaviour {
+class MultiplayerSceneUIHandler3D : public engine::Behaviour, public table_core::TableScreen {
 public:
     static inline MultiplayerSceneUIHandler3D* instance = nullptr;
 
@@ -33,32 +34,17 @@ public:
     engine::Animator* clockAnim = nullptr;
     engine::GameObject* netGain = nullptr;
     engine::Text* NetGainText = nullptr;
-    engine::GameObject* BackButton = nullptr;
-    engine::GameObject* HistoryButton = nullptr;
-    engine::GameObject* BetViewUpperBar = nullptr;
-    engine::GameObject* BetHistoryPanel = nullptr;
-    engine::GameObject* UpperLeftDiceParentObject = nullptr;
+    // The views, bars, rows of recent rolls and profit pop-ups: table_core::TableScreen.
     std::array<engine::Image*, 3> diceImages{};
-    engine::GameObject* profitPop = nullptr;
-    engine::GameObject* profitPopLayer = nullptr;
-    std::vector<engine::ObjectRef<engine::GameObject>> profitPops;
-    std::array<engine::Text*, 6> ValidDiceNumberText{};
-    std::array<engine::Text*, 3> BetHistorytext{};
-    std::array<engine::Text*, 6> validDiceHistoryTotals{};
     std::vector<std::array<std::shared_ptr<engine::Sprite>, 6>> HistoryDice;  // by colour
     std::vector<std::string> validBotNames;
     std::vector<std::shared_ptr<engine::Sprite>> AvatarSprites;
     engine::GameObject* toastPanel = nullptr;
-    engine::Camera* viewCamera = nullptr;
 
     float clock = 15.0f;
     float maxClock = 15.0f;
     bool clocking = false;
     int slotIndexCounter = 0;
-    glm::vec3 diceViewPos{0.0f}, diceViewRot{0.0f};
-    glm::vec3 bettingViewPos{0.0f}, bettingViewRot{0.0f};
-    glm::vec3 animationViewPos{0.0f}, animationViewRot{0.0f};
-    std::string lastView, currentView;
     int diceColorNo = 0;
 
     void Awake() override;
@@ -72,18 +58,13 @@ public:
     void ON_ROUND_STARTED(const std::string& rawJson);
 
     void SetClock(bool state);
-    engine::Routine SwitchViewTo(std::string viewName, float speed);
     engine::Routine SetRollResultAt(int32_t dice1, int32_t dice2, int32_t dice3);
-    void ShowProfitPopAt(const std::string& txt, glm::vec3 position);
-    void DestroyProfitPops();
     void ResetHistory();
     void SetTableDiceColor(int DiceIndex);
     std::shared_ptr<engine::Sprite> FaceSprite(int32_t face) const;
-    engine::Camera* camera() const;
 
 private:
     engine::Routine ClockRoutine();
-    engine::Routine MoveCamera(std::string viewName, glm::vec3 pos, glm::vec3 rot, float speed);
     void WriteRollResult(int32_t dice1, int32_t dice2, int32_t dice3);
 };
 

@@ -30,6 +30,7 @@
 #include "rules/settlement.h"
 #include "single/profile_picture.h"
 #include "single/table_fx.h"
+#include "table/chip_pile.h"
 
 namespace sicbo {
 namespace {
@@ -127,18 +128,9 @@ int64_t MultiplayerScenePlayer3D::BetValue(const std::string& line) const {
 bool MultiplayerScenePlayer3D::HasBetOnLine(const std::string& line) const { return BetValue(line) > 0; }
 
 engine::GameObject* MultiplayerScenePlayer3D::GetBetUniqueChip(int64_t amount) const {
-    if (!isLocalPlayer) return playerUniqueChips[4];
+    // Every seat's chips show their values: the model of the largest chip the amount covers.
     const MultiplayerSceneTable3D* table = Table();
-    size_t look = 0;
-    if (table) {
-        if (amount >= table->chip7777Value && table->chip7777Value > 0)
-            look = 3;
-        else if (amount >= table->chipHighValue && table->chipHighValue > 0)
-            look = 2;
-        else if (amount >= table->chipMidValue && table->chipMidValue > 0)
-            look = 1;
-    }
-    return playerUniqueChips[look] ? playerUniqueChips[look] : playerUniqueChips[4];
+    return table ? table->chipSet().ModelOf(amount) : nullptr;
 }
 
 // ---------------------------------------------------------------- seating
@@ -147,8 +139,7 @@ void MultiplayerScenePlayer3D::refreshID() { playerFBID.clear(); }
 
 void MultiplayerScenePlayer3D::RemoveAllChips() {
     if (MultiplayerSceneTable3D* table = Table())
-        for (const auto& [place, amount] : betValue)
-            table->SetLineBet(place, 0, nullptr, isLocalPlayer, false, false, false);
+        for (const auto& [place, amount] : betValue) table->SetLineBet(place, 0, 0, isLocalPlayer, false, false, false);
     if (MultiplayerSceneTable3D* table = Table())
         for (std::string_view key : rules::kBetKeys) table->ClearChips(PlaceName(std::string(key)));
 }
@@ -198,7 +189,7 @@ void MultiplayerScenePlayer3D::SetBlockBets(const std::vector<std::string>& toke
         const std::string place = PlaceName(lines[i]);
         betValue[place] += values[i];
         if (MultiplayerSceneTable3D* table = Table())
-            table->SetLineBet(place, betValue[place], GetBetUniqueChip(values[i]), isLocalPlayer, false, true, false);
+            table->SetLineBet(place, betValue[place], values[i], isLocalPlayer, false, true, false);
     }
 }
 
@@ -241,11 +232,11 @@ void MultiplayerScenePlayer3D::PlaceChip(const std::string& key, int64_t amount)
     if (look) {
         engine::ObjectRef<engine::GameObject> flying = engine::Instantiate(look, chipsAnimationLayer);
         flying->SetActive(true);
-        StartCoroutine(FlyChip(flying, table->GetLinePosition("player" + std::to_string(index)),
-                               table->GetLinePosition(place),
-                               Speed(&MultiplayerSceneVariables3D::bettingAnimationSpeed, 3.0f), 4.0f));
+        StartCoroutine(table_core::FlyChip(
+            flying, table->GetLinePosition("player" + std::to_string(index)), table->GetLinePosition(place),
+            Speed(&MultiplayerSceneVariables3D::bettingAnimationSpeed, 3.0f), true, 4.0f));
     }
-    table->SetLineBet(place, betValue[place], look, isLocalPlayer, false, true, false);
+    table->SetLineBet(place, betValue[place], amount, isLocalPlayer, false, true, false);
 }
 
 void MultiplayerScenePlayer3D::ON_SICBO_CLEAR_LOCAL(const std::string& linename) {
@@ -483,10 +474,10 @@ engine::Routine MultiplayerScenePlayer3D::WinChipsAnimation() {
                 if (look) {
                     engine::ObjectRef<engine::GameObject> chip = engine::Instantiate(look, chipsAnimationLayer);
                     chip->SetActive(true);
-                    StartCoroutine(FlyChip(chip, table->GetLinePosition("stack"),
-                                           table->GetLinePosition(winningBets[i]), speed, 10.0f));
+                    StartCoroutine(table_core::FlyChip(chip, table->GetLinePosition("stack"),
+                                                       table->GetLinePosition(winningBets[i]), speed, true, 10.0f));
                 }
-                table->SetLineBet(winningBets[i], winningBetsValue[i], look, false, false, false, false);
+                table->SetLineBet(winningBets[i], winningBetsValue[i], winningBetsValue[i], false, false, false, false);
                 if (isLocalPlayer && ui)
                     ui->ShowProfitPopAt("$" + CSharpExtensions::ToKMBT(winningBetsValue[i]),
                                         table->GetLinePosition(winningBets[i]));
@@ -551,22 +542,6 @@ engine::Routine MultiplayerScenePlayer3D::BetBoxBlink(bool betBlink) {
 
 // ---------------------------------------------------------------- chip moves
 
-engine::Routine MultiplayerScenePlayer3D::FlyChip(engine::ObjectRef<engine::GameObject> chip, glm::vec3 from,
-                                                  glm::vec3 to, float speed, float maxSeconds) {
-    if (!chip) co_return;
-    chip->transform()->SetPosition(from);
-    float t = 0.0f, elapsed = 0.0f;
-    while (chip && glm::distance(chip->transform()->position(), to) > 0.001f && elapsed < maxSeconds) {
-        const float dt = engine::Time::deltaTime;
-        t = speed > 0.0f ? std::min(1.0f, t + dt * speed) : 1.0f;
-        elapsed += dt;
-        chip->transform()->SetPosition(engine::Mathf::Lerp(from, to, t));
-        if (t >= 1.0f) break;
-        co_await engine::NextFrame{};
-    }
-    engine::Destroy(chip.get());
-}
-
 engine::Routine MultiplayerScenePlayer3D::MoveChips(std::string from, std::string to, float speed, float maxSeconds,
                                                     bool toWinStack) {
     MultiplayerSceneTable3D* table = Table();
@@ -577,13 +552,13 @@ engine::Routine MultiplayerScenePlayer3D::MoveChips(std::string from, std::strin
     if (!fromIsMine) betValue.erase(from);
     const glm::vec3 start = table->GetLinePosition(from);
     engine::GameObject* look = GetBetUniqueChip(amount);
-    table->SetLineBet(from, 0, nullptr, isLocalPlayer, true, false, false);
+    table->SetLineBet(from, 0, 0, isLocalPlayer, true, false, false);
     if (look) {
         engine::ObjectRef<engine::GameObject> chip = engine::Instantiate(look, chipsAnimationLayer);
         chip->SetActive(true);
-        co_await FlyChip(chip, start, table->GetLinePosition(to), speed, maxSeconds);
+        co_await table_core::FlyChip(chip, start, table->GetLinePosition(to), speed, true, maxSeconds);
     }
-    if (MultiplayerSceneTable3D* t = Table()) t->SetLineBet(to, amount, look, false, false, false, toWinStack);
+    if (MultiplayerSceneTable3D* t = Table()) t->SetLineBet(to, amount, amount, false, false, false, toWinStack);
 }
 
 // ---------------------------------------------------------------- pictures and panels

@@ -1,5 +1,7 @@
 // Placing, clearing and repeating the local player's bets at the multiplayer table, the
 // chips drawn on every place, the undo marks, the dice animation and the win stack.
+#include <functional>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/animator.h"
@@ -22,6 +24,7 @@
 #include "player/local_player.h"
 #include "player/table_ledger.h"
 #include "single/table_fx.h"
+#include "table/win_stack.h"
 #include "tablegui/table_gui.h"
 
 namespace sicbo {
@@ -34,11 +37,6 @@ bool IsOpen(const engine::GameObject* panel) { return panel && panel->activeInHi
 MultiplayerScenePlayer3D* LocalSeat() {
     MultiplayerSceneManager3D* room = MultiplayerSceneManager3D::instance;
     return room ? room->LocalSeat() : nullptr;
-}
-
-void SetBoxText(engine::GameObject* box, const std::string& text) {
-    if (!box) return;
-    if (auto* t = box->GetComponentInChildren<engine::Text>(true)) t->text = text;
 }
 
 // A place that takes bets (not a seat's pile, the stack or the tray).
@@ -62,11 +60,11 @@ const OnlineSicbo3DBetStruct* MultiplayerSceneTable3D::Place(const std::string& 
 
 int MultiplayerSceneTable3D::DrawnChips(const std::string& lineName) const {
     const OnlineSicbo3DBetStruct* p = Place(lineName);
-    if (!p) return 0;
-    int n = 0;
-    for (const auto& chip : p->lineChips)
-        if (chip) ++n;
-    return n;
+    return p ? p->Count() : 0;
+}
+
+table_core::ChipSet MultiplayerSceneTable3D::chipSet() const {
+    return table_core::ChipSet{{chipLowValue, chipMidValue, chipHighValue, chip7777Value}, chipModels};
 }
 
 void MultiplayerSceneTable3D::OnLineClicked(Zarnix::Scripts::TableGUI*,
@@ -183,8 +181,7 @@ void MultiplayerSceneTable3D::Rebet() {
 
 void MultiplayerSceneTable3D::ResetTable() {
     for (auto& [name, place] : tableBets) {
-        for (auto& chip : place.lineChips) engine::Destroy(chip.get());
-        place.lineChips.clear();
+        place.Clear();
         engine::Destroy(place.BetDisplayBox.get());
         place.BetDisplayBox = {};
     }
@@ -221,8 +218,8 @@ void MultiplayerSceneTable3D::Undo(bool Activate) {
     }
 }
 
-void MultiplayerSceneTable3D::SetLineBet(const std::string& lineName, int64_t betValue, engine::GameObject* chip,
-                                         bool isLocal, bool addUniqueChip, bool animate, bool winStack) {
+void MultiplayerSceneTable3D::SetLineBet(const std::string& lineName, int64_t betValue, int64_t laid, bool isLocal,
+                                         bool addUniqueChip, bool animate, bool winStack) {
     OnlineSicbo3DBetStruct* place = MutablePlace(lineName);
     if (!place) return;
     if (betValue <= 0) {
@@ -236,39 +233,24 @@ void MultiplayerSceneTable3D::SetLineBet(const std::string& lineName, int64_t be
             for (MultiplayerScenePlayer3D* seat :
                  room ? room->roomPlayers : std::array<MultiplayerScenePlayer3D*, 4>{}) {
                 if (!seat || !seat->HasBetOnLine(lineName)) continue;
-                SetLineBet(lineName, seat->BetValue(lineName), seat->GetBetUniqueChip(seat->BetValue(lineName)), false,
-                           false, false, false);
+                SetLineBet(lineName, seat->BetValue(lineName), seat->BetValue(lineName), false, false, false, false);
                 break;
             }
         }
         return;
     }
-    place->lineChips.erase(std::remove_if(place->lineChips.begin(), place->lineChips.end(),
-                                          [](const engine::ObjectRef<engine::GameObject>& c) { return !c; }),
-                           place->lineChips.end());
-    if (static_cast<int>(place->lineChips.size()) < chipsStackLimit && chip) {
-        engine::GameObject* parent = winStack && winStackHolder ? winStackHolder : chipLayer;
-        engine::GameObject* laid = engine::Instantiate(chip, parent);
-        laid->SetActive(true);
-        laid->transform()->SetPosition(place->linePosition +
-                                       glm::vec3(0.0f, chipStep * static_cast<float>(place->lineChips.size()), 0.0f));
-        place->lineChips.emplace_back(laid);
-    }
+    engine::GameObject* parent = winStack && winStackHolder ? winStackHolder : chipLayer;
+    place->LayAmount(laid, chipSet(), parent, kPile);
     if (isLocal && IsBetPlace(lineName) && animate) {
         engine::Destroy(place->BetDisplayBox.get());
         place->BetDisplayBox = {};
         if (betDisplayBoxTemplate) {
-            glm::vec3 at = place->linePosition;
-            if (!place->lineChips.empty() && place->lineChips.back())
-                at = place->lineChips.back()->transform()->position();
-            at.y += boxLift;
+            const glm::vec3 at = place->Top() + glm::vec3(0.0f, table_core::kAmountBoxLift, 0.0f);
             engine::GameObject* box = engine::Instantiate(betDisplayBoxTemplate, popUpLayer);
             box->name = lineName + "_bet";
-            box->SetActive(true);
-            box->transform()->SetPosition(at);
-            SetBoxText(box, CSharpExtensions::ToKMBT(betValue));
+            table_core::ShowAmountBox(box, at, betValue);
             place->BetDisplayBox = box;
-            StartCoroutine(BetAnimation(lineName, betValue, at, false));
+            StartCoroutine(table_core::PlusPop(plusPopTemplate, popUpLayer, at, betValue, false));
         }
     }
 }
@@ -279,79 +261,27 @@ glm::vec3 MultiplayerSceneTable3D::GetLinePosition(const std::string& lineName) 
         GameVar::LogString("The key " + lineName + " was not in dictionary");
         return glm::vec3(0.0f);
     }
-    return place->linePosition + glm::vec3(0.0f, chipBreadth * static_cast<float>(DrawnChips(lineName) + 1), 0.0f);
+    return place->FlightSpot();
 }
 
 void MultiplayerSceneTable3D::ClearChips(const std::string& lineName) {
-    OnlineSicbo3DBetStruct* place = MutablePlace(lineName);
-    if (!place) return;
-    for (auto& chip : place->lineChips) engine::Destroy(chip.get());
-    place->lineChips.clear();
+    if (OnlineSicbo3DBetStruct* place = MutablePlace(lineName)) place->Clear();
 }
 
 void MultiplayerSceneTable3D::SetBetHistory(const std::map<std::string, int64_t>& history) { betHistory = history; }
 
 void MultiplayerSceneTable3D::RemoveFromBetHistory(const std::string& line, int64_t) { betHistory.erase(line); }
 
-engine::Routine MultiplayerSceneTable3D::BetAnimation(std::string, int64_t betValue, glm::vec3 position, bool forWin) {
-    if (!plusPopTemplate) co_return;
-    engine::ObjectRef<engine::GameObject> pop = engine::Instantiate(plusPopTemplate, popUpLayer);
-    pop->SetActive(true);
-    pop->transform()->SetPosition(position);
-    SetBoxText(pop.get(), "+$" + CSharpExtensions::ToKMBT(betValue));
-    const float rate = forWin ? 0.4f : 0.8f;
-    for (float t = 0.0f; pop && t < 1.0f;) {
-        t += engine::Time::deltaTime * rate;
-        pop->transform()->SetLocalScale(glm::vec3(engine::Mathf::Lerp(0.001f, 0.0f, t)));
-        co_await engine::NextFrame{};
-    }
-    engine::Destroy(pop.get());
-}
-
-engine::Routine MultiplayerSceneTable3D::DiceRollAnimationRoutine(int32_t dice1, int32_t dice2, int32_t dice3) {
-    if (diceRolled) {
-        engine::LogError("Attempting to re-roll dice before resetting.");
-        co_return;
-    }
-    for (engine::Animator* die : diceAnimators)
-        if (die) die->SetTrigger(startTrigger);
-    co_await engine::WaitForSeconds{_airFloatDuration};
-    const std::array<int32_t, 3> faces{dice1, dice2, dice3};
-    for (size_t i = 0; i < 3; ++i)
-        if (diceAnimators[i] && faces[i] >= 1 && faces[i] <= 6)
-            diceAnimators[i]->SetTrigger(resultTriggers[static_cast<size_t>(faces[i] - 1)]);
-    diceRolled = true;
-}
-
-void MultiplayerSceneTable3D::ResetDiceRollAnimation() {
-    for (engine::Animator* die : diceAnimators) {
-        if (!die) continue;
-        die->ResetTrigger(startTrigger);
-        for (const std::string& t : resultTriggers) die->ResetTrigger(t);
-    }
-}
-
-void MultiplayerSceneTable3D::ResetDice() {
-    if (!diceRolled) return;
-    for (engine::Animator* die : diceAnimators)
-        if (die) die->SetTrigger(resetTrigger);
-    diceRolled = false;
-}
-
 engine::Routine MultiplayerSceneTable3D::WinStackAnimRoutine() {
     table_fx::PlayClip("win_bet_sound");
-    if (winStackAnimator_) {
-        winStackAnimator_->SetBool(winStackHash_, true);
-        co_await engine::NextFrame{};
-        co_await engine::WaitForSeconds{winStackAnimator_ ? winStackAnimator_->GetCurrentStateLength() : 0.0f};
-    }
-    if (winStackHolder)
-        for (engine::Transform* child : winStackHolder->transform()->children()) engine::Destroy(child->gameObject());
-    if (winStackAnimator_) winStackAnimator_->SetBool(winStackHash_, false);
+    const engine::ObjectRef<engine::GameObject> holder = winStackHolder;
+    const std::function<void()> emptyPile = [holder] {
+        if (holder)
+            for (engine::Transform* child : holder->transform()->children()) engine::Destroy(child->gameObject());
+    };
+    co_await table_core::PlayWinStack(winStackAnimator_, winStackHash_, emptyPile);
 }
 
-void MultiplayerSceneTable3D::SetIPadWinStack() {
-    winStackHash_ = engine::Animator::StringToHash(winStackIPadAnimParam);
-}
+void MultiplayerSceneTable3D::SetIPadWinStack() { winStackHash_ = table_core::WinStackParameter(true); }
 
 }  // namespace sicbo

@@ -11,14 +11,13 @@
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "single/table_fx.h"
+#include "table/table_setup.h"
+#include "table/win_stack.h"
 #include "tablegui/table_gui.h"
 
 namespace sicbo {
 
-const char* MultiplayerSceneTable3D::ChipButtonName(int slot) {
-    static constexpr const char* names[4] = {"chipLow", "chipMid", "chipHigh", "chip777"};
-    return slot >= 0 && slot < 4 ? names[slot] : "";
-}
+const char* MultiplayerSceneTable3D::ChipButtonName(int slot) { return table_core::ChipButtonOfSlot(slot); }
 
 int64_t MultiplayerSceneTable3D::ChipValueOfSlot(int slot) const {
     const std::array<int64_t, 4> v{chipLowValue, chipMidValue, chipHighValue, chip7777Value};
@@ -28,7 +27,7 @@ int64_t MultiplayerSceneTable3D::ChipValueOfSlot(int slot) const {
 void MultiplayerSceneTable3D::Awake() {
     instance = this;
     if (winStackHolder) winStackAnimator_ = winStackHolder->GetComponent<engine::Animator>();
-    winStackHash_ = engine::Animator::StringToHash(winStackAnimParam);
+    winStackHash_ = table_core::WinStackParameter(false);
     LoadTable();
 }
 
@@ -49,25 +48,10 @@ void MultiplayerSceneTable3D::LoadTable() {
 void MultiplayerSceneTable3D::Start() {
     totalbetvalue = 0;
     showlowcoinpop = true;
-    if (engine::GameObject* table = engine::GameObject::FindWithTag("table"))
-        tableGUI = table->GetComponent<Zarnix::Scripts::TableGUI>();
-    if (tableGUI) {
-        tableGUI->InitilzeTableGUI();
-    } else {
-        engine::LogError("MultiplayerSceneTable3D: no object tagged \"table\" with a TableGUI");
-    }
-    if (limitText) limitText->text = "LIMIT : " + CSharpExtensions::ToKMB(GameVar::joinedUpperLimit);
+    tableGUI = table_core::FindTableGUI("MultiplayerSceneTable3D");
+    table_core::ShowLimit(limitText);
 
-    if (chipBar) {
-        for (engine::Transform* child : chipBar->transform()->children()) {
-            engine::GameObject* go = child->gameObject();
-            const std::string name = go->name;
-            tableAllowedChips[name] = go;
-            if (name == "selector") continue;
-            if (auto* button = go->GetComponent<engine::Button>())
-                button->onClick.Subscribe([this, name] { OnButtonClicked(name); });
-        }
-    }
+    tableAllowedChips = table_core::CollectChipBar(chipBar, [this](const std::string& name) { OnButtonClicked(name); });
 
     tableBets.clear();
     WinLoseAnimations.clear();
@@ -93,7 +77,7 @@ void MultiplayerSceneTable3D::Start() {
             });
     }
     SetValidChips(0, 0, 0, 0);
-    if (soundButtonImage) soundButtonImage->sprite = LocalPlayer::sounds ? soundOnSprite : soundOffSprite;
+    table_core::ShowSound(soundButtonImage, soundOnSprite, soundOffSprite);
     if (clearButtonImage && clearNormalSprite) clearButtonImage->sprite = clearNormalSprite;
     SelectChip("chipLow");
     ResetTable();
@@ -114,12 +98,7 @@ void MultiplayerSceneTable3D::SetValidChips(int64_t chipLow, int64_t chipMid, in
     chipMidValue = chipMid;
     chipHighValue = chipHigh;
     chip7777Value = chip7777;
-    for (int slot = 0; slot < 4; ++slot) {
-        auto it = tableAllowedChips.find(ChipButtonName(slot));
-        if (it == tableAllowedChips.end() || !it->second) continue;
-        if (auto* label = it->second->GetComponentInChildren<engine::Text>(true))
-            label->text = CSharpExtensions::ToKMB(ChipValueOfSlot(slot));
-    }
+    table_core::LabelChipButtons(tableAllowedChips, {chipLow, chipMid, chipHigh, chip7777});
     SelectChip("chipLow");
 }
 
@@ -144,26 +123,17 @@ void MultiplayerSceneTable3D::OnButtonClicked(const std::string& btnName) {
 }
 
 void MultiplayerSceneTable3D::SoundSwitch() {
-    LocalPlayer::sounds = !LocalPlayer::sounds;
-    if (soundButtonImage) soundButtonImage->sprite = LocalPlayer::sounds ? soundOnSprite : soundOffSprite;
+    table_core::SwitchSound(soundButtonImage, soundOnSprite, soundOffSprite);
 }
 
 void MultiplayerSceneTable3D::SelectChip(const std::string& btnName) {
     Undo(false);
-    int slot = -1;
-    for (int s = 0; s < 4; ++s)
-        if (btnName == ChipButtonName(s)) slot = s;
+    const int slot = table_core::SlotOfChipButton(btnName);
     if (slot < 0) return;
     selectedChipValue = ChipValueOfSlot(slot);
     selectedChipIndex = slot;
     lastSelectedchip = btnName;
-    auto selector = tableAllowedChips.find("selector");
-    auto chip = tableAllowedChips.find(btnName);
-    if (selector != tableAllowedChips.end() && selector->second) {
-        selector->second->SetActive(true);
-        if (chip != tableAllowedChips.end() && chip->second)
-            selector->second->transform()->SetLocalPosition(chip->second->transform()->localPosition());
-    }
+    table_core::ShowSelectorAt(tableAllowedChips, btnName);
 }
 
 void MultiplayerSceneTable3D::ToggleClearMode() {
@@ -173,8 +143,7 @@ void MultiplayerSceneTable3D::ToggleClearMode() {
     }
     Undo(true);
     selectedChipValue = -1;
-    auto selector = tableAllowedChips.find("selector");
-    if (selector != tableAllowedChips.end() && selector->second) selector->second->SetActive(false);
+    table_core::HideSelector(tableAllowedChips);
     if (clearButtonImage && clearActiveSprite) clearButtonImage->sprite = clearActiveSprite;
     if (clearHintPopup && canPlaceBets) clearHintPopup->SetActive(true);
     ClearSpriteSet_ = true;

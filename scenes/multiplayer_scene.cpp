@@ -130,36 +130,6 @@ MultiplayerScenePlayer3D* BuildSeat(GameObject* canvas, GameObject* chipsLayer, 
     return seat;
 }
 
-void BuildChipBar(GameObject* canvas, MultiplayerSceneTable3D& table) {
-    GameObject* bar = ui::Panel(canvas, "ChipBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {1140.0f, 150.0f}}, kBar)
-                          ->gameObject();
-    table.chipBar = bar;
-    const std::array<Color, 4> chipColors = {Color::Bytes(230, 230, 230), Color::Bytes(200, 40, 40),
-                                             Color::Bytes(40, 90, 200), Color::Bytes(30, 30, 30)};
-    ui::Panel(bar, "selector", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f, 0.0f}, {128.0f, 128.0f}}, kGold);
-    for (int slot = 0; slot < 4; ++slot) {
-        engine::Button* chip =
-            ui::Button(bar, MultiplayerSceneTable3D::ChipButtonName(slot),
-                       {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f + 115.0f * slot, 0.0f}, {104.0f, 104.0f}}, "",
-                       chipColors[static_cast<size_t>(slot)], 28);
-        if (slot == 0) chip->GetComponentInChildren<engine::Text>(true)->color = Color::black();
-    }
-    const std::array<std::pair<const char*, const char*>, 5> actions = {
-        {{"clear", "CLEAR"}, {"clearall", "CLEAR ALL"}, {"rebet", "REBET"}, {"done", "VIEW"}, {"sound", "SOUND"}}};
-    for (size_t i = 0; i < actions.size(); ++i)
-        ui::Button(bar, actions[i].first,
-                   {{0.5f, 0.5f}, {0.5f, 0.5f}, {-20.0f + 118.0f * static_cast<float>(i), 0.0f}, {108.0f, 96.0f}},
-                   actions[i].second, kButton, 20);
-    table.clearButtonImage = bar->transform()->Find("clear")->gameObject()->GetComponent<engine::Image>();
-    table.soundButtonImage = bar->transform()->Find("sound")->gameObject()->GetComponent<engine::Image>();
-    table.clearButtonImage->color = Color::white();
-    table.soundButtonImage->color = Color::white();
-    table.clearNormalSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
-    table.clearActiveSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonLit);
-    table.soundOnSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
-    table.soundOffSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonCrossed);
-}
-
 void BuildResultStrip(GameObject* canvas, MultiplayerSceneUIHandler3D& ui3d) {
     GameObject* upper =
         ui::Panel(canvas, "BetViewUpperBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -15.0f}, {900.0f, 92.0f}}, kBar)
@@ -378,6 +348,9 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     const ChipLayers layers = BuildChipLayers(tableRoot, s, felt, false);
     table->winStackHolder = layers.winStack;
     table->chipLayer = layers.chips;
+    // Every seat's chips lie as the table's four chips.
+    for (int model = 1; model <= 4; ++model)
+        table->chipModels[static_cast<size_t>(model - 1)] = engine::Assets::PrefabTemplate(refs::Chip(model));
     GameObject* popUps = layers.popUps;
     table->popUpLayer = popUps;
     table->betDisplayBoxTemplate = engine::Assets::PrefabTemplate(refs::kBetLabel);
@@ -392,13 +365,7 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     auto* scaler = canvas->GetComponent<engine::CanvasScaler>();
     GameObject* uiRoot = Root("SceneUI");
     auto* ui3d = uiRoot->AddComponent<MultiplayerSceneUIHandler3D>();
-    ui3d->bettingViewPos = s.betting.position;
-    ui3d->bettingViewRot = s.betting.eulerAngles;
-    ui3d->diceViewPos = s.dice.position;
-    ui3d->diceViewRot = s.dice.eulerAngles;
-    ui3d->animationViewPos = s.animation.position;
-    ui3d->animationViewRot = s.animation.eulerAngles;
-    ui3d->viewCamera = camera;
+    SetTableViews(*ui3d, s, camera);
     std::array<std::shared_ptr<engine::Sprite>, 6> faces{};
     for (int face = 1; face <= 6; ++face)
         faces[static_cast<size_t>(face - 1)] = engine::Assets::Get<engine::Sprite>(refs::DiceFace(face));
@@ -408,27 +375,13 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     ui3d->profitPopLayer = popUps;
     BuildResultStrip(canvas, *ui3d);
 
-    table->limitText =
-        ui::Label(canvas, "LimitText", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -112.0f}, {500.0f, 44.0f}}, "", 28);
-    table->limitText->color = kGold;
-    engine::Button* back = ui::Button(
-        canvas, "BackButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -20.0f}, {150.0f, 90.0f}}, "BACK", kRed, 28);
-    back->gameObject()->rectTransform()->pivot = {1.0f, 1.0f};
-    ui3d->BackButton = back->gameObject();
-    GameObject* netGain =
-        ui::Panel(canvas, "NetGain", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -166.0f}, {700.0f, 64.0f}}, kBar)
-            ->gameObject();
-    netGain->rectTransform()->pivot = {0.5f, 1.0f};
-    ui3d->NetGainText =
-        ui::Label(netGain, "NetGainText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 60.0f}}, "", 36);
-    netGain->SetActive(false);
-    ui3d->netGain = netGain;
-    BuildChipBar(canvas, *table);
-    table->clearHintPopup =
-        ui::Label(canvas, "ClearHint", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 196.0f}, {640.0f, 48.0f}},
-                  "Touch a bet to take it back", 28)
-            ->gameObject();
-    table->clearHintPopup->SetActive(false);
+    const TableBanner banner = BuildTableBanner(canvas);
+    table->limitText = banner.limit;
+    ui3d->BackButton = banner.back;
+    ui3d->NetGainText = banner.netGainText;
+    ui3d->netGain = banner.netGain;
+    TakeChipBar(*table, BuildChipBar(canvas, "clearall", nullptr));
+    table->clearHintPopup = BuildClearHint(canvas);
 
     GameObject* profileRoot = Root("OtherPlayerProfile");
     auto* profile = profileRoot->AddComponent<MultiplayerSceneOtherPlayerProfile3D>();
@@ -437,9 +390,6 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     for (int i = 1; i <= 4; ++i) {
         seats[static_cast<size_t>(i - 1)] = BuildSeat(canvas, table->chipLayer, i, profile);
         MultiplayerScenePlayer3D* seat = seats[static_cast<size_t>(i - 1)];
-        for (int model = 1; model <= 4; ++model)
-            seat->playerUniqueChips[static_cast<size_t>(model - 1)] = engine::Assets::PrefabTemplate(refs::Chip(model));
-        seat->playerUniqueChips[4] = engine::Assets::PrefabTemplate(refs::Chip(i));
         seat->betBoxBlinkDuration = s.betBoxBlinkDuration;
     }
 
@@ -458,7 +408,7 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
             ->gameObject();
     privateCode->rectTransform()->pivot = {0.0f, 1.0f};
     privateCode->SetActive(false);
-    GameObject* toast = ui::Node(canvas, "ToastPanel", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -300.0f}, {0.0f, 0.0f}});
+    GameObject* toast = BuildToastPanel(canvas);
     table->toastPanel = toast;
     ui3d->toastPanel = toast;
     BuildProfilePanel(canvas, *profile);
@@ -470,10 +420,7 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     // ---- Scene behaviours ----
     GameObject* variablesRoot = Root("SceneVariables");
     auto* variables = variablesRoot->AddComponent<MultiplayerSceneVariables3D>();
-    variables->WinBlinkLineColor = s.WinBlinkLineColor;
-    variables->bettingAnimationSpeed = s.bettingAnimationSpeed;
-    variables->loseAnimationSpeed = s.loseAnimationSpeed;
-    variables->winAnimationSpeed = s.winAnimationSpeed;
+    TakeChipSpeeds(*variables, s);
 
     GameObject* managerRoot = Root("SceneManager");
     auto* manager = managerRoot->AddComponent<MultiplayerSceneManager3D>();
@@ -487,7 +434,7 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     manager->mainCamera = camera;
     manager->roomPlayers = seats;
     engine::ObjectRef<MultiplayerSceneManager3D> managerRef = manager;
-    back->onClick.Subscribe([managerRef] {
+    banner.back->GetComponent<engine::Button>()->onClick.Subscribe([managerRef] {
         if (managerRef) managerRef->OnButtonClick("back");
     });
 

@@ -57,58 +57,20 @@ struct Hud {
     engine::CanvasScaler* scaler = nullptr;
 };
 
-void BuildChipBar(GameObject* canvas, OfflineSicBoTable3D& table) {
-    GameObject* bar = ui::Panel(canvas, "ChipBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {1140.0f, 150.0f}}, kBar)
-                          ->gameObject();
-    table.chipBar = bar;
-    const std::array<Color, 4> chipColors = {Color::Bytes(230, 230, 230), Color::Bytes(200, 40, 40),
-                                             Color::Bytes(40, 90, 200), Color::Bytes(30, 30, 30)};
-    // The ring sits behind the chips: it is listed first so the chips draw over it.
-    engine::Image* selector =
-        ui::Panel(bar, "selector", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f, 0.0f}, {128.0f, 128.0f}}, kGold);
-    (void)selector;
+void BuildTableChipBar(GameObject* canvas, OfflineSicBoTable3D& table) {
     const auto& chipValues = SinglePlayerTables::ChipValuesOf(GameVar::SinglePlayerTableno);
-    for (int slot = 1; slot <= 4; ++slot) {
-        engine::Button* chip =
-            ui::Button(bar, OfflineSicBoTable3D::ChipButtonName(slot),
-                       {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f + 115.0f * (slot - 1), 0.0f}, {104.0f, 104.0f}}, "",
-                       chipColors[static_cast<size_t>(slot - 1)], 28);
-        engine::Text* label = chip->GetComponentInChildren<engine::Text>(true);
-        if (slot == 1) label->color = Color::black();
-        // Where the painted chip exists, the button is the very chip that goes down on the
-        // felt (its colour and its value), so the label is not drawn over it.
-        const std::string picture = refs::ChipPicture(chipValues[static_cast<size_t>(slot - 1)]);
-        auto* image = chip->GetComponent<engine::Image>();
-        if (image && engine::Assets::Exists(picture)) {
-            image->SetSprite(picture);
-            image->color = Color::white();
-            label->gameObject()->SetActive(false);
-        }
-    }
-    const std::array<std::pair<const char*, const char*>, 5> actions = {
-        {{"clear", "CLEAR"}, {"clearAll", "CLEAR ALL"}, {"rebet", "REBET"}, {"done", "VIEW"}, {"sound", "SOUND"}}};
-    for (size_t i = 0; i < actions.size(); ++i)
-        ui::Button(bar, actions[i].first,
-                   {{0.5f, 0.5f}, {0.5f, 0.5f}, {-20.0f + 118.0f * static_cast<float>(i), 0.0f}, {108.0f, 96.0f}},
-                   actions[i].second, kButton, 20);
+    const std::array<int64_t, 4> values{chipValues[0], chipValues[1], chipValues[2], chipValues[3]};
+    const ChipBar chips = BuildChipBar(canvas, "clearAll", &values);
+    TakeChipBar(table, chips);
     // Over the chips while none is selected (after CLEAR ALL or ROLL in clear mode): a touch
     // on the felt stakes nothing until a chip is chosen.
     GameObject* noChip =
-        ui::Panel(bar, "NoChipHint", {{0.5f, 1.0f}, {0.5f, 1.0f}, {-327.0f, 56.0f}, {460.0f, 60.0f}}, kBar)
+        ui::Panel(chips.bar, "NoChipHint", {{0.5f, 1.0f}, {0.5f, 1.0f}, {-327.0f, 56.0f}, {460.0f, 60.0f}}, kBar)
             ->gameObject();
     ui::Label(noChip, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 56.0f}}, "CHOOSE A CHIP TO BET", 30,
               engine::TextAnchor::MiddleCenter, kGold);
     noChip->SetActive(false);
     table.noChipHint = noChip;
-    table.clearButtonImage = bar->transform()->Find("clear")->gameObject()->GetComponent<engine::Image>();
-    table.soundButtonImage = bar->transform()->Find("sound")->gameObject()->GetComponent<engine::Image>();
-    // These two show their state by their pictures, which carry their own colours.
-    table.clearButtonImage->color = Color::white();
-    table.soundButtonImage->color = Color::white();
-    table.clearNormalSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
-    table.clearActiveSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonLit);
-    table.soundOnSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
-    table.soundOffSprite = engine::Assets::Get<engine::Sprite>(refs::kButtonCrossed);
 }
 
 void BuildPlayerPanel(GameObject* canvas, OfflineSceneUI3D& ui3d) {
@@ -274,13 +236,7 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     auto* scaler = canvas->GetComponent<engine::CanvasScaler>();
     GameObject* uiRoot = Root("SceneUI");
     auto* ui3d = uiRoot->AddComponent<OfflineSceneUI3D>();
-    ui3d->bettingViewPos = s.betting.position;
-    ui3d->bettingViewRot = s.betting.eulerAngles;
-    ui3d->diceViewPos = s.dice.position;
-    ui3d->diceViewRot = s.dice.eulerAngles;
-    ui3d->animationViewPos = s.animation.position;
-    ui3d->animationViewRot = s.animation.eulerAngles;
-    ui3d->viewCamera = camera;
+    SetTableViews(*ui3d, s, camera);
     ui3d->betBoxBlinkDuration = s.betBoxBlinkDuration;
     DiceSprites faces;
     for (int face = 1; face <= 6; ++face)
@@ -292,32 +248,18 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     BuildPlayerPanel(canvas, *ui3d);
     BuildResultDisplay(canvas, *ui3d);
 
-    table->limitText =
-        ui::Label(canvas, "LimitText", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -112.0f}, {500.0f, 44.0f}}, "", 28);
-    table->limitText->color = kGold;
-    engine::Button* back = ui::Button(
-        canvas, "BackButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -20.0f}, {150.0f, 90.0f}}, "BACK", kRed, 28);
-    back->gameObject()->rectTransform()->pivot = {1.0f, 1.0f};
-    ui3d->BackButton = back->gameObject();
+    const TableBanner banner = BuildTableBanner(canvas);
+    table->limitText = banner.limit;
+    ui3d->BackButton = banner.back;
+    GameObject* netGain = banner.netGain;
+    engine::Text* netGainText = banner.netGainText;
 
-    GameObject* netGain =
-        ui::Panel(canvas, "NetGain", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -166.0f}, {700.0f, 64.0f}}, kBar)
-            ->gameObject();
-    netGain->rectTransform()->pivot = {0.5f, 1.0f};
-    engine::Text* netGainText =
-        ui::Label(netGain, "NetGainText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 60.0f}}, "", 36);
-    netGain->SetActive(false);
-
-    BuildChipBar(canvas, *table);
+    BuildTableChipBar(canvas, *table);
     engine::Button* roll = ui::Button(
         canvas, "RollButton", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 190.0f}, {220.0f, 120.0f}}, "ROLL", kGold, 40);
     roll->gameObject()->rectTransform()->pivot = {1.0f, 0.0f};
     table->rollButton = roll->gameObject();
-    table->clearHintPopup =
-        ui::Label(canvas, "ClearHint", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 196.0f}, {640.0f, 48.0f}},
-                  "Touch a bet to take it back", 28)
-            ->gameObject();
-    table->clearHintPopup->SetActive(false);
+    table->clearHintPopup = BuildClearHint(canvas);
 
     GameObject* testing =
         ui::Panel(canvas, "TestingPanel", {{0.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 200.0f}, {420.0f, 230.0f}}, kBar, true)
@@ -338,7 +280,7 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     auto* history = historyRoot->AddComponent<SinglePlayerHistory3D>();
     BuildHistoryPanel(canvas, *history);
 
-    GameObject* toast = ui::Node(canvas, "ToastPanel", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -300.0f}, {0.0f, 0.0f}});
+    GameObject* toast = BuildToastPanel(canvas);
     table->toastPanel = toast;
 
     // ---- Scene behaviours ----
@@ -347,10 +289,7 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     variables->dice1 = s.forcedDice[0];
     variables->dice2 = s.forcedDice[1];
     variables->dice3 = s.forcedDice[2];
-    variables->WinBlinkLineColor = s.WinBlinkLineColor;
-    variables->bettingAnimationSpeed = s.bettingAnimationSpeed;
-    variables->loseAnimationSpeed = s.loseAnimationSpeed;
-    variables->winAnimationSpeed = s.winAnimationSpeed;
+    TakeChipSpeeds(*variables, s);
 
     GameObject* dealerRoot = Root("Dealer");
     auto* dealer = dealerRoot->AddComponent<OfflineSceneDealer3D>();
@@ -363,7 +302,7 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     manager->MainCanvasUI = scaler;
     manager->mainCamera = camera;
     engine::ObjectRef<OfflineSceneManager3D> managerRef = manager;
-    back->onClick.Subscribe([managerRef] {
+    banner.back->GetComponent<engine::Button>()->onClick.Subscribe([managerRef] {
         if (managerRef) managerRef->OnButtonClick("back");
     });
 

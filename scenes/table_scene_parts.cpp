@@ -14,6 +14,7 @@
 #include "engine/ui.h"
 #include "scenes/single_player_assets.h"
 #include "scenes/ui_kit.h"
+#include "table/table_screen.h"
 #include "tablegui/felt_overlays.h"
 #include "tablegui/table_gui.h"
 #include "tablegui/table_views.h"
@@ -22,6 +23,15 @@ namespace sicbo::scenes {
 
 using engine::Color;
 using engine::GameObject;
+
+namespace {
+
+const Color kBar = Color(0.05f, 0.07f, 0.09f, 0.75f);
+const Color kButton = Color::Bytes(40, 62, 84);
+const Color kGold = Color::Bytes(212, 170, 60);
+const Color kRed = Color::Bytes(170, 52, 52);
+
+}  // namespace
 
 GameObject* Root(const std::string& name) {
     GameObject* go = GameObject::Create(name);
@@ -139,6 +149,92 @@ GameObject* BuildScreenCanvas() {
     canvas->name = "Canvas";
     canvas->SetActive(false);
     return canvas;
+}
+
+void SetTableViews(table_core::TableScreen& ui, const SinglePlayerSceneSettings& s, engine::Camera* camera) {
+    ui.bettingViewPos = s.betting.position;
+    ui.bettingViewRot = s.betting.eulerAngles;
+    ui.diceViewPos = s.dice.position;
+    ui.diceViewRot = s.dice.eulerAngles;
+    ui.animationViewPos = s.animation.position;
+    ui.animationViewRot = s.animation.eulerAngles;
+    ui.viewCamera = camera;
+}
+
+TableBanner BuildTableBanner(GameObject* canvas) {
+    TableBanner banner;
+    banner.limit =
+        ui::Label(canvas, "LimitText", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -112.0f}, {500.0f, 44.0f}}, "", 28);
+    banner.limit->color = kGold;
+    engine::Button* back = ui::Button(
+        canvas, "BackButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -20.0f}, {150.0f, 90.0f}}, "BACK", kRed, 28);
+    back->gameObject()->rectTransform()->pivot = {1.0f, 1.0f};
+    banner.back = back->gameObject();
+    banner.netGain = ui::Panel(canvas, "NetGain", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -166.0f}, {700.0f, 64.0f}}, kBar)
+                         ->gameObject();
+    banner.netGain->rectTransform()->pivot = {0.5f, 1.0f};
+    banner.netGainText =
+        ui::Label(banner.netGain, "NetGainText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 60.0f}}, "", 36);
+    banner.netGain->SetActive(false);
+    return banner;
+}
+
+GameObject* BuildClearHint(GameObject* canvas) {
+    GameObject* hint = ui::Label(canvas, "ClearHint", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 196.0f}, {640.0f, 48.0f}},
+                                 "Touch a bet to take it back", 28)
+                           ->gameObject();
+    hint->SetActive(false);
+    return hint;
+}
+
+GameObject* BuildToastPanel(GameObject* canvas) {
+    return ui::Node(canvas, "ToastPanel", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -300.0f}, {0.0f, 0.0f}});
+}
+
+ChipBar BuildChipBar(GameObject* canvas, const char* clearAllName, const std::array<int64_t, 4>* values) {
+    ChipBar chips;
+    GameObject* bar = ui::Panel(canvas, "ChipBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {1140.0f, 150.0f}}, kBar)
+                          ->gameObject();
+    chips.bar = bar;
+    const std::array<Color, 4> chipColors = {Color::Bytes(230, 230, 230), Color::Bytes(200, 40, 40),
+                                             Color::Bytes(40, 90, 200), Color::Bytes(30, 30, 30)};
+    // The ring sits behind the chips: it is listed first so the chips draw over it.
+    ui::Panel(bar, "selector", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f, 0.0f}, {128.0f, 128.0f}}, kGold);
+    static constexpr std::array<const char*, 4> names{"chipLow", "chipMid", "chipHigh", "chip777"};
+    for (size_t slot = 0; slot < names.size(); ++slot) {
+        engine::Button* chip = ui::Button(
+            bar, names[slot],
+            {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f + 115.0f * static_cast<float>(slot), 0.0f}, {104.0f, 104.0f}}, "",
+            chipColors[slot], 28);
+        engine::Text* label = chip->GetComponentInChildren<engine::Text>(true);
+        if (slot == 0) label->color = Color::black();
+        if (!values) continue;
+        // Where the painted chip exists, the button is the very chip that goes down on the
+        // felt (its colour and its value), so the label is not drawn over it.
+        const std::string picture = refs::ChipPicture((*values)[slot]);
+        auto* image = chip->GetComponent<engine::Image>();
+        if (image && engine::Assets::Exists(picture)) {
+            image->SetSprite(picture);
+            image->color = Color::white();
+            label->gameObject()->SetActive(false);
+        }
+    }
+    const std::array<std::pair<const char*, const char*>, 5> actions = {
+        {{"clear", "CLEAR"}, {clearAllName, "CLEAR ALL"}, {"rebet", "REBET"}, {"done", "VIEW"}, {"sound", "SOUND"}}};
+    for (size_t i = 0; i < actions.size(); ++i)
+        ui::Button(bar, actions[i].first,
+                   {{0.5f, 0.5f}, {0.5f, 0.5f}, {-20.0f + 118.0f * static_cast<float>(i), 0.0f}, {108.0f, 96.0f}},
+                   actions[i].second, kButton, 20);
+    chips.clearImage = bar->transform()->Find("clear")->gameObject()->GetComponent<engine::Image>();
+    chips.soundImage = bar->transform()->Find("sound")->gameObject()->GetComponent<engine::Image>();
+    // These two show their state by their pictures, which carry their own colours.
+    chips.clearImage->color = Color::white();
+    chips.soundImage->color = Color::white();
+    chips.clearNormal = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
+    chips.clearActive = engine::Assets::Get<engine::Sprite>(refs::kButtonLit);
+    chips.soundOn = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
+    chips.soundOff = engine::Assets::Get<engine::Sprite>(refs::kButtonCrossed);
+    return chips;
 }
 
 }  // namespace sicbo::scenes

@@ -5,6 +5,8 @@
 // canvas. Each creates its objects inactive under a root of its own; the builder wakes the
 // roots in the order its behaviours need.
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/color.h"
@@ -17,8 +19,15 @@ class Animator;
 class Camera;
 class CanvasScaler;
 class GameObject;
+class Image;
 class MeshRenderer;
+class Sprite;
+class Text;
 }  // namespace engine
+
+namespace sicbo::table_core {
+class TableScreen;
+}
 
 namespace sicbo::scenes {
 
@@ -65,5 +74,51 @@ ChipLayers BuildChipLayers(engine::GameObject* tableRoot, const SinglePlayerScen
 
 // The screen canvas ("Canvas", 1920 x 1080 reference, matched by height), inactive.
 engine::GameObject* BuildScreenCanvas();
+
+// The settings' three camera views on a scene UI, moving `camera`.
+void SetTableViews(table_core::TableScreen& ui, const SinglePlayerSceneSettings& s, engine::Camera* camera);
+
+struct TableBanner {
+    engine::Text* limit = nullptr;          // "LimitText", gold
+    engine::GameObject* back = nullptr;     // "BackButton", top right
+    engine::GameObject* netGain = nullptr;  // "NetGain", hidden
+    engine::Text* netGainText = nullptr;
+};
+// The top of the screen: the limit line, the back button and the net-gain banner.
+TableBanner BuildTableBanner(engine::GameObject* canvas);
+// "ClearHint" over the chip bar, hidden until clear mode.
+engine::GameObject* BuildClearHint(engine::GameObject* canvas);
+// "ToastPanel", where the toasts of the table show.
+engine::GameObject* BuildToastPanel(engine::GameObject* canvas);
+
+struct ChipBar {
+    engine::GameObject* bar = nullptr;  // "ChipBar": "selector", the four chips, the actions
+    engine::Image* clearImage = nullptr;
+    engine::Image* soundImage = nullptr;
+    std::shared_ptr<engine::Sprite> clearNormal, clearActive, soundOn, soundOff;
+};
+// The chip bar: the selector ring, the four chip buttons (painted with the chips' values
+// where the pictures exist and `values` are given), the actions (clear, clearAllName, rebet,
+// done, sound).
+ChipBar BuildChipBar(engine::GameObject* canvas, const char* clearAllName, const std::array<int64_t, 4>* values);
+// Hands the chip bar to a table (both tables name these fields alike).
+template <class Table>
+void TakeChipBar(Table& table, const ChipBar& chips) {
+    table.chipBar = chips.bar;
+    table.clearButtonImage = chips.clearImage;
+    table.soundButtonImage = chips.soundImage;
+    table.clearNormalSprite = chips.clearNormal;
+    table.clearActiveSprite = chips.clearActive;
+    table.soundOnSprite = chips.soundOn;
+    table.soundOffSprite = chips.soundOff;
+}
+// The chip flights' and the win blink's settings on a table's scene variables.
+template <class Variables>
+void TakeChipSpeeds(Variables& variables, const SinglePlayerSceneSettings& s) {
+    variables.WinBlinkLineColor = s.WinBlinkLineColor;
+    variables.bettingAnimationSpeed = s.bettingAnimationSpeed;
+    variables.loseAnimationSpeed = s.loseAnimationSpeed;
+    variables.winAnimationSpeed = s.winAnimationSpeed;
+}
 
 }  // namespace sicbo::scenes

@@ -8,17 +8,16 @@
 #include <glm/glm.hpp>
 
 #include "engine/object.h"
+#include "table/chip_pile.h"
 #include "tablegui/virtual_button.h"
 
 namespace sicbo {
 
-struct OfflineSicbo3DBetStruct {
+struct OfflineSicbo3DBetStruct : table_core::ChipPile {
     std::string name;
     int64_t betValue = 0;
     // The layout's button of the spot; its image colour is the spot's highlight colour.
     Zarnix::Scripts::VirtualButtonObjectPtr lineButton;
-    glm::vec3 linePosition{0.0f};  // world; the pile's foot
-    std::vector<engine::ObjectRef<engine::GameObject>> chips;
     engine::ObjectRef<engine::GameObject> betDisplayBox;  // stake label above the pile
 
     int pileCount() const { return static_cast<int>(chips.size()); }

@@ -83,10 +83,10 @@ engine::Routine OfflineSceneDealer3D::CalculateRollResult(int32_t dice1, int32_t
         table->StartCoroutine(table->MoveLineChips(spot, "stack", lose, false, true));
     co_await engine::WaitForSeconds{1.0};
 
-    // 3. A chip from the stack to every winner, with the amount over its pile.
+    // 3. The credit's chips from the stack to every winner, with the amount over its pile.
     const float win = Speed(&OfflineSceneVariables3D::winAnimationSpeed, 2.0f);
     for (size_t i = 0; i < winningBets.size(); ++i) {
-        table->StartCoroutine(table->MoveLineChips("stack", winningBets[i], win, false, true));
+        table->StartCoroutine(table->PayOutToLine(winningBets[i], winningBetsValue[i], win));
         if (ui) ui->ShowProfitPopAt("$" + std::to_string(winningBetsValue[i]), table->GetBetPosition(winningBets[i]));
     }
     co_await engine::WaitForSeconds{1.0};

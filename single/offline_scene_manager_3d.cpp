@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/animator.h"
 #include "engine/application.h"
 #include "engine/camera.h"
 #include "engine/input.h"
@@ -19,6 +18,7 @@
 #include "single/single_player_history_3d.h"
 #include "single/table_fx.h"
 #include "single/table_messages.h"
+#include "table/win_stack.h"
 
 namespace sicbo {
 
@@ -48,18 +48,10 @@ void OfflineSceneManager3D::Set_Medium_Graphics_Settings() {
     engine::Screen::sleepTimeout = engine::SleepTimeout::NeverSleep;
 }
 
-void OfflineSceneManager3D::HashTriggers() {
-    startHash_ = engine::Animator::StringToHash(startTrigger);
-    resetHash_ = engine::Animator::StringToHash(resetTrigger);
-    for (size_t i = 0; i < resultTriggers.size(); ++i)
-        resultHashes_[i] = engine::Animator::StringToHash(resultTriggers[i]);
-}
-
 void OfflineSceneManager3D::Start() {
     LocalPlayer::gameplayedoffline += 1;
-    HashTriggers();
     if (iPadGraphics && OfflineSicBoTable3D::instance)
-        OfflineSicBoTable3D::instance->winStackHash = engine::Animator::StringToHash("WinStack IPad");
+        OfflineSicBoTable3D::instance->winStackHash = table_core::WinStackParameter(true);
     if (OfflineSceneUI3D* ui = OfflineSceneUI3D::instance) ui->StartCoroutine(ui->SwitchViewTo("betting", 0.5f));
 }
 
@@ -94,30 +86,6 @@ void OfflineSceneManager3D::goBack() {
         [self] {
             if (self) self->ExitPanelOpen = false;
         });
-}
-
-engine::Routine OfflineSceneManager3D::DiceRollAnimationRoutine(int32_t dice1, int32_t dice2, int32_t dice3) {
-    if (rolled) {
-        engine::LogWarning("Attempting to re-roll dice before resetting.");
-        co_return;
-    }
-    for (engine::Animator* die : diceAnimators)
-        if (die) die->SetTrigger(startHash_);
-    co_await engine::WaitForSeconds{_airFloatDuration};
-    const std::array<int32_t, 3> faces{dice1, dice2, dice3};
-    for (size_t i = 0; i < 3; ++i) {
-        const int32_t face = faces[i];
-        if (diceAnimators[i] && face >= 1 && face <= 6)
-            diceAnimators[i]->SetTrigger(resultHashes_[static_cast<size_t>(face - 1)]);
-    }
-    rolled = true;
-}
-
-void OfflineSceneManager3D::ResetDice() {
-    if (!rolled) return;
-    for (engine::Animator* die : diceAnimators)
-        if (die) die->SetTrigger(resetHash_);
-    rolled = false;
 }
 
 }  // namespace sicbo

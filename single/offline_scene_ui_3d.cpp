@@ -31,8 +31,6 @@ void OfflineSceneUI3D::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-engine::Camera* OfflineSceneUI3D::camera() const { return viewCamera ? viewCamera : engine::Camera::main(); }
-
 void OfflineSceneUI3D::Update() {
     if (playerNameText) playerNameText->text = LocalPlayer::name;
     if (playerBetsText) playerBetsText->text = "$" + CSharpExtensions::ToBT(totalBets);
@@ -40,71 +38,9 @@ void OfflineSceneUI3D::Update() {
     if (playerMoneyText) playerMoneyText->text = "$" + CSharpExtensions::ToKMBT(LocalPlayer::balance);
 }
 
-engine::Routine OfflineSceneUI3D::SwitchViewTo(std::string viewName, float speed) {
-    glm::vec3 pos, rot;
-    if (viewName == "betting") {
-        pos = bettingViewPos;
-        rot = bettingViewRot;
-    } else if (viewName == "dice") {
-        pos = diceViewPos;
-        rot = diceViewRot;
-    } else if (viewName == "animation") {
-        pos = animationViewPos;
-        rot = animationViewRot;
-    } else {
-        co_return;
-    }
-    lastView = currentView;
-    currentView = viewName;
-    if (BackButton) BackButton->SetActive(true);
-    if (BetViewUpperBar) BetViewUpperBar->SetActive(true);
-    if (BetHistoryPanel) BetHistoryPanel->SetActive(viewName == "betting");
-    co_await MoveCameraTo(viewName, pos, rot, speed);
-}
-
-engine::Routine OfflineSceneUI3D::MoveCameraTo(std::string viewName, glm::vec3 pos, glm::vec3 rot, float speed) {
-    engine::ObjectRef<engine::Camera> cam = camera();
-    if (!cam) co_return;
-    engine::Transform* t = cam->transform();
-    const glm::vec3 startPos = t->position();
-    const glm::vec3 startRot = t->eulerAngles();
-    // The target in the same turn as the start, so the camera never swings the long way round.
-    glm::vec3 endRot = rot;
-    for (int i = 0; i < 3; ++i) {
-        float d = std::fmod(rot[i] - startRot[i], 360.0f);
-        if (d > 180.0f) d -= 360.0f;
-        if (d < -180.0f) d += 360.0f;
-        endRot[i] = startRot[i] + d;
-    }
-    float parameter = 0.0f;
-    while (cam && currentView == viewName && parameter <= 1.0f) {
-        t->SetPosition(engine::Mathf::Lerp(startPos, pos, parameter));
-        t->SetRotation(engine::EulerToQuat(engine::Mathf::Lerp(startRot, endRot, parameter)));
-        // A zero or negative duration is a jump.
-        parameter += speed > 0.0f ? engine::Time::deltaTime / speed : 2.0f;
-        co_await engine::NextFrame{};
-    }
-    // Only a move that was not overtaken by another view lands exactly on its target.
-    if (cam && currentView == viewName) {
-        t->SetPosition(pos);
-        t->SetRotation(engine::EulerToQuat(rot));
-    }
-}
-
 void OfflineSceneUI3D::WriteRollResult(int32_t dice1, int32_t dice2, int32_t dice3) {
     const int32_t sum = dice1 + dice2 + dice3;
-    for (size_t i = validDiceHistoryTotals.size() - 1; i > 0; --i)
-        if (validDiceHistoryTotals[i] && validDiceHistoryTotals[i - 1])
-            validDiceHistoryTotals[i]->text = validDiceHistoryTotals[i - 1]->text;
-    if (validDiceHistoryTotals[0]) validDiceHistoryTotals[0]->text = std::to_string(sum);
-    for (size_t i = ValidDiceNumberText.size() - 1; i > 0; --i)
-        if (ValidDiceNumberText[i] && ValidDiceNumberText[i - 1])
-            ValidDiceNumberText[i]->text = ValidDiceNumberText[i - 1]->text;
-    if (ValidDiceNumberText[0])
-        ValidDiceNumberText[0]->text =
-            std::to_string(dice1) + "   " + std::to_string(dice2) + "   " + std::to_string(dice3);
-    for (size_t i = 0; i < BetHistorytext.size(); ++i)
-        if (BetHistorytext[i] && ValidDiceNumberText[i]) BetHistorytext[i]->text = ValidDiceNumberText[i]->text;
+    ShiftInRoll(dice1, dice2, dice3, "   ", true);
 
     const std::array<engine::Image*, 3> images{dice1Image, dice2Image, dice3Image};
     const std::array<int32_t, 3> faces{dice1, dice2, dice3};
@@ -137,28 +73,7 @@ engine::Routine OfflineSceneUI3D::BetBoxBlink(bool betBlink) {
     if (target) target->SetActive(false);
 }
 
-void OfflineSceneUI3D::ShowProfitPopAt(const std::string& txt, glm::vec3 position) {
-    if (!profitPop) return;
-    engine::GameObject* pop = engine::Instantiate(profitPop, profitPopLayer);
-    pop->SetActive(true);
-    pop->transform()->SetPosition(position);
-    pop->transform()->SetRotation(engine::EulerToQuat(glm::vec3(90.0f, 0.0f, 0.0f)));
-    if (auto* text = pop->GetComponentInChildren<engine::Text>(true)) text->text = txt;
-    pop->transform()->SetLocalScale(pop->transform()->localScale() * 1.5f);
-    profitPops.emplace_back(pop);
-}
-
-void OfflineSceneUI3D::DestroyProfitPops() {
-    for (auto& pop : profitPops) engine::Destroy(pop.get());
-    profitPops.clear();
-}
-
-void OfflineSceneUI3D::ResetHistory() {
-    for (engine::Text* t : validDiceHistoryTotals)
-        if (t) t->text.clear();
-    for (engine::Text* t : ValidDiceNumberText)
-        if (t) t->text.clear();
-}
+void OfflineSceneUI3D::ResetHistory() { ClearRollRows(); }
 
 void OfflineSceneUI3D::LoadProfilePicture() {
     if (!playerProfileImage) return;

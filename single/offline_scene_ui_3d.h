@@ -12,6 +12,7 @@
 
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "table/table_screen.h"
 
 namespace engine {
 class Camera;
@@ -28,20 +29,14 @@ struct DiceSprites {
     std::array<std::shared_ptr<engine::Sprite>, 6> sprites;
 };
 
-class OfflineSceneUI3D : public engine::Behaviour {
+class OfflineSceneUI3D : public engine::Behaviour, public table_core::TableScreen {
 public:
     static inline OfflineSceneUI3D* instance = nullptr;
 
     int64_t totalBets = 0;
     int64_t totalWins = 0;
 
-    // Views (scene settings): camera position and Euler rotation (degrees) of each.
-    std::string currentView;
-    std::string lastView;
-    glm::vec3 diceViewPos{0.0f}, diceViewRot{0.0f};
-    glm::vec3 bettingViewPos{0.0f}, bettingViewRot{0.0f};
-    glm::vec3 animationViewPos{0.0f}, animationViewRot{0.0f};
-    engine::Camera* viewCamera = nullptr;  // nullptr: Camera::main()
+    // The views, bars, rows of recent rolls and profit pop-ups: table_core::TableScreen.
 
     // Player panel.
     engine::Text* playerNameText = nullptr;
@@ -53,41 +48,23 @@ public:
     engine::GameObject* playerWinsHighlight = nullptr;
     float betBoxBlinkDuration = 1.4f;
 
-    // Result display, newest first.
-    std::array<engine::Text*, 6> validDiceHistoryTotals{};
-    std::array<engine::Text*, 6> ValidDiceNumberText{};
-    std::array<engine::Text*, 3> BetHistorytext{};
+    // Result display: the small dice of the last roll.
     engine::Image* dice1Image = nullptr;
     engine::Image* dice2Image = nullptr;
     engine::Image* dice3Image = nullptr;
-    engine::GameObject* UpperLeftDiceParentObject = nullptr;
 
     std::vector<DiceSprites> HistoryDice;
     int diceColorNo = 0;
     // The home scene's avatar pictures, by avatar index.
     std::vector<std::shared_ptr<engine::Sprite>> avatarSprites;
 
-    // Amount pop-ups.
-    engine::GameObject* profitPop = nullptr;  // template (child 0: Text)
-    engine::GameObject* profitPopLayer = nullptr;
-    std::vector<engine::ObjectRef<engine::GameObject>> profitPops;
-
-    // Bars and panels.
-    engine::GameObject* BackButton = nullptr;
-    engine::GameObject* BetViewUpperBar = nullptr;
-    engine::GameObject* BetHistoryPanel = nullptr;
-
     void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
 
-    engine::Routine SwitchViewTo(std::string viewName, float speed);
-    engine::Routine MoveCameraTo(std::string viewName, glm::vec3 pos, glm::vec3 rot, float speed);
     engine::Routine SetRollResultAt(int32_t dice1, int32_t dice2, int32_t dice3);
     engine::Routine BetBoxBlink(bool betBlink);
-    void ShowProfitPopAt(const std::string& txt, glm::vec3 position);
-    void DestroyProfitPops();
     void ResetHistory();
     void LoadProfilePicture();
     void LetsPlay();
@@ -96,9 +73,6 @@ public:
     const DiceSprites* CurrentDice() const;
     // A face picture of a colour set; nullptr outside 1..6 or without pictures.
     std::shared_ptr<engine::Sprite> FaceSprite(int colourSet, int32_t face) const;
-
-    // The camera the views move.
-    engine::Camera* camera() const;
 
 private:
     void WriteRollResult(int32_t dice1, int32_t dice2, int32_t dice3);

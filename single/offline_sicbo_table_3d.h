@@ -19,6 +19,7 @@
 #include "player/table_ledger.h"
 #include "shell/general_manager.h"
 #include "single/offline_bet_record.h"
+#include "table/chip_pile.h"
 
 namespace engine {
 class Animator;
@@ -43,9 +44,8 @@ public:
 
     static constexpr int chipsStackLimit = 10;    // a pile holds at most 11 chips
     static constexpr float chipBreadth = 0.002f;  // height of one chip on a pile
-    static constexpr float labelLift = 0.0017f;   // stake label above the top chip
-    static constexpr float bubbleLift = 0.01f;    // "+$" bubble above the label
-    static constexpr float bubbleStartScale = 0.001f;
+    static constexpr table_core::PileShape kPile{chipBreadth, chipsStackLimit + 1};
+    static constexpr float bubbleLift = 0.01f;  // "+$" bubble above the label
 
     // ---- Scene references and settings (the scene builder fills these) ----
     engine::GameObject* chipBar = nullptr;       // every button of the bar, and "selector"
@@ -116,6 +116,8 @@ public:
 
     // ---- Stakes ----
     void OnLineClicked(Zarnix::Scripts::TableGUI* sender, const Zarnix::Scripts::OnButtonClickEventArg& lineObj);
+    // A stake's chips fly from the player's pile to the spot and lie there as the stake's
+    // denominations, largest first (one chip for a touch; a rebet's whole stake).
     engine::Routine PlaceChipAtLine(std::string lineName, int64_t chipValue);
     void ClearLineBet(const std::string& lineName);
     void ClearAllLineBets();
@@ -128,14 +130,18 @@ public:
     int64_t GetBetValue(const std::string& lineName) const;
     glm::vec3 GetBetPosition(const std::string& lineName) const;
     void SetLineBet(const std::string& lineName, int64_t betValue, bool animate);
+    // The table's four chips and their models.
+    table_core::ChipSet chipSet() const;
+    // One chip of the model of value (the selected chip's for a value below 0).
     engine::GameObject* InstantiateChip(int64_t value);
     int32_t ChipIndex(int64_t chipValue) const;
     void SetChips(const std::string& line, engine::GameObject* chip);
     void ClearChips(const std::string& line);
-    engine::Routine MoveChip(engine::ObjectRef<engine::GameObject> chip, glm::vec3 from, glm::vec3 to,
-                             float speedFactor, bool destroyChip);
     engine::Routine MoveLineChips(std::string from, std::string to, float speedFactor, bool animate, bool makeChip);
     engine::Routine MoveWinLineChips(std::string from, float speedFactor);
+    // The payout of a winning spot: its credit's chips, largest first, fly from the dealer's
+    // stack onto the spot's pile.
+    engine::Routine PayOutToLine(std::string to, int64_t credit, float speedFactor);
     engine::Color GetLineColor(const std::string& lineName) const;
     void SetLineColor(const std::string& lineName, const engine::Color& color);
 
@@ -175,7 +181,6 @@ private:
     // The three dice typed into the test panel; false when any is not a whole number 1..6.
     bool ReadTestDice(std::array<int32_t, 3>& dice) const;
     std::array<int32_t, 3> DrawDice() const;
-    engine::Routine BetAnimation(engine::ObjectRef<engine::GameObject> label, int64_t betValue, bool forWin);
     void LoadTable();
     // A copy of the bottom chip of a pile, and where that chip lies (at); nullptr for no pile.
     engine::GameObject* CopyFirstChip(const OfflineSicbo3DBetStruct& source, glm::vec3& at);

@@ -72,20 +72,19 @@ engine::Routine OfflineSicBoTable3D::PlaceChipAtLine(std::string lineName, int64
     ++chipFlights_;
     record->betValue += chipValue;
 
-    engine::ObjectRef<engine::GameObject> chip = InstantiateChip(-1);
+    std::vector<engine::ObjectRef<engine::GameObject>> chips =
+        chipSet().MakeChips(chipValue, kPile.capacity, chipsRoot);
     const float speed =
         OfflineSceneVariables3D::instance ? OfflineSceneVariables3D::instance->bettingAnimationSpeed : 3.0f;
-    const glm::vec3 landing =
-        record->linePosition + glm::vec3(0.0f, static_cast<float>(record->pileCount()) * chipBreadth, 0.0f);
-    co_await MoveChip(chip, GetBetPosition("player"), landing, speed, false);
+    co_await table_core::FlyChips(chips, GetBetPosition("player"), record->NextSpot(kPile), kPile, speed);
 
-    // The stake may have been taken back while the chip was in the air; it then lands nowhere.
+    // The stake may have been taken back while the chips were in the air; they then land nowhere.
     record = Record(lineName);
     if (record && record->betValue > 0) {
-        SetChips(lineName, chip.get());
+        for (auto& chip : chips) SetChips(lineName, chip.get());
         SetLineBet(lineName, record->betValue, true);
     } else {
-        engine::Destroy(chip.get());
+        for (auto& chip : chips) engine::Destroy(chip.get());
     }
     if (--chipFlights_ == 0) canRollDice = !settledOnLeave_;
 }

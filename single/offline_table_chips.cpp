@@ -5,21 +5,14 @@
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/ui.h"
-#include "player/csharp_extensions.h"
 #include "single/offline_sicbo_table_3d.h"
 
 namespace sicbo {
 namespace {
 
-void SetLabelText(engine::GameObject* label, const std::string& text) {
-    if (!label) return;
-    if (auto* t = label->GetComponentInChildren<engine::Text>(true)) t->text = text;
-}
-
 const glm::quat kLyingOnFelt = engine::EulerToQuat(glm::vec3(90.0f, 0.0f, 0.0f));
 
 }  // namespace
-
 OfflineSicbo3DBetStruct* OfflineSicBoTable3D::Record(const std::string& lineName) {
     auto it = tableBets.find(lineName);
     return it == tableBets.end() ? nullptr : &it->second;
@@ -37,8 +30,7 @@ int64_t OfflineSicBoTable3D::GetBetValue(const std::string& lineName) const {
 
 glm::vec3 OfflineSicBoTable3D::GetBetPosition(const std::string& lineName) const {
     const OfflineSicbo3DBetStruct* record = Record(lineName);
-    if (!record) return glm::vec3(0.0f);
-    return record->linePosition + glm::vec3(0.0f, static_cast<float>(record->pileCount() + 1) * chipBreadth, 0.0f);
+    return record ? record->FlightSpot() : glm::vec3(0.0f);
 }
 
 void OfflineSicBoTable3D::SetLineBet(const std::string& lineName, int64_t betValue, bool animate) {
@@ -53,48 +45,18 @@ void OfflineSicBoTable3D::SetLineBet(const std::string& lineName, int64_t betVal
         return;
     }
     if (!animate) return;
-    glm::vec3 at = record->linePosition;
-    for (auto it = record->chips.rbegin(); it != record->chips.rend(); ++it) {
-        if (*it) {
-            at = (*it)->transform()->position();
-            break;
-        }
-    }
-    at.y += labelLift;
-    label->transform()->SetPosition(at);
-    SetLabelText(label, CSharpExtensions::ToKMBT(betValue));
-    label->SetActive(true);
-    StartCoroutine(BetAnimation(label, betValue, false));
+    table_core::ShowAmountBox(label, record->Top() + glm::vec3(0.0f, table_core::kAmountBoxLift, 0.0f), betValue);
+    StartCoroutine(table_core::PlusPop(betBubbleTemplate, popUpLayer,
+                                       label->transform()->position() + glm::vec3(0.0f, bubbleLift, 0.0f), betValue,
+                                       false));
 }
 
-engine::Routine OfflineSicBoTable3D::BetAnimation(engine::ObjectRef<engine::GameObject> label, int64_t betValue,
-                                                  bool forWin) {
-    if (!betBubbleTemplate || !label) co_return;
-    engine::ObjectRef<engine::GameObject> bubble = engine::Instantiate(betBubbleTemplate, popUpLayer);
-    bubble->SetActive(true);
-    bubble->transform()->SetPosition(label->transform()->position() + glm::vec3(0.0f, bubbleLift, 0.0f));
-    SetLabelText(bubble.get(), "+$" + CSharpExtensions::ToKMBT(betValue));
-    const float rate = forWin ? 0.4f : 0.8f;
-    for (float t = 0.0f; bubble && t < 1.0f;) {
-        t += engine::Time::deltaTime * rate;
-        const float s = engine::Mathf::Lerp(bubbleStartScale, 0.0f, t);
-        bubble->transform()->SetLocalScale(glm::vec3(s));
-        co_await engine::NextFrame{};
-    }
-    engine::Destroy(bubble.get());
+table_core::ChipSet OfflineSicBoTable3D::chipSet() const {
+    return table_core::ChipSet{{chipValue1, chipValue2, chipValue3, chipValue4}, chipModels};
 }
 
 engine::GameObject* OfflineSicBoTable3D::InstantiateChip(int64_t value) {
-    if (value < 0) value = selectedChipValue;
-    int model = 3;
-    if (value <= chipValue1) {
-        model = 1;
-    } else if (value <= chipValue2) {
-        model = 2;
-    } else if (value > chipValue3) {
-        model = 4;
-    }
-    engine::GameObject* original = chipModels[static_cast<size_t>(model - 1)];
+    engine::GameObject* original = chipSet().ModelOf(value < 0 ? selectedChipValue : value);
     engine::GameObject* chip =
         original ? engine::Instantiate(original, chipsRoot) : engine::GameObject::Create("chip", chipsRoot);
     chip->SetActive(true);
@@ -111,37 +73,15 @@ int32_t OfflineSicBoTable3D::ChipIndex(int64_t chipValue) const {
 void OfflineSicBoTable3D::SetChips(const std::string& line, engine::GameObject* chip) {
     OfflineSicbo3DBetStruct* record = Record(line);
     if (!chip) return;
-    if (!record || record->pileCount() > chipsStackLimit) {
+    if (!record) {
         engine::Destroy(chip);
         return;
     }
-    record->chips.emplace_back(chip);
-    const int n = record->pileCount();
-    chip->transform()->SetPosition(record->linePosition +
-                                   glm::vec3(0.0f, static_cast<float>(n - 1) * chipBreadth, 0.0f));
+    record->Lay(chip, kPile);
 }
 
 void OfflineSicBoTable3D::ClearChips(const std::string& line) {
-    OfflineSicbo3DBetStruct* record = Record(line);
-    if (!record) return;
-    for (auto& chip : record->chips) engine::Destroy(chip.get());
-    record->chips.clear();
-}
-
-engine::Routine OfflineSicBoTable3D::MoveChip(engine::ObjectRef<engine::GameObject> chip, glm::vec3 from, glm::vec3 to,
-                                              float speedFactor, bool destroyChip) {
-    if (!chip) co_return;
-    chip->transform()->SetPosition(from);
-    float t = 0.0f;
-    while (chip && glm::distance(chip->transform()->position(), to) >= 0.001f) {
-        // A speed of zero or less would never arrive: such a chip lands at once.
-        t = speedFactor > 0.0f ? t + engine::Time::deltaTime * speedFactor : 1.0f;
-        chip->transform()->SetPosition(engine::Mathf::Lerp(from, to, t));
-        if (t >= 1.0f) break;
-        co_await engine::NextFrame{};
-    }
-    if (chip) chip->transform()->SetPosition(to);
-    if (destroyChip) engine::Destroy(chip.get());
+    if (OfflineSicbo3DBetStruct* record = Record(line)) record->Clear();
 }
 
 engine::GameObject* OfflineSicBoTable3D::CopyFirstChip(const OfflineSicbo3DBetStruct& source, glm::vec3& at) {
@@ -166,7 +106,7 @@ engine::Routine OfflineSicBoTable3D::MoveLineChips(std::string from, std::string
     if (!copy && makeChip) copy = InstantiateChip(value);
     SetLineBet(from, 0, animate);
     ClearChips(from);
-    if (copy) co_await MoveChip(copy, start, GetBetPosition(to), speedFactor, true);
+    if (copy) co_await table_core::FlyChip(copy, start, GetBetPosition(to), speedFactor, true);
     SetLineBet(to, value, animate);
 }
 
@@ -183,13 +123,30 @@ engine::Routine OfflineSicBoTable3D::MoveWinLineChips(std::string from, float sp
     SetLineBet(from, 0, false);
     ClearChips(from);
     if (copy) {
-        co_await MoveChip(copy, start, GetBetPosition("player"), speedFactor, false);
+        co_await table_core::FlyChip(copy, start, GetBetPosition("player"), speedFactor, false);
         if (copy) {
             if (winStack) copy->transform()->SetParent(winStack->transform(), true);
             SetChips("player", copy.get());
         }
     }
     SetLineBet("player", value, false);
+}
+
+engine::Routine OfflineSicBoTable3D::PayOutToLine(std::string to, int64_t credit, float speedFactor) {
+    OfflineSicbo3DBetStruct* stack = Record("stack");
+    OfflineSicbo3DBetStruct* target = Record(to);
+    if (!stack || !target) co_return;
+    const int64_t value = stack->betValue;
+    target->betValue = value;
+    stack->betValue = 0;
+
+    const glm::vec3 start = stack->FlightSpot();
+    std::vector<engine::ObjectRef<engine::GameObject>> chips = chipSet().MakeChips(credit, kPile.capacity, chipsRoot);
+    SetLineBet("stack", 0, false);
+    ClearChips("stack");
+    co_await table_core::FlyChips(chips, start, target->NextSpot(kPile), kPile, speedFactor);
+    for (auto& chip : chips) SetChips(to, chip.get());
+    SetLineBet(to, value, false);
 }
 
 engine::Color OfflineSicBoTable3D::GetLineColor(const std::string& lineName) const {

@@ -1,4 +1,5 @@
 // One single-player round, from the roll request to the empty table again.
+#include <functional>
 #include <string>
 
 #include "engine/animator.h"
@@ -17,6 +18,7 @@
 #include "single/single_player_history_3d.h"
 #include "single/table_fx.h"
 #include "single/table_messages.h"
+#include "table/win_stack.h"
 
 namespace sicbo {
 namespace {
@@ -149,14 +151,8 @@ void OfflineSicBoTable3D::SettleOnLeave() {
 engine::Routine OfflineSicBoTable3D::WinStackAnimRoutine() {
     if (!winStackAnimator) co_return;
     table_fx::PlayClip("win_bet_sound");
-    winStackAnimator->SetBool(winStackHash, true);
-    // The animator takes the new state in its own step of the frame; its length is known then.
-    co_await engine::NextFrame{};
-    if (!winStackAnimator) co_return;
-    const float length = winStackAnimator->GetCurrentAnimatorStateInfo(0).length;
-    if (length > 0.0f) co_await engine::WaitForSeconds{length};
-    ClearChips("player");
-    if (winStackAnimator) winStackAnimator->SetBool(winStackHash, false);
+    const std::function<void()> emptyPile = [this] { ClearChips("player"); };
+    co_await table_core::PlayWinStack(winStackAnimator, winStackHash, emptyPile);
 }
 
 }  // namespace sicbo

@@ -13,20 +13,19 @@
 #include "single/offline_sicbo_table_3d.h"
 #include "single/table_catalogue.h"
 #include "single/table_fx.h"
+#include "table/table_setup.h"
+#include "table/win_stack.h"
 #include "tablegui/table_gui.h"
 
 namespace sicbo {
 
-const char* OfflineSicBoTable3D::ChipButtonName(int slot) {
-    static constexpr const char* names[4] = {"chipLow", "chipMid", "chipHigh", "chip777"};
-    return slot >= 1 && slot <= 4 ? names[slot - 1] : "";
-}
+const char* OfflineSicBoTable3D::ChipButtonName(int slot) { return table_core::ChipButtonOfSlot(slot - 1); }
 
 void OfflineSicBoTable3D::Awake() {
     instance = this;
     GeneralManager::AddChipsInPlay(this);
     if (winStack) winStackAnimator = winStack->GetComponent<engine::Animator>();
-    winStackHash = engine::Animator::StringToHash("WinStack");
+    winStackHash = table_core::WinStackParameter(false);
     DiceFreq1 = WeightedDiceFaces();
     DiceFreq2 = WeightedDiceFaces();
     DiceFreq3 = WeightedDiceFaces();
@@ -52,7 +51,7 @@ void OfflineSicBoTable3D::LoadTable() {
 }
 
 void OfflineSicBoTable3D::Start() {
-    if (limitText) limitText->text = "LIMIT : " + CSharpExtensions::ToKMB(GameVar::joinedUpperLimit);
+    table_core::ShowLimit(limitText);
 
     GenerateDiceFrequency(DiceFreq1);
     GenerateDiceFrequency(DiceFreq2);
@@ -68,29 +67,10 @@ void OfflineSicBoTable3D::Start() {
     // The clear button starts in the normal look it returns to when clear mode ends.
     if (clearButtonImage && clearNormalSprite) clearButtonImage->sprite = clearNormalSprite;
 
-    if (engine::GameObject* table = engine::GameObject::FindWithTag("table"))
-        tableGUI = table->GetComponent<Zarnix::Scripts::TableGUI>();
-    if (tableGUI) {
-        tableGUI->InitilzeTableGUI();
-    } else {
-        engine::LogError("OfflineSicBoTable3D: no object tagged \"table\" with a TableGUI");
-    }
+    tableGUI = table_core::FindTableGUI("OfflineSicBoTable3D");
 
-    if (chipBar) {
-        const std::array<int64_t, 4> values{chipValue1, chipValue2, chipValue3, chipValue4};
-        for (engine::Transform* child : chipBar->transform()->children()) {
-            engine::GameObject* go = child->gameObject();
-            const std::string name = go->name;
-            tableAllowedChips[name] = go;
-            if (auto* button = go->GetComponent<engine::Button>())
-                button->onClick.Subscribe([this, name] { OnButtonClicked(name); });
-            for (int slot = 1; slot <= 4; ++slot) {
-                if (name != ChipButtonName(slot)) continue;
-                if (auto* label = go->GetComponentInChildren<engine::Text>(true))
-                    label->text = CSharpExtensions::ToKMB(values[static_cast<size_t>(slot - 1)]);
-            }
-        }
-    }
+    tableAllowedChips = table_core::CollectChipBar(chipBar, [this](const std::string& name) { OnButtonClicked(name); });
+    table_core::LabelChipButtons(tableAllowedChips, {chipValue1, chipValue2, chipValue3, chipValue4});
 
     tableBets.clear();
     tableBetNames.clear();
@@ -123,7 +103,7 @@ void OfflineSicBoTable3D::Start() {
         if (auto* button = rollButton->GetComponent<engine::Button>()) button->onClick.Subscribe([this] { Roll(); });
     if (testingPanelRollButton) testingPanelRollButton->onClick.Subscribe([this] { testingPanelRoll(); });
     if (testingPanel) testingPanel->SetActive(false);
-    if (soundButtonImage) soundButtonImage->sprite = LocalPlayer::sounds ? soundOnSprite : soundOffSprite;
+    table_core::ShowSound(soundButtonImage, soundOnSprite, soundOffSprite);
 
     SelectChip("chipLow");
     ResetTableBets();
@@ -171,26 +151,15 @@ void OfflineSicBoTable3D::OnButtonClicked(const std::string& btnName) {
     }
 }
 
-void OfflineSicBoTable3D::SoundSwitch() {
-    LocalPlayer::sounds = !LocalPlayer::sounds;
-    if (soundButtonImage) soundButtonImage->sprite = LocalPlayer::sounds ? soundOnSprite : soundOffSprite;
-}
+void OfflineSicBoTable3D::SoundSwitch() { table_core::SwitchSound(soundButtonImage, soundOnSprite, soundOffSprite); }
 
 void OfflineSicBoTable3D::SelectChip(const std::string& btnName) {
     Undo(false);
-    int slot = 0;
-    for (int s = 1; s <= 4; ++s)
-        if (btnName == ChipButtonName(s)) slot = s;
-    if (slot == 0) return;
-    auto selector = tableAllowedChips.find("selector");
-    auto chip = tableAllowedChips.find(btnName);
-    if (selector != tableAllowedChips.end() && selector->second) {
-        selector->second->SetActive(true);
-        if (chip != tableAllowedChips.end() && chip->second)
-            selector->second->transform()->SetLocalPosition(chip->second->transform()->localPosition());
-    }
+    const int slot = table_core::SlotOfChipButton(btnName);
+    if (slot < 0) return;
+    table_core::ShowSelectorAt(tableAllowedChips, btnName);
     const std::array<int64_t, 4> values{chipValue1, chipValue2, chipValue3, chipValue4};
-    selectedChipValue = values[static_cast<size_t>(slot - 1)];
+    selectedChipValue = values[static_cast<size_t>(slot)];
 }
 
 void OfflineSicBoTable3D::ToggleClearMode() {
@@ -202,8 +171,7 @@ void OfflineSicBoTable3D::ToggleClearMode() {
     if (clearButtonImage) clearButtonImage->sprite = clearActiveSprite;
     if (clearHintPopup) clearHintPopup->SetActive(true);
     ClearSpriteSet = true;
-    auto selector = tableAllowedChips.find("selector");
-    if (selector != tableAllowedChips.end() && selector->second) selector->second->SetActive(false);
+    table_core::HideSelector(tableAllowedChips);
     selectedChipValue = kClearMode;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/object.h"
+#include "table/roll_history.h"
 
 namespace engine {
 class GameObject;
@@ -16,21 +17,11 @@ class Text;
 
 namespace sicbo {
 
-class SinglePlayerHistory3D : public engine::Behaviour {
+class SinglePlayerHistory3D : public engine::Behaviour, public table_core::RollHistory {
 public:
     static inline SinglePlayerHistory3D* Instance = nullptr;
 
-    static constexpr int kHotColdFrom = 15;  // faces counted before hot and cold show (3 rolls)
-
-    // Template of one entry: children "dice1".."dice3" (Image), "Roundtext", "roundtotal" (Text).
-    engine::GameObject* duplicateHistory = nullptr;
-    engine::GameObject* Scrollcontainer = nullptr;               // the list (newest is the first child)
-    std::vector<engine::ObjectRef<engine::GameObject>> history;  // entries waiting for the list
-    int32_t count = 1;                                           // label number of the next entry
-    std::vector<int32_t> HotAndColdNo;
-    engine::Text* HotNumber = nullptr;
-    engine::Text* ColdNumber = nullptr;
-    engine::GameObject* panel = nullptr;  // the panel itself (nullptr: this object)
+    // The entries, hot and cold numbers and the panel: table_core::RollHistory.
     engine::GameObject* openArrow = nullptr;
     engine::GameObject* closeArrow = nullptr;
 
@@ -45,8 +36,8 @@ public:
     // Whether the panel is showing (the back key closes it before anything else).
     bool IsShown() const;
 
-    // Entries in the list now, newest first.
-    std::vector<engine::GameObject*> entries() const;
+protected:
+    engine::GameObject* HistoryObject() const override { return gameObject(); }
 };
 
 }  // namespace sicbo

@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 40; ++i) client.Frame();  // the chips land
         int placesWithChips = 0, chipsDrawn = 0;
         for (const auto& [name, place] : table->tableBets) {
-            placesWithChips += !place.lineChips.empty();
-            chipsDrawn += static_cast<int>(place.lineChips.size());
+            placesWithChips += !place.chips.empty();
+            chipsDrawn += static_cast<int>(place.chips.size());
         }
         int meshes = 0;
         for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())

@@ -236,6 +236,60 @@ TEST_F(OnlineTable, GameOverLeavesAPrivateRoomForHomeWithTheBetsCreditedBack) {
     EXPECT_EQ(static_cast<int64_t>(LocalPlayer::balance), before);
 }
 
+// Which of the table's four chips each chip on a place is, bottom first (-1: none of them).
+std::vector<int> PileChips(const std::string& place) {
+    std::vector<int> slots;
+    const OnlineSicbo3DBetStruct* pile = Table()->Place(place);
+    if (!pile) return slots;
+    for (const auto& chip : pile->chips) {
+        int slot = -1;
+        for (size_t k = 0; k < Table()->chipModels.size(); ++k)
+            if (chip && Table()->chipModels[k] && chip->name == Table()->chipModels[k]->name)
+                slot = static_cast<int>(k);
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
+TEST_F(OnlineTable, EverySeatsChipsShowTheirValuesAndARebetPilesItsStakesLargestChipFirst) {
+    auto settings = LoopbackSettings(12);
+    settings.bots.betChance = 0.0;  // only the bets below lie on the felt
+    settings.bots.chatChance = 0.0;
+    StartServer(settings);
+    JoinClient(25);
+    MultiplayerSceneManager3D* room = Room();
+    ASSERT_TRUE(client_->Until([&] { return client_->WindowOpen() && SceneUI()->clock > 6.0f; }, 60.0));
+    MultiplayerSceneTable3D* table = Table();
+    ASSERT_GT(table->chipLowValue, 0);
+
+    // Another seat's bet of the high chip lies as the high chip, as the local seat's would.
+    MultiplayerScenePlayer3D* other = nullptr;
+    for (MultiplayerScenePlayer3D* s : room->roomPlayers)
+        if (s->occupied() && !s->isLocalPlayer && s->playerBalance >= table->chipHighValue) other = s;
+    ASSERT_NE(other, nullptr);
+    CoreWebSocket::instance->receiveQueue->Push(R"({"type":"SICBO_BET","TYPE":"SICBO_BET","TOKEN":")" +
+                                                other->playerToken + R"(","LINE":"big","AMOUNT":)" +
+                                                std::to_string(table->chipHighValue) + "}");
+    const std::string otherBig = "big" + std::to_string(other->index);
+    ASSERT_TRUE(client_->Until([&] { return table->DrawnChips(otherBig) == 1; }, 5.0));
+    EXPECT_EQ(PileChips(otherBig), (std::vector<int>{2}));
+
+    // The local player stakes low + mid on small; the next round's rebet lays that sum as mid, low.
+    ASSERT_TRUE(client_->Click("chipLow"));
+    ASSERT_TRUE(client_->TouchSpot("small"));
+    ASSERT_TRUE(client_->Click("chipMid"));
+    ASSERT_TRUE(client_->TouchSpot("small"));
+    MultiplayerScenePlayer3D* seat = Local();
+    ASSERT_EQ(seat->BetValue("small1"), table->chipLowValue + table->chipMidValue);
+    const int starts = room->roundStarts;
+    ASSERT_TRUE(client_->Until([&] { return room->roundStarts > starts && client_->WindowOpen(); }, 60.0));
+    ASSERT_TRUE(client_->Until([&] { return !seat->settling() && table->DrawnChips("small1") == 0; }, 20.0));
+    ASSERT_TRUE(client_->Click("chipLow"));
+    ASSERT_TRUE(client_->Click("rebet"));
+    ASSERT_EQ(seat->BetValue("small1"), table->chipLowValue + table->chipMidValue);
+    EXPECT_EQ(PileChips("small1"), (std::vector<int>{1, 0}));
+}
+
 TEST_F(OnlineTable, MalformedAndUnknownServerMessagesChangeNothing) {
     auto settings = LoopbackSettings(30);
     settings.bots.betChance = 0.0;  // a quiet table: only the messages below could change it

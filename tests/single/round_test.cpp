@@ -104,6 +104,39 @@ TEST_F(ForcedDiceRound, TheRoundsTimelineFromRollToOpenTable) {
     EXPECT_EQ(table().betHistory, (std::vector<std::pair<std::string, int64_t>>{{"small", 100}}));
 }
 
+// Which of the table's four chips each chip of a spot's pile is, bottom first (-1: none of them).
+std::vector<int> PileChips(const OfflineSicBoTable3D& table, const std::string& spot) {
+    std::vector<int> slots;
+    for (const auto& chip : table.tableBets.at(spot).chips) {
+        int slot = -1;
+        for (size_t k = 0; k < table.chipModels.size(); ++k)
+            if (chip && table.chipModels[k] && chip->name == table.chipModels[k]->name) slot = static_cast<int>(k);
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
+TEST_F(ForcedDiceRound, ARebetAndAPayoutPileTheirAmountsLargestChipFirst) {
+    Enter(0);  // chips 10, 20, 50, 100: slots 0..3
+    Force(2, 5, 6);
+    Bet("chipLow", "comb25", 3);  // 30, wins 5 to 1
+    Bet("chip777", "small", 2);   // 200, loses
+    RollAndFinish();
+    ASSERT_EQ(table().selectedChipValue, 10);
+
+    ASSERT_TRUE(player().Click("rebet"));
+    ASSERT_TRUE(RunUntil([this] { return !table().chipsInFlight(); }, 5.0));
+    EXPECT_EQ(PileChips(table(), "comb25"), (std::vector<int>{1, 0})) << "30 lies as 20 and 10";
+    EXPECT_EQ(PileChips(table(), "small"), (std::vector<int>{3, 3})) << "200 lies as two 100s";
+
+    // The payout's 180 lands on the stake's pile as 100, 50, 20, 10.
+    std::vector<int> paid;
+    PlayWatching([&] {
+        if (paid.empty() && table().tableBets.at("comb25").chips.size() == 6) paid = PileChips(table(), "comb25");
+    });
+    EXPECT_EQ(paid, (std::vector<int>{1, 0, 3, 2, 1, 0}));
+}
+
 TEST_F(ForcedDiceRound, ARoundWhereEverySpotLoses) {
     Enter(0);
     Force(6, 6, 6);
