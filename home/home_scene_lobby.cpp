@@ -32,13 +32,6 @@ void Reconnect() {
     if (socket && !socket->IsConnecting()) socket->ConnectToServer();
 }
 
-void CountTablePlay(bool tournament) {
-    PlayerStatistics stats;
-    if (!LocalPlayer::playerstats.empty()) json::FromJsonOverwrite(LocalPlayer::playerstats, stats);
-    (tournament ? stats.TourPlayNo : stats.MpPlayedNo) += 1;
-    LocalPlayer::playerstats = json::ToJson(stats);
-}
-
 void AskToReconnect() {
     if (auto* fx = GeneralFX::instance) fx->ShowDialog(home_messages::kReconnect, [] { Reconnect(); });
 }
@@ -328,7 +321,6 @@ void HomeSceneLobby::OnJoinReply(const std::string& raw) {
     }
     if (reply->success) {
         home_join::joinedRoomName = *asked;
-        home_join::CountTablePlay(false);
         StartCoroutine(EnterTable());
     } else {
         CloseLoadingBar();

@@ -113,8 +113,6 @@ bool SocketOpen();
 void Reconnect();
 // The room the last granted join entered (a lobby room's name, or "tournment_N").
 inline std::string joinedRoomName;
-// A granted join counts as a play in the player's statistics: a tournament's or a lobby room's.
-void CountTablePlay(bool tournament);
 // "You're disconnected, Reconnect?" whose OK asks the link to connect.
 void AskToReconnect();
 // A dialog whose OK announces the player again.

@@ -163,7 +163,6 @@ void HomeSceneTournment::OnJoinReply(const std::string& raw) {
     GameVar::isBackfromTournment = true;
     MarkTableJoined(JoinNo);
     home_join::joinedRoomName = asked;
-    home_join::CountTablePlay(true);
     StartCoroutine(EnterTable());
 }
 
