@@ -20,6 +20,7 @@
 #include "player/records.h"
 #include "shell/general_fx.h"
 #include "shell/loading_bars.h"
+#include "shell/notification_manager.h"
 #include "shell/store_links.h"
 #include "single/profile_picture.h"
 #include "single/single_player_lobby.h"
@@ -348,6 +349,7 @@ void HomeSceneUIHandler::DailytaskCheckAndSet() {
     const auto last = engine::ParseDateTime(LocalPlayer::dailytasktime);
     if (!last || *last + std::chrono::hours(24) < now) {
         if (hooks.SetDailyTask) hooks.SetDailyTask();
+        if (NotificationManager* reminders = NotificationManager::Instance) reminders->SendTaskReminder();
         LocalPlayer::dailytasktime = engine::FormatDateTime(engine::StartOfDay(now));
         if (hooks.SetTodaysActiveTask) hooks.SetTodaysActiveTask();
     } else {
