@@ -1,6 +1,4 @@
 #include "shell/notification_manager.h"
-
-#include "engine/random.h"
 #include "player/game_var.h"
 
 namespace sicbo {
@@ -67,7 +65,7 @@ std::optional<engine::DateTime> NotificationManager::Prepare(const char* what, c
 void NotificationManager::SendNotificationAndroid() {
     const auto fire = Prepare("notification manager", kDailyChannel, HR, Min);
     if (!fire || NotificationMsg.empty()) return;
-    const std::string& text = NotificationMsg[engine::Random::Range(0, static_cast<int>(NotificationMsg.size()))];
+    const std::string& text = NotificationMsg[textPick_.Range(0, static_cast<int>(NotificationMsg.size()))];
     const bool tomorrow = engine::StartOfDay(*fire) != engine::StartOfDay(engine::Clock::now());
     GameVar::LogString(engine::FormatDateTime(*fire) + (tomorrow ? " in IF" : " in else"));
     package->CancelAllScheduledNotifications();
@@ -82,7 +80,7 @@ void NotificationManager::SendCustomeNotification(int Hour, int MIN, const std::
 
 void NotificationManager::SendTaskReminder() {
     const auto& texts = TaskReminderTexts();
-    SendCustomeNotification(10, 0, texts[engine::Random::Range(0, static_cast<int>(texts.size()))]);
+    SendCustomeNotification(10, 0, texts[textPick_.Range(0, static_cast<int>(texts.size()))]);
 }
 
 void NotificationManager::CancleNotification() {

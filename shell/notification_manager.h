@@ -5,11 +5,13 @@
 // (the profile's `notifications`). One object kept across scenes, reached through Instance.
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/clock.h"
 #include "engine/object.h"
+#include "engine/random.h"
 #include "player/profile_notifications.h"
 #include "shell/local_notifications.h"
 
@@ -47,6 +49,9 @@ public:
     void SendTaskReminder();
 
 private:
+    // The texts are drawn from a generator of their own, so a reminder never moves the game's
+    // seeded sequence (the dice of a seeded run).
+    engine::Rng textPick_{std::random_device{}()};
     LocalNotification Make(const std::string& text, engine::DateTime fireTime) const;
     // Logs the start, registers the channel afresh and gives the fire time (none without a package).
     std::optional<engine::DateTime> Prepare(const char* what, const char* channel, int hour, int minute);

@@ -37,8 +37,8 @@ TEST(RemindersInTheGame, WithNoSessionManagerTheGameStartsAndShowsBothRemindersA
     engine::LogCapture log;
     app::RegisterGameScenes();
     engine::SceneManager::LoadScene(app::kFirstScene);
-    ASSERT_TRUE(harness.RunUntil([] { return engine::SceneManager::GetActiveScene().name == scenes::kHomeScene; },
-                                 10.0, 40.0));
+    ASSERT_TRUE(
+        harness.RunUntil([] { return engine::SceneManager::GetActiveScene().name == scenes::kHomeScene; }, 10.0, 40.0));
     harness.RunFor(1.0, 40.0);
 
     EXPECT_TRUE(log.Contains("Reminder timer sicbo-reminder-sicbo_notification-20240501-191000 not scheduled"));
