@@ -155,6 +155,7 @@ void DesktopNotifications::Show(const LocalNotification& n, const std::string& c
 }
 
 void DesktopNotifications::Update() {
+    desktop_notifier::Pump();
     const engine::DateTime now = engine::Clock::now();
     std::vector<Scheduled> due;
     std::erase_if(scheduled_, [&](const Scheduled& s) {

@@ -8,6 +8,8 @@ namespace sicbo::desktop_notifier {
 
 namespace {
 
+constexpr size_t kKeptShown = 8;
+
 std::vector<NotifyNotification*>& Displayed() {
     static std::vector<NotifyNotification*> list;
     return list;
@@ -38,7 +40,12 @@ Shown Show(const std::string& summary, const std::string& body, const std::strin
         g_object_unref(n);
         return out;
     }
-    Displayed().push_back(n);
+    auto& displayed = Displayed();
+    if (displayed.size() >= kKeptShown) {
+        g_object_unref(displayed.front());
+        displayed.erase(displayed.begin());
+    }
+    displayed.push_back(n);
     return {true, {}};
 }
 
@@ -48,6 +55,12 @@ void CloseAll() {
         g_object_unref(n);
     }
     Displayed().clear();
+}
+
+void Pump() {
+    if (!notify_is_initted()) return;
+    for (int i = 0; i < 16 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
 }
 
 }  // namespace sicbo::desktop_notifier

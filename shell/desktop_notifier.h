@@ -16,7 +16,10 @@ struct Shown {
 // `icon` is the notification's icon, `image` its picture (icon names or file paths; empty: none).
 Shown Show(const std::string& summary, const std::string& body, const std::string& icon, const std::string& image,
            Urgency urgency);
-// Closes every notification this process showed that is still on screen.
+// Closes every notification this process showed that is still on screen (the last few).
 void CloseAll();
+// Handles what the notification server sent back (a notification closed) without waiting;
+// the game calls it each frame once a notification was shown.
+void Pump();
 
 }  // namespace sicbo::desktop_notifier

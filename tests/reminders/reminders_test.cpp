@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -97,12 +98,30 @@ std::vector<std::string> ExecStartWords(const std::string& unitText) {
     return words;
 }
 
-int RunProgram(const std::vector<std::string>& words) {
+// Runs a program (no shell) and gives its exit status; its standard output and error go to
+// `output` when given.
+int RunProgram(const std::vector<std::string>& words, std::string* output = nullptr) {
     std::vector<char*> argv;
     for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) {
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    }
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        if (output) output->append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    if (spawned != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -318,6 +337,15 @@ TEST_F(RemindersTest, TheTimersCommandShowsTheReminderWithTheGameClosed) {
     const auto words = ExecStartWords(ReadFile(dir_ / "units" / unit));
     const std::string shown = "He said \"50% off\" for $HOME \\ now and later; rm -rf ~";
     EXPECT_THAT(words, ElementsAre(SICBO_GAME_PROGRAM, "--notify", "Sic Bo", shown));
+
+    // systemd's own reading of the units, where its tools are installed: no complaint.
+    const char* analyze = "/usr/bin/systemd-analyze";
+    if (fs::exists(analyze)) {
+        std::string complaints;
+        const auto timer = (dir_ / "units" / "sicbo-reminder-sicbo_notification1-20240501-100000.timer").string();
+        EXPECT_EQ(RunProgram({analyze, "verify", timer}, &complaints), 0) << complaints;
+        EXPECT_EQ(complaints, "");
+    }
 
     const size_t before = bus.arrived().size();
     ASSERT_EQ(RunProgram(words), 0);
