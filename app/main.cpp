@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/desktop.h"
 #include "app/drive.h"
@@ -22,6 +24,7 @@
 #include "player/local_player.h"
 #include "scenes/autoplay.h"
 #include "scenes/online_autoplay.h"
+#include "shell/desktop_notifier.h"
 
 namespace {
 
@@ -94,6 +97,7 @@ struct Options {
     double dropChance = 0.0;
     double clearChance = 0.3;
     std::string serverId, ticket;
+    std::vector<std::string> notify;  // --notify TITLE TEXT
 };
 
 // Fills `o` from the command line. Returns the exit status when the program ends here
@@ -140,6 +144,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--table", o.table, "autoplay and demo: the single-player table, 0..10")->check(CLI::Range(0, 10));
     app.add_option("--seed", o.seed, "autoplay and demo: seed of the player's choices and the dice");
+    app.add_option("--notify", o.notify,
+                   "show the desktop notification TITLE TEXT now and end (the reminders' timers run this)")
+        ->expected(2);
     app.add_option("--data", o.dataDir, "the folder of the player's profile (default: the user's data folder)");
     app.add_option("--settings", o.settingsPath, "settings file (default: config/sicbo.json)");
     try {
@@ -168,15 +175,23 @@ bool ApplySettingsAndData(const Options& o) {
 }
 
 // The ways the program runs, in the order the options choose them.
-enum class Mode { Autoplay, OnlineAutoplay, Drive, Headless, Demo, Desktop };
+enum class Mode { Notify, Autoplay, OnlineAutoplay, Drive, Headless, Demo, Desktop };
 
 Mode ModeOf(const Options& o) {
+    if (!o.notify.empty()) return Mode::Notify;
     if (o.autoplay > 0) return Mode::Autoplay;
     if (o.onlineAutoplay > 0) return Mode::OnlineAutoplay;
     if (!o.driveFile.empty()) return Mode::Drive;
     if (o.headless) return Mode::Headless;
     if (!o.demoDir.empty()) return Mode::Demo;
     return Mode::Desktop;
+}
+
+int RunNotifyMode(const Options& o) {
+    const auto shown = sicbo::desktop_notifier::Show(o.notify.at(0), o.notify.at(1), "sicbo_1", "sicbo_2",
+                                                     sicbo::desktop_notifier::Urgency::Normal);
+    if (!shown.ok) std::cerr << "sicbo: the notification was not shown: " << shown.error << "\n";
+    return shown.ok ? 0 : 1;
 }
 
 int RunAutoplayMode(const Options& o) {
@@ -258,8 +273,10 @@ int main(int argc, char** argv) {
     const Mode mode = ModeOf(options);
     // Past the autoplays the game runs with its profile: SIGTERM and SIGINT end it cleanly, as
     // the window's close does (the autoplays play on throw-away profiles of their own).
-    if (mode != Mode::Autoplay && mode != Mode::OnlineAutoplay) sicbo::app::InstallQuitSignals();
+    if (mode != Mode::Notify && mode != Mode::Autoplay && mode != Mode::OnlineAutoplay)
+        sicbo::app::InstallQuitSignals();
     switch (mode) {
+        case Mode::Notify: return RunNotifyMode(options);
         case Mode::Autoplay: return RunAutoplayMode(options);
         case Mode::OnlineAutoplay: return RunOnlineAutoplayMode(options);
         case Mode::Drive: return RunDriveMode(options);

@@ -9,7 +9,9 @@
 #include "net/server_response_handler.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
+#include "shell/desktop_notifications.h"
 #include "shell/general_manager.h"
+#include "shell/notification_manager.h"
 #include "shell/platform_services.h"
 #include "shell/text_to_speech.h"
 #include "single/session_upload.h"
@@ -113,6 +115,13 @@ void CreateDealerVoice() {
     engine::DontDestroyOnLoad(voice);
 }
 
+void CreateReminders() {
+    engine::GameObject* reminders = engine::GameObject::Create("NotificationManager");
+    auto* desktop = reminders->AddComponent<DesktopNotifications>();
+    reminders->AddComponent<NotificationManager>()->package = desktop;
+    engine::DontDestroyOnLoad(reminders);
+}
+
 void FinishSessionUploads(double seconds) {
     using Clock = std::chrono::steady_clock;
     engine::Engine::SetRenderCallback(nullptr);
@@ -139,6 +148,7 @@ void CreatePersistentServices() {
     engine::DontDestroyOnLoad(link);
 
     CreateDealerVoice();
+    CreateReminders();
 }
 
 }  // namespace sicbo::app

@@ -13,6 +13,11 @@ void CreatePersistentServices();
 // tables' voice; CreatePersistentServices makes it too. Tests of the tables call it alone.
 void CreateDealerVoice();
 
+// The player's reminders (NotificationManager on the desktop's notifications: desktop
+// notifications, systemd user timers while the game is closed) on an object kept across scene
+// loads; CreatePersistentServices makes it too.
+void CreateReminders();
+
 // The loops' end, after the quit handlers and before the engine ends: frames run (nothing is
 // drawn) until the session upload of the game's end has its answer or `seconds` of real time
 // have passed, so the account gets the last figures without the game hanging on a slow server.

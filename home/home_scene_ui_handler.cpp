@@ -21,6 +21,7 @@
 #include "player/retention_timer.h"
 #include "shell/general_fx.h"
 #include "shell/loading_bars.h"
+#include "shell/notification_manager.h"
 #include "shell/store_links.h"
 #include "single/profile_picture.h"
 #include "single/single_player_lobby.h"
@@ -340,6 +341,7 @@ void HomeSceneUIHandler::DailytaskCheckAndSet() {
     // New tasks from local midnight on; an unreadable or far-future day draws them once.
     if (RetentionTimer(LocalPlayer::dailytasktime, "dailytasktime", std::chrono::hours(24)).Ready()) {
         if (hooks.SetDailyTask) hooks.SetDailyTask();
+        if (NotificationManager* reminders = NotificationManager::Instance) reminders->SendTaskReminder();
         LocalPlayer::dailytasktime = engine::FormatDateTime(engine::StartOfDay(now));
         if (hooks.SetTodaysActiveTask) hooks.SetTodaysActiveTask();
     } else {

@@ -19,6 +19,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libegl1 libegl-dev libgl1-mesa-dri libgles-dev libgl-dev
   libespeak-ng-dev libmp3lame-dev espeak-ng
+  libnotify-dev dbus-daemon
   xvfb xdotool openssl clang-format
 )
 

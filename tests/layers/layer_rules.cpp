@@ -26,6 +26,7 @@ const std::vector<Guarded>& GuardedLibraries() {
         {"libpq", {"libpq-fe", "postgresql/"}, {"libpq", "PostgreSQL"}},
         {"espeak-ng", {"espeak-ng/", "espeak/"}, {"espeak-ng"}},
         {"LAME", {"lame/", "lame.h"}, {"LAME"}},
+        {"libnotify", {"libnotify/"}, {"libnotify"}},
     };
     return list;
 }
