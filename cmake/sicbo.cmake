@@ -14,3 +14,12 @@ function(sicbo_test)
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
+
+# sicbo_unity_alone(folder a.cpp b.cpp): in a unity build (SICBO_UNITY) these sources of the
+# target made in folder compile one by one, outside the unity files.
+function(sicbo_unity_alone dir)
+  foreach(f IN LISTS ARGN)
+    set_source_files_properties(${SICBO_ROOT}/${dir}/${f} DIRECTORY ${SICBO_ROOT}/${dir}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()

@@ -123,11 +123,11 @@ std::optional<T> FromJson(std::string_view text) {
 
 // Defines to_json / from_json for a record with the fields in the given order.
 #define SICBO_JSON_RECORD(Type, ...)                                                   \
-    inline void to_json(::sicbo::json::Json& j, const Type& r) {                       \
+    [[maybe_unused]] inline void to_json(::sicbo::json::Json& j, const Type& r) {      \
         j = ::sicbo::json::Json::object();                                             \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SICBO_JSON_WRITE_FIELD, __VA_ARGS__)) \
     }                                                                                  \
-    inline void from_json(const ::sicbo::json::Json& j, Type& r) {                     \
+    [[maybe_unused]] inline void from_json(const ::sicbo::json::Json& j, Type& r) {    \
         if (!j.is_object()) return;                                                    \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SICBO_JSON_READ_FIELD, __VA_ARGS__))  \
     }

@@ -23,7 +23,7 @@ class Mesh;
 
 namespace Zarnix::Scripts {
 
-struct TableGUIScriptableObject;
+class TableGUIScriptableObject;
 
 struct FeltOverlayQuad {
     glm::vec2 corners[4];  // reference space: lower left, upper left, upper right, lower right
