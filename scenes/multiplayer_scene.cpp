@@ -36,10 +36,6 @@ using engine::GameObject;
 using glm::vec3;
 using ui::Place;
 
-const Color kBar = Color(0.05f, 0.07f, 0.09f, 0.75f);
-const Color kButton = Color::Bytes(40, 62, 84);
-const Color kGold = Color::Bytes(212, 170, 60);
-const Color kRed = Color::Bytes(170, 52, 52);
 const Color kSeatColors[4] = {Color::Bytes(212, 170, 60), Color::Bytes(80, 170, 230), Color::Bytes(120, 200, 100),
                               Color::Bytes(220, 110, 200)};
 
@@ -53,7 +49,7 @@ Place SeatPlace(int index) {
 MultiplayerScenePlayer3D* BuildSeat(GameObject* canvas, GameObject* chipsLayer, int index,
                                     MultiplayerSceneOtherPlayerProfile3D* profile) {
     const Place place = SeatPlace(index);
-    engine::Button* button = ui::Button(canvas, "Seat" + std::to_string(index), place, "", kBar, 20);
+    engine::Button* button = ui::Button(canvas, "Seat" + std::to_string(index), place, "", table_look::kBar, 20);
     GameObject* panel = button->gameObject();
     panel->rectTransform()->pivot = place.pivot;
     engine::ObjectRef<MultiplayerSceneOtherPlayerProfile3D> profileRef = profile;
@@ -75,7 +71,7 @@ MultiplayerScenePlayer3D* BuildSeat(GameObject* canvas, GameObject* chipsLayer, 
                                       "", 22, engine::TextAnchor::MiddleRight, mark);
     seat->playerBalanceText =
         ui::Label(panel, "Balance", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -46.0f}, {w - 100.0f, 34.0f}}, "", 28,
-                  engine::TextAnchor::MiddleLeft, kGold);
+                  engine::TextAnchor::MiddleLeft, table_look::kGold);
     for (engine::Text* t : {seat->playerNameText, seat->playerLevelText, seat->playerBalanceText})
         t->gameObject()->rectTransform()->pivot = {t == seat->playerLevelText ? 1.0f : 0.0f, 1.0f};
     ui::Label(panel, "BetLabel", {{0.0f, 0.0f}, {0.0f, 0.0f}, {60.0f, 48.0f}, {100.0f, 30.0f}}, "BET", 20);
@@ -97,14 +93,14 @@ MultiplayerScenePlayer3D* BuildSeat(GameObject* canvas, GameObject* chipsLayer, 
     // Other seats show their round total and their win beside the panel.
     if (index != 1) {
         GameObject* betBox =
-            ui::Panel(panel, "BetBox", {{0.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 20.0f}, {150.0f, 40.0f}}, kBar)
+            ui::Panel(panel, "BetBox", {{0.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 20.0f}, {150.0f, 40.0f}}, table_look::kBar)
                 ->gameObject();
         ui::Label(betBox, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {146.0f, 38.0f}}, "BETTING", 20,
                   engine::TextAnchor::MiddleCenter, mark);
         betBox->SetActive(false);
         seat->betBox = betBox;
         GameObject* winBox =
-            ui::Panel(panel, "WinBox", {{0.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, -24.0f}, {150.0f, 40.0f}}, kBar)
+            ui::Panel(panel, "WinBox", {{0.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, -24.0f}, {150.0f, 40.0f}}, table_look::kBar)
                 ->gameObject();
         seat->winBoxText = ui::Label(winBox, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {146.0f, 38.0f}}, "",
                                      22, engine::TextAnchor::MiddleCenter, Color::Bytes(80, 220, 100));
@@ -117,7 +113,7 @@ MultiplayerScenePlayer3D* BuildSeat(GameObject* canvas, GameObject* chipsLayer, 
         seat->playerWinFrame->SetActive(false);
     }
     seat->Adminbox = ui::Label(panel, "Admin", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-10.0f, 80.0f}, {90.0f, 26.0f}}, "ADMIN",
-                               18, engine::TextAnchor::MiddleRight, kGold)
+                               18, engine::TextAnchor::MiddleRight, table_look::kGold)
                          ->gameObject();
     seat->Adminbox->rectTransform()->pivot = {1.0f, 0.0f};
     seat->Adminbox->SetActive(false);
@@ -131,9 +127,9 @@ MultiplayerScenePlayer3D* BuildSeat(GameObject* canvas, GameObject* chipsLayer, 
 }
 
 void BuildResultStrip(GameObject* canvas, MultiplayerSceneUIHandler3D& ui3d) {
-    GameObject* upper =
-        ui::Panel(canvas, "BetViewUpperBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -15.0f}, {900.0f, 92.0f}}, kBar)
-            ->gameObject();
+    GameObject* upper = ui::Panel(canvas, "BetViewUpperBar",
+                                  {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -15.0f}, {900.0f, 92.0f}}, table_look::kBar)
+                            ->gameObject();
     upper->rectTransform()->pivot = {0.5f, 1.0f};
     for (size_t i = 0; i < 6; ++i) {
         const float x = -375.0f + 150.0f * static_cast<float>(i);
@@ -141,7 +137,7 @@ void BuildResultStrip(GameObject* canvas, MultiplayerSceneUIHandler3D& ui3d) {
                                                    {{0.5f, 1.0f}, {0.5f, 1.0f}, {x, -4.0f}, {140.0f, 44.0f}}, "", 26);
         ui3d.ValidDiceNumberText[i] =
             ui::Label(upper, "Dice" + std::to_string(i), {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0.0f}, {140.0f, 40.0f}}, "",
-                      i == 0 ? 30 : 24, engine::TextAnchor::MiddleCenter, i == 0 ? kGold : Color::white());
+                      i == 0 ? 30 : 24, engine::TextAnchor::MiddleCenter, i == 0 ? table_look::kGold : Color::white());
     }
     ui3d.BetViewUpperBar = upper;
     GameObject* dice =
@@ -153,9 +149,9 @@ void BuildResultStrip(GameObject* canvas, MultiplayerSceneUIHandler3D& ui3d) {
                       {{0.0f, 0.5f}, {0.0f, 0.5f}, {48.0f + 100.0f * d, 0.0f}, {88.0f, 88.0f}}, Color::white());
     ui3d.UpperLeftDiceParentObject = dice;
     dice->SetActive(false);
-    GameObject* history =
-        ui::Panel(canvas, "BetHistoryPanel", {{0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, -60.0f}, {280.0f, 190.0f}}, kBar)
-            ->gameObject();
+    GameObject* history = ui::Panel(canvas, "BetHistoryPanel",
+                                    {{0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, -60.0f}, {280.0f, 190.0f}}, table_look::kBar)
+                              ->gameObject();
     history->rectTransform()->pivot = {0.0f, 0.5f};
     ui::Label(history, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -22.0f}, {260.0f, 36.0f}}, "LAST ROLLS", 22);
     for (size_t i = 0; i < 3; ++i)
@@ -165,9 +161,11 @@ void BuildResultStrip(GameObject* canvas, MultiplayerSceneUIHandler3D& ui3d) {
     ui3d.BetHistoryPanel = history;
 
     GameObject* clock =
-        ui::Panel(canvas, "Clock", {{0.5f, 1.0f}, {0.5f, 1.0f}, {520.0f, -15.0f}, {110.0f, 92.0f}}, kBar)->gameObject();
+        ui::Panel(canvas, "Clock", {{0.5f, 1.0f}, {0.5f, 1.0f}, {520.0f, -15.0f}, {110.0f, 92.0f}}, table_look::kBar)
+            ->gameObject();
     clock->rectTransform()->pivot = {0.5f, 1.0f};
-    engine::Image* fill = ui::Panel(clock, "Fill", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 4.0f}, {100.0f, 8.0f}}, kGold);
+    engine::Image* fill =
+        ui::Panel(clock, "Fill", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 4.0f}, {100.0f, 8.0f}}, table_look::kGold);
     fill->type = engine::Image::Type::Filled;
     fill->fillMethod = engine::Image::FillMethod::Horizontal;
     ui3d.clockFill = fill;
@@ -180,11 +178,12 @@ void BuildResultStrip(GameObject* canvas, MultiplayerSceneUIHandler3D& ui3d) {
 void BuildHistoryPanel(GameObject* canvas, HistoryPanel3D& history, MultiplayerSceneUIHandler3D& ui3d) {
     GameObject* root = history.gameObject();
     GameObject* panel =
-        ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 600.0f}}, kBar)->gameObject();
+        ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 600.0f}}, table_look::kBar)
+            ->gameObject();
     panel->rectTransform()->pivot = {1.0f, 0.5f};
     ui::Label(panel, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {240.0f, 40.0f}}, "HISTORY", 26);
     ui::Label(panel, "HotLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {16.0f, -68.0f}, {80.0f, 36.0f}}, "HOT", 22,
-              engine::TextAnchor::MiddleLeft, kRed);
+              engine::TextAnchor::MiddleLeft, table_look::kRed);
     history.HotNumber =
         ui::Label(panel, "HotNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -68.0f}, {40.0f, 36.0f}}, "", 26);
     ui::Label(panel, "ColdLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {136.0f, -68.0f}, {80.0f, 36.0f}}, "COLD", 22,
@@ -203,10 +202,11 @@ void BuildHistoryPanel(GameObject* canvas, HistoryPanel3D& history, MultiplayerS
     history.Scrollcontainer = content;
     history.panel = panel;
     history.duplicateHistory = engine::Assets::PrefabTemplate(refs::kHistoryEntry);
-    engine::Button* close = ui::Button(
-        root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-264.0f, 250.0f}, {60.0f, 80.0f}}, ">", kButton, 34);
-    engine::Button* open =
-        ui::Button(root, "HistoryOpen", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f}, {60.0f, 80.0f}}, "<", kButton, 34);
+    engine::Button* close =
+        ui::Button(root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-264.0f, 250.0f}, {60.0f, 80.0f}}, ">",
+                   table_look::kButton, 34);
+    engine::Button* open = ui::Button(root, "HistoryOpen", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f}, {60.0f, 80.0f}},
+                                      "<", table_look::kButton, 34);
     engine::ObjectRef<HistoryPanel3D> ref = &history;
     close->onClick.Subscribe([ref] {
         if (ref) ref->Back();
@@ -238,15 +238,17 @@ void BuildChat(GameObject* canvas, PlayerChat& chat, const std::array<Multiplaye
         bubble->SetActive(false);
         chat.playerchatbox[i] = bubble;
     }
-    engine::Button* chatButton = ui::Button(
-        canvas, "ChatButton", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 190.0f}, {160.0f, 90.0f}}, "CHAT", kButton, 30);
+    engine::Button* chatButton =
+        ui::Button(canvas, "ChatButton", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 190.0f}, {160.0f, 90.0f}}, "CHAT",
+                   table_look::kButton, 30);
     chatButton->gameObject()->rectTransform()->pivot = {1.0f, 0.0f};
     engine::ObjectRef<PlayerChat> ref = &chat;
     chatButton->onClick.Subscribe([ref] {
         if (ref) ref->OnchatButtonClick();
     });
     GameObject* picker =
-        ui::Panel(canvas, "ChatPicker", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 290.0f}, {520.0f, 420.0f}}, kBar, true)
+        ui::Panel(canvas, "ChatPicker", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 290.0f}, {520.0f, 420.0f}},
+                  table_look::kBar, true)
             ->gameObject();
     picker->rectTransform()->pivot = {1.0f, 0.0f};
     for (int id = 0; id < 12; ++id) {
@@ -258,7 +260,7 @@ void BuildChat(GameObject* canvas, PlayerChat& chat, const std::array<Multiplaye
                         {0.0f, 1.0f},
                         {135.0f + 250.0f * static_cast<float>(id % 2), -35.0f - 68.0f * static_cast<float>(id / 2)},
                         {240.0f, 60.0f}},
-                       text, kButton, 16);
+                       text, table_look::kButton, 16);
         b->onClick.Subscribe([ref, id] {
             if (ref) ref->OnChatMsgClick(id);
         });
@@ -304,12 +306,14 @@ void BuildProfilePanel(GameObject* canvas, MultiplayerSceneOtherPlayerProfile3D&
     }
     engine::ObjectRef<MultiplayerSceneOtherPlayerProfile3D> ref = &profile;
     engine::Button* close =
-        ui::Button(card, "ProfileClose", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-50.0f, -40.0f}, {70.0f, 60.0f}}, "X", kRed, 30);
+        ui::Button(card, "ProfileClose", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-50.0f, -40.0f}, {70.0f, 60.0f}}, "X",
+                   table_look::kRed, 30);
     close->onClick.Subscribe([ref] {
         if (ref) ref->OtherPlayerProfileHide();
     });
-    engine::Button* remove = ui::Button(
-        card, "RemovePlayer", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 50.0f}, {260.0f, 70.0f}}, "REMOVE", kRed, 28);
+    engine::Button* remove =
+        ui::Button(card, "RemovePlayer", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 50.0f}, {260.0f, 70.0f}}, "REMOVE",
+                   table_look::kRed, 28);
     remove->onClick.Subscribe([ref] {
         if (ref) ref->KickShownPlayer();
     });
@@ -404,7 +408,7 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
 
     GameObject* privateCode =
         ui::Label(canvas, "RoomCode", {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -340.0f}, {400.0f, 40.0f}}, "", 26,
-                  engine::TextAnchor::MiddleLeft, kGold)
+                  engine::TextAnchor::MiddleLeft, table_look::kGold)
             ->gameObject();
     privateCode->rectTransform()->pivot = {0.0f, 1.0f};
     privateCode->SetActive(false);

@@ -37,11 +37,6 @@ using glm::vec2;
 using glm::vec3;
 using ui::Place;
 
-const Color kBar = Color(0.05f, 0.07f, 0.09f, 0.75f);
-const Color kButton = Color::Bytes(40, 62, 84);
-const Color kGold = Color::Bytes(212, 170, 60);
-const Color kRed = Color::Bytes(170, 52, 52);
-
 // A root made inactive, so that its behaviours wake only once everything is wired.
 engine::Text* Value(GameObject* parent, const std::string& name, Place place, int size = 28,
                     engine::TextAnchor align = engine::TextAnchor::MiddleLeft) {
@@ -64,19 +59,19 @@ void BuildTableChipBar(GameObject* canvas, OfflineSicBoTable3D& table) {
     TakeChipBar(table, chips);
     // Over the chips while none is selected (after CLEAR ALL or ROLL in clear mode): a touch
     // on the felt stakes nothing until a chip is chosen.
-    GameObject* noChip =
-        ui::Panel(chips.bar, "NoChipHint", {{0.5f, 1.0f}, {0.5f, 1.0f}, {-327.0f, 56.0f}, {460.0f, 60.0f}}, kBar)
-            ->gameObject();
+    GameObject* noChip = ui::Panel(chips.bar, "NoChipHint",
+                                   {{0.5f, 1.0f}, {0.5f, 1.0f}, {-327.0f, 56.0f}, {460.0f, 60.0f}}, table_look::kBar)
+                             ->gameObject();
     ui::Label(noChip, "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 56.0f}}, "CHOOSE A CHIP TO BET", 30,
-              engine::TextAnchor::MiddleCenter, kGold);
+              engine::TextAnchor::MiddleCenter, table_look::kGold);
     noChip->SetActive(false);
     table.noChipHint = noChip;
 }
 
 void BuildPlayerPanel(GameObject* canvas, OfflineSceneUI3D& ui3d) {
-    GameObject* panel =
-        ui::Panel(canvas, "PlayerPanel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -20.0f}, {380.0f, 230.0f}}, kBar)
-            ->gameObject();
+    GameObject* panel = ui::Panel(canvas, "PlayerPanel",
+                                  {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -20.0f}, {380.0f, 230.0f}}, table_look::kBar)
+                            ->gameObject();
     panel->rectTransform()->pivot = {0.0f, 1.0f};
     ui3d.playerProfileImage =
         ui::Panel(panel, "Picture", {{0.0f, 1.0f}, {0.0f, 1.0f}, {12.0f, -12.0f}, {90.0f, 90.0f}}, Color::clear());
@@ -84,7 +79,7 @@ void BuildPlayerPanel(GameObject* canvas, OfflineSceneUI3D& ui3d) {
     ui3d.avatarSprites = AvatarSprites();  // the picture the profile's avatar index names
     ui3d.playerNameText = Value(panel, "Name", {{0.0f, 1.0f}, {0.0f, 1.0f}, {114.0f, -20.0f}, {250.0f, 36.0f}});
     ui3d.playerMoneyText = Value(panel, "Money", {{0.0f, 1.0f}, {0.0f, 1.0f}, {114.0f, -62.0f}, {250.0f, 36.0f}}, 30);
-    ui3d.playerMoneyText->color = kGold;
+    ui3d.playerMoneyText->color = table_look::kGold;
     ui3d.playerBetsHighlight =
         ui::Panel(panel, "BetsHighlight", {{0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, 60.0f}, {364.0f, 44.0f}},
                   Color(1.0f, 0.9f, 0.3f, 0.35f))
@@ -106,9 +101,9 @@ void BuildPlayerPanel(GameObject* canvas, OfflineSceneUI3D& ui3d) {
 }
 
 void BuildResultDisplay(GameObject* canvas, OfflineSceneUI3D& ui3d) {
-    GameObject* upper =
-        ui::Panel(canvas, "BetViewUpperBar", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -15.0f}, {900.0f, 92.0f}}, kBar)
-            ->gameObject();
+    GameObject* upper = ui::Panel(canvas, "BetViewUpperBar",
+                                  {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -15.0f}, {900.0f, 92.0f}}, table_look::kBar)
+                            ->gameObject();
     upper->rectTransform()->pivot = {0.5f, 1.0f};
     // Each roll a column, newest on the left: its total on the upper half of the bar, its dice
     // on the lower half, the two rows apart.
@@ -119,7 +114,7 @@ void BuildResultDisplay(GameObject* canvas, OfflineSceneUI3D& ui3d) {
                       i == 0 ? 34 : 26);
         ui3d.ValidDiceNumberText[i] = ui::Label(upper, "Dice" + std::to_string(i),
                                                 {{0.5f, 0.0f}, {0.5f, 0.0f}, {x, 6.0f}, {140.0f, 36.0f}}, "", 24);
-        if (i == 0) ui3d.validDiceHistoryTotals[i]->color = kGold;
+        if (i == 0) ui3d.validDiceHistoryTotals[i]->color = table_look::kGold;
     }
     ui3d.BetViewUpperBar = upper;
 
@@ -137,9 +132,9 @@ void BuildResultDisplay(GameObject* canvas, OfflineSceneUI3D& ui3d) {
     ui3d.UpperLeftDiceParentObject = dice;
     dice->SetActive(false);
 
-    GameObject* history =
-        ui::Panel(canvas, "BetHistoryPanel", {{0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, -40.0f}, {280.0f, 190.0f}}, kBar)
-            ->gameObject();
+    GameObject* history = ui::Panel(canvas, "BetHistoryPanel",
+                                    {{0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, -40.0f}, {280.0f, 190.0f}}, table_look::kBar)
+                              ->gameObject();
     history->rectTransform()->pivot = {0.0f, 0.5f};
     ui::Label(history, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -22.0f}, {260.0f, 36.0f}}, "LAST ROLLS", 22);
     for (size_t i = 0; i < 3; ++i)
@@ -152,11 +147,12 @@ void BuildResultDisplay(GameObject* canvas, OfflineSceneUI3D& ui3d) {
 void BuildHistoryPanel(GameObject* canvas, SinglePlayerHistory3D& history) {
     GameObject* root = history.gameObject();
     GameObject* panel =
-        ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 600.0f}}, kBar)->gameObject();
+        ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 600.0f}}, table_look::kBar)
+            ->gameObject();
     panel->rectTransform()->pivot = {1.0f, 0.5f};
     ui::Label(panel, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {240.0f, 40.0f}}, "HISTORY", 26);
     ui::Label(panel, "HotLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {16.0f, -68.0f}, {80.0f, 36.0f}}, "HOT", 22,
-              engine::TextAnchor::MiddleLeft, kRed);
+              engine::TextAnchor::MiddleLeft, table_look::kRed);
     history.HotNumber = Value(panel, "HotNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -68.0f}, {40.0f, 36.0f}}, 26);
     ui::Label(panel, "ColdLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {136.0f, -68.0f}, {80.0f, 36.0f}}, "COLD", 22,
               engine::TextAnchor::MiddleLeft, Color::Bytes(90, 160, 255));
@@ -178,10 +174,12 @@ void BuildHistoryPanel(GameObject* canvas, SinglePlayerHistory3D& history) {
     history.panel = panel;
     history.duplicateHistory = engine::Assets::PrefabTemplate(refs::kHistoryEntry);
 
-    engine::Button* close = ui::Button(
-        root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-264.0f, 250.0f}, {60.0f, 80.0f}}, ">", kButton, 34);
-    engine::Button* open = ui::Button(root, "HistoryOpen",
-                                      {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 250.0f}, {60.0f, 80.0f}}, "<", kButton, 34);
+    engine::Button* close =
+        ui::Button(root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-264.0f, 250.0f}, {60.0f, 80.0f}}, ">",
+                   table_look::kButton, 34);
+    engine::Button* open =
+        ui::Button(root, "HistoryOpen", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 250.0f}, {60.0f, 80.0f}}, "<",
+                   table_look::kButton, 34);
     engine::ObjectRef<SinglePlayerHistory3D> ref = &history;
     close->onClick.Subscribe([ref] {
         if (ref) ref->Back();
@@ -255,14 +253,16 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     engine::Text* netGainText = banner.netGainText;
 
     BuildTableChipBar(canvas, *table);
-    engine::Button* roll = ui::Button(
-        canvas, "RollButton", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 190.0f}, {220.0f, 120.0f}}, "ROLL", kGold, 40);
+    engine::Button* roll =
+        ui::Button(canvas, "RollButton", {{1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 190.0f}, {220.0f, 120.0f}}, "ROLL",
+                   table_look::kGold, 40);
     roll->gameObject()->rectTransform()->pivot = {1.0f, 0.0f};
     table->rollButton = roll->gameObject();
     table->clearHintPopup = BuildClearHint(canvas);
 
     GameObject* testing =
-        ui::Panel(canvas, "TestingPanel", {{0.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 200.0f}, {420.0f, 230.0f}}, kBar, true)
+        ui::Panel(canvas, "TestingPanel", {{0.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 200.0f}, {420.0f, 230.0f}},
+                  table_look::kBar, true)
             ->gameObject();
     testing->rectTransform()->pivot = {0.0f, 0.0f};
     ui::Label(testing, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -26.0f}, {400.0f, 40.0f}}, "TEST DICE", 26);
@@ -271,8 +271,9 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
             ui::Input(testing, "TestDice" + std::to_string(d + 1),
                       {{0.5f, 0.5f}, {0.5f, 0.5f}, {-130.0f + 130.0f * d, 6.0f}, {100.0f, 70.0f}},
                       engine::InputField::ContentType::IntegerNumber, 1);
-    table->testingPanelRollButton = ui::Button(
-        testing, "TestRollButton", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 40.0f}, {200.0f, 60.0f}}, "ROLL", kGold, 28);
+    table->testingPanelRollButton =
+        ui::Button(testing, "TestRollButton", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 40.0f}, {200.0f, 60.0f}}, "ROLL",
+                   table_look::kGold, 28);
     table->testingPanel = testing;
 
     GameObject* historyRoot =

@@ -24,14 +24,7 @@ namespace sicbo::scenes {
 using engine::Color;
 using engine::GameObject;
 
-namespace {
-
-const Color kBar = Color(0.05f, 0.07f, 0.09f, 0.75f);
-const Color kButton = Color::Bytes(40, 62, 84);
-const Color kGold = Color::Bytes(212, 170, 60);
-const Color kRed = Color::Bytes(170, 52, 52);
-
-}  // namespace
+namespace {}  // namespace
 
 GameObject* Root(const std::string& name) {
     GameObject* go = GameObject::Create(name);
@@ -165,13 +158,15 @@ TableBanner BuildTableBanner(GameObject* canvas) {
     TableBanner banner;
     banner.limit =
         ui::Label(canvas, "LimitText", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -112.0f}, {500.0f, 44.0f}}, "", 28);
-    banner.limit->color = kGold;
-    engine::Button* back = ui::Button(
-        canvas, "BackButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -20.0f}, {150.0f, 90.0f}}, "BACK", kRed, 28);
+    banner.limit->color = table_look::kGold;
+    engine::Button* back =
+        ui::Button(canvas, "BackButton", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -20.0f}, {150.0f, 90.0f}}, "BACK",
+                   table_look::kRed, 28);
     back->gameObject()->rectTransform()->pivot = {1.0f, 1.0f};
     banner.back = back->gameObject();
-    banner.netGain = ui::Panel(canvas, "NetGain", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -166.0f}, {700.0f, 64.0f}}, kBar)
-                         ->gameObject();
+    banner.netGain =
+        ui::Panel(canvas, "NetGain", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -166.0f}, {700.0f, 64.0f}}, table_look::kBar)
+            ->gameObject();
     banner.netGain->rectTransform()->pivot = {0.5f, 1.0f};
     banner.netGainText =
         ui::Label(banner.netGain, "NetGainText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 60.0f}}, "", 36);
@@ -193,13 +188,14 @@ GameObject* BuildToastPanel(GameObject* canvas) {
 
 ChipBar BuildChipBar(GameObject* canvas, const char* clearAllName, const std::array<int64_t, 4>* values) {
     ChipBar chips;
-    GameObject* bar = ui::Panel(canvas, "ChipBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {1140.0f, 150.0f}}, kBar)
-                          ->gameObject();
+    GameObject* bar =
+        ui::Panel(canvas, "ChipBar", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {1140.0f, 150.0f}}, table_look::kBar)
+            ->gameObject();
     chips.bar = bar;
     const std::array<Color, 4> chipColors = {Color::Bytes(230, 230, 230), Color::Bytes(200, 40, 40),
                                              Color::Bytes(40, 90, 200), Color::Bytes(30, 30, 30)};
     // The ring sits behind the chips: it is listed first so the chips draw over it.
-    ui::Panel(bar, "selector", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f, 0.0f}, {128.0f, 128.0f}}, kGold);
+    ui::Panel(bar, "selector", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-500.0f, 0.0f}, {128.0f, 128.0f}}, table_look::kGold);
     static constexpr std::array<const char*, 4> names{"chipLow", "chipMid", "chipHigh", "chip777"};
     for (size_t slot = 0; slot < names.size(); ++slot) {
         engine::Button* chip = ui::Button(
@@ -224,7 +220,7 @@ ChipBar BuildChipBar(GameObject* canvas, const char* clearAllName, const std::ar
     for (size_t i = 0; i < actions.size(); ++i)
         ui::Button(bar, actions[i].first,
                    {{0.5f, 0.5f}, {0.5f, 0.5f}, {-20.0f + 118.0f * static_cast<float>(i), 0.0f}, {108.0f, 96.0f}},
-                   actions[i].second, kButton, 20);
+                   actions[i].second, table_look::kButton, 20);
     chips.clearImage = bar->transform()->Find("clear")->gameObject()->GetComponent<engine::Image>();
     chips.soundImage = bar->transform()->Find("sound")->gameObject()->GetComponent<engine::Image>();
     // These two show their state by their pictures, which carry their own colours.

@@ -31,6 +31,14 @@ class TableScreen;
 
 namespace sicbo::scenes {
 
+// The colours both tables' screens are built in.
+namespace table_look {
+inline const engine::Color kBar = engine::Color(0.05f, 0.07f, 0.09f, 0.75f);
+inline const engine::Color kButton = engine::Color::Bytes(40, 62, 84);
+inline const engine::Color kGold = engine::Color::Bytes(212, 170, 60);
+inline const engine::Color kRed = engine::Color::Bytes(170, 52, 52);
+}  // namespace table_look
+
 // A scene root, inactive until the builder wakes it.
 engine::GameObject* Root(const std::string& name);
 
