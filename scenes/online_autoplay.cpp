@@ -245,24 +245,34 @@ bool OnlineClient::JoinFromLobby() {
         m.error = "the lobby has no room " + std::to_string(room) + " (it lists " + std::to_string(bars.size()) + ")";
         return false;
     }
-    // A person waits out a moment offline before tapping: the join asks for the internet check
-    // and an open socket, which a busy machine can take a few seconds to give back.
-    Until(
-        [] { return GameVar::isConneccted && CoreWebSocket::instance && CoreWebSocket::instance->IsConnectionOpen(); },
-        MultiplayerRoomJoin::kTimeoutSeconds);
-    engine::Button* join = bars[static_cast<size_t>(room)]->JoinButton;
-    const glm::vec2 point = join->gameObject()->rectTransform()->ScreenCenter();
-    engine::Input::InjectPointerMove(point);
-    engine::Input::InjectPointerDown(point);
-    engine::Input::InjectPointerUp(point);
-    Frame();
-    if (Shown(lobby->NotEnoughCoinsPop)) {
-        m.error = "the balance is below the limit of room " + std::to_string(room);
-        return false;
+    // A person waits out a moment offline before tapping: the join asks for the internet check,
+    // the server's knowledge of the player and an open socket, which a busy machine can take a
+    // few seconds to give back; and a tap that did not take (the list still settling) is tapped
+    // again a moment later.
+    auto ready = [] {
+        return GameVar::isConneccted && GameVar::PlayerInfoSet && CoreWebSocket::instance &&
+               CoreWebSocket::instance->IsConnectionOpen();
+    };
+    std::string shown;
+    for (int attempt = 0; attempt < 5 && !lobby->JoinRoomClicked; ++attempt) {
+        Until(ready, MultiplayerRoomJoin::kTimeoutSeconds);
+        if (attempt > 0) Until([] { return false; }, 1.0);
+        engine::Button* join = bars[static_cast<size_t>(room)]->JoinButton;
+        const glm::vec2 point = join->gameObject()->rectTransform()->ScreenCenter();
+        engine::Input::InjectPointerMove(point);
+        engine::Input::InjectPointerDown(point);
+        engine::Input::InjectPointerUp(point);
+        Frame();
+        if (Shown(lobby->NotEnoughCoinsPop)) {
+            m.error = "the balance is below the limit of room " + std::to_string(room);
+            return false;
+        }
+        if (!lobby->JoinRoomClicked) shown = FrontDialogText();
     }
     if (!lobby->JoinRoomClicked) {
         m.error = "the tap on room " + std::to_string(room) + "'s join button did not ask for a seat" +
-                  (GameVar::isConneccted ? "" : " (the game is offline)");
+                  (GameVar::isConneccted ? "" : " (the game is offline)") +
+                  (shown.empty() ? "" : " (the screen shows \"" + shown + "\")");
         return false;
     }
     std::string refusal;

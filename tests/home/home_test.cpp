@@ -419,7 +419,14 @@ TEST_F(HomeTest, TheDriverPlaysFromHomeThroughTheLobbyToARoundAndBack) {
     EXPECT_GE(first["active_players"].get<int>(), 1);
 
     Drive("tap JoinRoom1");
-    line = DriveUntil([](const json::Json& l) { return l.contains("room") && !l["room"]["seats"].empty(); }, 30.0);
+    // The local player's seat is filled in with the table's state, maybe after the others'.
+    auto maraSeated = [](const json::Json& l) {
+        if (!l.contains("room") || !l["room"].is_object()) return false;
+        for (const auto& seat : l["room"]["seats"])
+            if (seat.value("name", "") == "Mara") return true;
+        return false;
+    };
+    line = DriveUntil(maraSeated, 30.0);
     ASSERT_EQ(line["scene"], "MultiplayerScene3D") << line.dump();
     EXPECT_EQ(line["room"]["name"], "Table 1");
     EXPECT_EQ(line["room"]["seats"][0]["name"], "Mara");
