@@ -257,7 +257,10 @@ bool OnlineClient::JoinFromLobby() {
     for (int attempt = 0; attempt < 5 && !lobby->JoinRoomClicked; ++attempt) {
         Until(ready, MultiplayerRoomJoin::kTimeoutSeconds);
         if (attempt > 0) Until([] { return false; }, 1.0);
-        engine::Button* join = bars[static_cast<size_t>(room)]->JoinButton;
+        // The list is rebuilt while it is shown: its bars are looked up again for every tap.
+        const std::vector<MultiplayerLobbyBar*> now = lobby->Bars();
+        if (static_cast<size_t>(room) >= now.size()) break;
+        engine::Button* join = now[static_cast<size_t>(room)]->JoinButton;
         const glm::vec2 point = join->gameObject()->rectTransform()->ScreenCenter();
         engine::Input::InjectPointerMove(point);
         engine::Input::InjectPointerDown(point);
