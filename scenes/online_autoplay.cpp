@@ -262,8 +262,11 @@ bool OnlineClient::JoinFromLobby() {
         if (static_cast<size_t>(room) >= now.size()) break;
         engine::Button* join = now[static_cast<size_t>(room)]->JoinButton;
         const glm::vec2 point = join->gameObject()->rectTransform()->ScreenCenter();
+        // Pressed and released on frames of their own, as a finger does.
         engine::Input::InjectPointerMove(point);
+        Frame();
         engine::Input::InjectPointerDown(point);
+        Frame();
         engine::Input::InjectPointerUp(point);
         Frame();
         if (Shown(lobby->NotEnoughCoinsPop)) {
