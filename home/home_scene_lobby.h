@@ -76,6 +76,8 @@ public:
 
     bool listReceived() const { return received_; }
     std::vector<MultiplayerLobbyBar*> Bars() const;
+    // How many join requests this lobby has sent to the game server.
+    int joinsSent() const { return joinAttempt_; }
 
 private:
     void OnLobbyInfo(const std::string& raw);

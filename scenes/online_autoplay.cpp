@@ -225,26 +225,46 @@ bool OnlineClient::JoinFromLobby() {
                        : "cannot connect to the game server at " + m.options.server;
         return false;
     }
+    // The home screen's pieces go when the table's scene loads, which can happen on any frame
+    // after a tap: they are looked up afresh after every frame, never held across one.
     auto* home = HomeSceneUIHandler::instance;
     if (home && Shown(home->couchcasepanel) && !Click("SkipButton")) return false;
     if (m.options.onStage) {
         // The splash closes on the server's answer.
-        Until([home] { return !home || !Shown(home->SplashLoadingscreen->gameObject()); }, 5.0);
+        Until(
+            [] {
+                auto* h = HomeSceneUIHandler::instance;
+                return !h || !Shown(h->SplashLoadingscreen->gameObject());
+            },
+            5.0);
         m.options.onStage("home");
     }
     if (!Click("MultiplayerButton")) return false;
-    HomeSceneLobby* lobby = HomeSceneLobby::instance;
-    if (!lobby || !Until([lobby] { return lobby->listReceived(); }, 10.0)) {
+    const bool listed = Until(
+        [] {
+            auto* l = HomeSceneLobby::instance;
+            return l && l->listReceived();
+        },
+        10.0);
+    if (!listed) {
         m.error = "the lobby never listed the server's rooms";
         return false;
     }
     Frame();  // the bars of the list are in place
     if (m.options.onStage) m.options.onStage("lobby");
-    const std::vector<MultiplayerLobbyBar*> bars = lobby->Bars();
-    if (room < 0 || static_cast<size_t>(room) >= bars.size()) {
-        m.error = "the lobby has no room " + std::to_string(room) + " (it lists " + std::to_string(bars.size()) + ")";
+    const size_t listedRooms = HomeSceneLobby::instance ? HomeSceneLobby::instance->Bars().size() : 0;
+    if (room < 0 || static_cast<size_t>(room) >= listedRooms) {
+        m.error = "the lobby has no room " + std::to_string(room) + " (it lists " + std::to_string(listedRooms) + ")";
         return false;
     }
+    // A tap took when the lobby sent a join request: the server's answer may already have come
+    // back (and cleared the lobby's "join pending" mark) or taken the player off the home screen.
+    const int joinsBefore = HomeSceneLobby::instance->joinsSent();
+    auto tapTook = [joinsBefore] {
+        auto* l = HomeSceneLobby::instance;
+        return !l || engine::SceneManager::GetActiveScene().name != kHomeScene || l->JoinRoomClicked ||
+               l->joinsSent() > joinsBefore;
+    };
     // A person waits out a moment offline before tapping: the join asks for the internet check,
     // the server's knowledge of the player and an open socket, which a busy machine can take a
     // few seconds to give back; and a tap that did not take (the list still settling) is tapped
@@ -254,11 +274,12 @@ bool OnlineClient::JoinFromLobby() {
                CoreWebSocket::instance->IsConnectionOpen();
     };
     std::string shown;
-    for (int attempt = 0; attempt < 5 && !lobby->JoinRoomClicked; ++attempt) {
+    for (int attempt = 0; attempt < 5 && !tapTook(); ++attempt) {
         Until(ready, MultiplayerRoomJoin::kTimeoutSeconds);
         if (attempt > 0) Until([] { return false; }, 1.0);
+        if (tapTook()) break;
         // The list is rebuilt while it is shown: its bars are looked up again for every tap.
-        const std::vector<MultiplayerLobbyBar*> now = lobby->Bars();
+        const std::vector<MultiplayerLobbyBar*> now = HomeSceneLobby::instance->Bars();
         if (static_cast<size_t>(room) >= now.size()) break;
         engine::Button* join = now[static_cast<size_t>(room)]->JoinButton;
         const glm::vec2 point = join->gameObject()->rectTransform()->ScreenCenter();
@@ -269,13 +290,13 @@ bool OnlineClient::JoinFromLobby() {
         Frame();
         engine::Input::InjectPointerUp(point);
         Frame();
-        if (Shown(lobby->NotEnoughCoinsPop)) {
+        if (auto* l = HomeSceneLobby::instance; l && Shown(l->NotEnoughCoinsPop)) {
             m.error = "the balance is below the limit of room " + std::to_string(room);
             return false;
         }
-        if (!lobby->JoinRoomClicked) shown = FrontDialogText();
+        if (!tapTook()) shown = FrontDialogText();
     }
-    if (!lobby->JoinRoomClicked) {
+    if (!tapTook()) {
         m.error = "the tap on room " + std::to_string(room) + "'s join button did not ask for a seat" +
                   (GameVar::isConneccted ? "" : " (the game is offline)") +
                   (shown.empty() ? "" : " (the screen shows \"" + shown + "\")");
@@ -286,7 +307,10 @@ bool OnlineClient::JoinFromLobby() {
         [&] {
             if (engine::SceneManager::GetActiveScene().name == kHomeScene) {
                 refusal = FrontDialogText();
-                if (refusal.empty() && lobby && !lobby->JoinRoomClicked && !Shown(home->loadingscreen->gameObject()))
+                auto* l = HomeSceneLobby::instance;
+                auto* h = HomeSceneUIHandler::instance;
+                const bool loading = h && h->loadingscreen && Shown(h->loadingscreen->gameObject());
+                if (refusal.empty() && l && !l->JoinRoomClicked && !loading && !engine::SceneManager::loadPending())
                     refusal = "the game server did not seat the player in time";
                 return !refusal.empty();
             }
