@@ -14,6 +14,7 @@
 #include "engine/ui.h"
 #include "scenes/single_player_assets.h"
 #include "scenes/ui_kit.h"
+#include "table/table_look_loader.h"
 #include "table/table_screen.h"
 #include "tablegui/felt_overlays.h"
 #include "tablegui/table_gui.h"
@@ -142,6 +143,26 @@ GameObject* BuildScreenCanvas() {
     canvas->name = "Canvas";
     canvas->SetActive(false);
     return canvas;
+}
+
+GameObject* BuildSplashScreen(const std::string& text) {
+    GameObject* cameraRoot = GameObject::Create("Main Camera");
+    cameraRoot->tag = "MainCamera";
+    cameraRoot->AddComponent<engine::Camera>()->backgroundColor = engine::Color::Bytes(10, 12, 16);
+    GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f);
+    GameObject* screen =
+        ui::Panel(canvas, "LoadingScreen", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1920.0f, 1080.0f}},
+                  engine::Color::Bytes(12, 40, 28))
+            ->gameObject();
+    ui::Label(screen, "LoadingText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -140.0f}, {600.0f, 50.0f}}, text, 34);
+    return screen;
+}
+
+void OfferTableLooks(table_core::TableLookLoader& loader, int count) {
+    for (int i = 0; i < count; ++i) {
+        loader.tableReferences.push_back(refs::Table(i));
+        loader.materialReferences.push_back(refs::Floor(i));
+    }
 }
 
 void SetTableViews(table_core::TableScreen& ui, const SinglePlayerSceneSettings& s, engine::Camera* camera) {

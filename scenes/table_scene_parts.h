@@ -26,8 +26,9 @@ class Text;
 }  // namespace engine
 
 namespace sicbo::table_core {
+class TableLookLoader;
 class TableScreen;
-}
+}  // namespace sicbo::table_core
 
 namespace sicbo::scenes {
 
@@ -109,6 +110,11 @@ struct ChipBar {
 // where the pictures exist and `values` are given), the actions (clear, clearAllName, rebet,
 // done, sound).
 ChipBar BuildChipBar(engine::GameObject* canvas, const char* clearAllName, const std::array<int64_t, 4>* values);
+// A table splash's camera and its full-screen "LoadingScreen" panel (with "LoadingText"
+// saying `text`); the panel is returned.
+engine::GameObject* BuildSplashScreen(const std::string& text);
+// The table looks a splash's loader may load: the first `count` table models and floors.
+void OfferTableLooks(table_core::TableLookLoader& loader, int count);
 // Hands the chip bar to a table (both tables name these fields alike).
 template <class Table>
 void TakeChipBar(Table& table, const ChipBar& chips) {
