@@ -21,7 +21,9 @@ int32_t StoredRank() {
     return d.rank;
 }
 
-bool Lists(const std::vector<int>& goals, int goal) { return std::find(goals.begin(), goals.end(), goal) != goals.end(); }
+bool Lists(const std::vector<int>& goals, int goal) {
+    return std::find(goals.begin(), goals.end(), goal) != goals.end();
+}
 
 TEST_F(ClientTest, TheRankGoalIsReachedWithTheWeeklyRankTheWebApiGives) {
     // Before registration there is no record to ask for.
