@@ -23,6 +23,7 @@
 #include "net/zu_response.h"
 #include "player/local_player.h"
 #include "player/records.h"
+#include "scenes/driver.h"
 #include "scenes/multiplayer_scene.h"
 #include "scenes/scene_builders.h"
 #include "shell/exit_dialog.h"
@@ -340,6 +341,45 @@ TEST_F(OnlineTable, ARoundIsTheHighestBetWhenNoOtherSeatBetMoreInThatSameRound) 
         ASSERT_TRUE(client_->Until([&] { return room->roundStarts > starts; }, 60.0));
         EXPECT_EQ(highestBetRounds() - before, r.counted);
     }
+}
+
+// A rewards-track goal that is collectable during play is announced by the shared table at a
+// round start, from the third of the visit on, once in the visit (here the rounds goal, whose
+// first milestone the player has passed when the table opens).
+TEST_F(OnlineTable, ACollectableGoalIsAnnouncedOnceFromTheThirdRoundStartOfTheVisit) {
+    auto settings = LoopbackSettings(4);
+    settings.bots.chatChance = 0.0;
+    StartServer(settings);
+    JoinClient(26);
+    MultiplayerSceneManager3D* room = Room();
+    ASSERT_LT(room->showrewardafter, 2);
+    RewardData d;
+    d.RoundCount = 30;
+    LocalPlayer::rewarddata = json::ToJson(d);
+    struct Start {
+        int ofVisit;
+        std::string banner;
+    };
+    std::vector<Start> starts;
+    // Runs after the scene's own handlers of the round start.
+    Listener afterRoundStart{[&](const std::string&) {
+        const auto shown = scenes::DriveState()["reward"];
+        starts.push_back({room->showrewardafter, shown.is_string() ? shown.get<std::string>() : ""});
+    }};
+    afterRoundStart.Subscribe("ROUND_STARTED");
+    while (room->showrewardafter < 4) {
+        const int before = room->showrewardafter;
+        if (client_->Until([&] { return client_->WindowOpen() && SceneUI()->clock > 2.0f; }, 30.0))
+            client_->PlaceChip();  // the player plays the rounds; a chip that does not fit is no matter
+        ASSERT_TRUE(client_->Until([&] { return room->showrewardafter > before; }, 60.0));
+    }
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.back().ofVisit, 4);
+    for (const Start& s : starts) {
+        SCOPED_TRACE("round start " + std::to_string(s.ofVisit) + " of the visit");
+        EXPECT_EQ(s.banner, s.ofVisit == 3 ? "Play for 25 rounds" : "");
+    }
+    EXPECT_EQ(room->ShownTaskList, std::vector<std::string>{"Play for 25 rounds"});
 }
 
 TEST_F(OnlineTable, MalformedAndUnknownServerMessagesChangeNothing) {
