@@ -345,7 +345,20 @@ void MultiplayerSceneManager3D::OnPlayerJoin(const std::string& rawJson) {
     }
 }
 
+void MultiplayerSceneManager3D::TakeRoundTotals() {
+    const uint64_t message = ServerResponseHandler::MessageNumber();
+    if (message == roundTotalsTakenAt_) return;
+    roundTotalsTakenAt_ = message;
+    for (size_t i = 0; i < roomPlayers.size(); ++i)
+        GameVar::GEtMaxBet[i] = roomPlayers[i] ? roomPlayers[i]->playerTotalBets : 0;
+    const auto& totals = GameVar::GEtMaxBet;
+    const auto highest = std::max_element(totals.begin(), totals.end());  // the first of equals
+    const MultiplayerScenePlayer3D* local = LocalSeat();
+    if (local && *highest > 0 && highest - totals.begin() == local->index - 1) reward_counters::OnHighestBetRound();
+}
+
 void MultiplayerSceneManager3D::ON_ROUND_STARTED(const std::string&) {
+    TakeRoundTotals();
     for (size_t i = 1; i < roomPlayers.size(); ++i)
         if (roomPlayers[i] && roomPlayers[i]->winBox) roomPlayers[i]->winBox->SetActive(false);
     MultiplayerSceneUIHandler3D* ui = UI();

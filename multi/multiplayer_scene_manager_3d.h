@@ -93,6 +93,11 @@ public:
     int64_t LocalBetSum() const;
     MultiplayerScenePlayer3D* LocalSeat() const { return roomPlayers[0]; }
     MultiplayerScenePlayer3D* SeatOfToken(const std::string& token) const;
+    // A round start: every seat's total bet of the round just finished into GEtMaxBet, and the
+    // local player's highest-bet round counted for the rewards track. The seats' handlers and
+    // this one's call it; it acts once per message, for whichever runs first, so every total
+    // is read before any seat clears its round.
+    void TakeRoundTotals();
 
 private:
     engine::Routine LoadingWatchdog();
@@ -112,6 +117,7 @@ private:
     engine::Coroutine watchdog_;
     engine::Coroutine roll_;
     int rollGeneration_ = 0;
+    uint64_t roundTotalsTakenAt_ = 0;  // the message whose round totals were taken
 };
 
 }  // namespace sicbo

@@ -346,7 +346,10 @@ void MultiplayerScenePlayer3D::FinishSettlement() {
 void MultiplayerScenePlayer3D::ON_ROUND_STARTED(const std::string&) {
     if (pendingServerBalance_) FinishSettlement();
     settling_ = false;
-    if (index >= 1 && index <= 4) GameVar::GEtMaxBet[static_cast<size_t>(index - 1)] = playerTotalBets;
+    if (MultiplayerSceneManager3D* room = Room())
+        room->TakeRoundTotals();
+    else if (index >= 1 && index <= 4)
+        GameVar::GEtMaxBet[static_cast<size_t>(index - 1)] = playerTotalBets;
     playerTotalWins = playerTotalBets = 0;
     betValue.clear();
     winningBets.clear();
@@ -355,7 +358,6 @@ void MultiplayerScenePlayer3D::ON_ROUND_STARTED(const std::string&) {
     losingBetsValue.clear();
     winningBetsFactor.clear();
     roundLevelBonuses.clear();
-    if (isLocalPlayer) GameVar::GEtMaxBet = {};
 }
 
 void MultiplayerScenePlayer3D::ON_SICBO_CHAT(const std::string& rawJson) {

@@ -47,6 +47,7 @@ void ServerResponseHandler::SubscribeResponse1(const std::string& responseType, 
 
 void ServerResponseHandler::DeserializeAndBroadcastResponse(const std::string& rawString, const std::string& type) {
     GameVar::LogString("static :" + type + " -- " + rawString);
+    ++messageNumber_;
     if (!subscribers_) return;
     auto it = subscribers_->find(type);
     if (it == subscribers_->end()) return;

@@ -4,6 +4,7 @@
 // expect. Every change of the active scene empties the table; screens subscribe again when
 // they start. Main thread only.
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -66,6 +67,9 @@ public:
     // Calls the type's handlers in order with the raw text; a handler's error is logged and
     // the next handler still runs.
     static void DeserializeAndBroadcastResponse(const std::string& rawString, const std::string& type);
+    // The number of the latest message broadcast (1 for the first of the run): handlers of one
+    // message see the same number, so a step that several of them may take runs only once.
+    static uint64_t MessageNumber() { return messageNumber_; }
     // Empties the table of everything but the SubscribeResponse1 handlers (hooked to the
     // active-scene change).
     static void ClearResponse(engine::Scene a, engine::Scene b);
@@ -79,6 +83,7 @@ public:
 private:
     static void Add(const std::string& responseType, OnServerResponse func);
     static inline std::unique_ptr<std::map<std::string, HandlerList>> subscribers_;
+    static inline uint64_t messageNumber_ = 0;
 };
 
 }  // namespace sicbo

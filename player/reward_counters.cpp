@@ -53,6 +53,10 @@ void OnMultiplayerWin(int64_t win) {
     });
 }
 
+void OnHighestBetRound() {
+    Change<RewardData>(LocalPlayer::rewarddata, [](RewardData& d) { d.ScoreHighCount = Add(d.ScoreHighCount, 1); });
+}
+
 void OnMultiplayerVisit(bool tournament) {
     Change<PlayerStatistics>(LocalPlayer::playerstats, [&](PlayerStatistics& s) {
         if (tournament)

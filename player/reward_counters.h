@@ -19,6 +19,9 @@ void OnRoundPlayed(bool multiplayer, int64_t roundsInARow = 0);
 void OnMultiplayerBet(int64_t totalBet, int64_t upperLimit);
 // A multiplayer round's win: TwinAmt grows, MaxWinNo keeps the largest.
 void OnMultiplayerWin(int64_t win);
+// A multiplayer round in which the player's total bet was the highest at the table:
+// ScoreHighCount +1.
+void OnHighestBetRound();
 // A multiplayer scene opened: MpPlayedNo or TourPlayNo +1.
 void OnMultiplayerVisit(bool tournament);
 

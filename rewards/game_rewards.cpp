@@ -1,6 +1,8 @@
 #include "rewards/game_rewards.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "common/json_record.h"
 #include "home/home_scene_ui_handler.h"
@@ -8,6 +10,7 @@
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "player/reward_counters.h"
+#include "player/stored_forms.h"
 #include "rewards/reward_payout.h"
 #include "shell/platform_services.h"
 #include "single/table_catalogue.h"
@@ -218,7 +221,27 @@ std::map<int, std::string> GameRewards::SetRewards() {
     return RewardsTask;
 }
 
+bool GameRewards::OnRankArrived(const json::Json& reply) {
+    Load();
+    std::optional<int64_t> rank;
+    std::string text;
+    if (reply.is_object() && reply.contains("message") && reply["message"].is_string()) {
+        text = reply["message"].get<std::string>();
+        rank = stored::ParseInt64(text);
+    }
+    if (!rank || *rank < 0 || *rank > std::numeric_limits<int32_t>::max()) {
+        GameVar::LogString("weekly rank not read from \"" + text.substr(0, 40) + "\"; kept " +
+                           std::to_string(RewardsTaskVariable.rank));
+        return false;
+    }
+    RewardsTaskVariable.rank = static_cast<int32_t>(*rank);
+    Store();
+    return true;
+}
+
 std::vector<int> GameRewards::CheckforRewardStatus() {
+    if (CoreWebAPI* api = CoreWebAPI::instance; api && !LocalPlayer::serverID.empty())
+        api->StartCoroutine(api->OtherUserData(LocalPlayer::serverID, [] { OnRankArrived(GameVar::PlayerData); }));
     Load();
     CompletedRewads.clear();
     const RewardData& d = RewardsTaskVariable;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/json_record.h"
 #include "player/records.h"
 
 namespace sicbo {
@@ -36,7 +37,8 @@ public:
     static void SaveRewardData();
     // Each goal's target, text and reward; returns the texts.
     static std::map<int, std::string> SetRewards();
-    // Marks the goals whose milestone is reached collectable; returns their numbers.
+    // Marks the goals whose milestone is reached collectable; returns their numbers. Also asks
+    // the web API for the player's weekly rank (with a server id), which arrives later.
     static std::vector<int> CheckforRewardStatus();
     static int64_t GetIncrementValue(int64_t basevalue, int64_t percentincrement, int64_t rewardcount,
                                      bool dontdecrease);
@@ -48,6 +50,10 @@ public:
     static std::pair<std::string, bool> Collect(int goal);
     // Single-player tables whose unlock level the player has reached.
     static int64_t UnlockedTables();
+    // The web API's record of the player arrived: its message holds the weekly rank (0: none),
+    // which becomes `rank`. A message that is not a rank from 0 up changes nothing (logged);
+    // false then.
+    static bool OnRankArrived(const json::Json& reply);
 
     // Registers the track with the start-up, the web API client and the tables.
     static void Register();

@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "engine/camera.h"
@@ -113,10 +114,11 @@ std::vector<std::string> VisibleTexts() {
     return texts;
 }
 
-json::Json ToastText() {
+// The text of the shown pop-up whose name holds `popName` (a toast, a reward banner), or null.
+json::Json PopText(std::string_view popName) {
     for (engine::Text* t : engine::FindObjectsOfType<engine::Text>()) {
         const engine::GameObject* parent = Parent(t->gameObject());
-        if (parent && parent->name.find("popToast") != std::string::npos && Shown(t->gameObject())) return t->text;
+        if (parent && parent->name.find(popName) != std::string::npos && Shown(t->gameObject())) return t->text;
     }
     return nullptr;
 }
@@ -163,7 +165,8 @@ json::Json DriveState() {
     json::Json panels = json::Json::array();
     for (const engine::GameObject* p : OpenPanels(ranks)) panels.push_back(PanelName(p));
     state["panels"] = panels;
-    state["toast"] = ToastText();
+    state["toast"] = PopText("popToast");
+    state["reward"] = PopText("RewardPop");
     for (ScreenHeader* h : engine::FindObjectsOfType<ScreenHeader>()) {
         if (!Shown(h->gameObject())) continue;
         json::Json header = json::Json::object();

@@ -40,7 +40,7 @@ inline constexpr double kMaxDriveSeconds = 3600.0;
 // Longest jump of the wall clock (`advance`): frames do not run through it, so days cost nothing.
 inline constexpr double kMaxDriveAdvance = 366.0 * 86400.0;
 
-// The state line fields (scene, panels, toast, header, buttons, room) as they are now.
+// The state line fields (scene, panels, toast, reward, header, buttons, room) as they are now.
 json::Json DriveState();
 // A hook for table scenes: their room (`name`, `code` when private, `seats`), or null. Unset,
 // the multiplayer table reports its own.

@@ -15,7 +15,9 @@ namespace sicbo::webapi {
 // The application id of this game on the web API (the body key "appid" and the path "7").
 inline constexpr const char* kAppId = "7";
 
-// The daily-task texts that the session and the stored account share, in their order.
+// The daily-task texts that the session and the stored account share, in their order. The
+// last, `_dailytasklevel` (the level at the day's draw, which judges "Unlock new room"), is
+// the game's own addition after the protocol's keys.
 struct DailyTaskTexts {
     std::string _dailybettask1, _dailywintask1;
     std::string _dailyroundtask2, _dailybetspottask3, _dailybetunlocktask4;
@@ -26,13 +28,15 @@ struct DailyTaskTexts {
     std::string _previoustask4number;
     std::string _dailytaskreward1, _dailytaskreward2, _dailytaskreward3, _dailytaskreward4;
     std::string _previoustask4complete;
+    std::string _dailytasklevel;
 };
 
 #define SICBO_WEBAPI_DAILY_TASK_KEYS                                                                              \
     _dailybettask1, _dailywintask1, _dailyroundtask2, _dailybetspottask3, _dailybetunlocktask4, _task1completed,  \
         _task2completed, _task3completed, _task4completed, _collectedtask1, _collectedtask2, _collectedtask3,     \
         _collectedtask4, _language, _activetask1, _activetask2, _activetask3, _activetask4, _previoustask4number, \
-        _dailytaskreward1, _dailytaskreward2, _dailytaskreward3, _dailytaskreward4, _previoustask4complete
+        _dailytaskreward1, _dailytaskreward2, _dailytaskreward3, _dailytaskreward4, _previoustask4complete,       \
+        _dailytasklevel
 
 // ---- sent by the client ----
 

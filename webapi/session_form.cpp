@@ -1,5 +1,7 @@
 #include "webapi/session_form.h"
 
+#include <algorithm>
+#include <climits>
 #include <limits>
 
 #include "player/game_var.h"
@@ -89,6 +91,7 @@ UserSession SessionFromProfile() {
     s._dailytaskreward3 = Int(P::dailytaskreward3);
     s._dailytaskreward4 = Int(P::dailytaskreward4);
     s._previoustask4complete = Flag(P::previoustask4complete);
+    s._dailytasklevel = Int(P::dailytasklevel);
     return s;
 }
 
@@ -120,6 +123,9 @@ std::optional<std::string> ApplyServerProfile(const RegisterUserPayload& a) {
     const int64_t lose = r.Int64("losecount", a.losecount);
     const int64_t win = r.Int64("wincount", a.wincount);
     const int64_t tournament = r.Int64("multibalance", a.multibalance);
+    // An account last uploaded without the draw's level: its tasks count from the level it has.
+    const int32_t drawLevel = a._dailytasklevel.empty() ? static_cast<int32_t>(std::clamp<int64_t>(level, 1, INT32_MAX))
+                                                        : r.Int32("_dailytasklevel", a._dailytasklevel);
     if (r.failure()) return r.failure();
 
     using P = LocalPlayer;
@@ -140,6 +146,7 @@ std::optional<std::string> ApplyServerProfile(const RegisterUserPayload& a) {
     P::dailybetspottask3 = spot3;
     P::previoustask4complete = previousDone;
     P::previoustask4number = previousNumber;
+    P::dailytasklevel = drawLevel;
     P::language = language;
     P::gameplayedoffline = offline;
     P::gameplayedonline = online;

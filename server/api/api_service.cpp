@@ -81,6 +81,7 @@ const FieldBound kSessionBounds[] = {
     {"_dailytaskreward3", Form::Whole, 0, kInt64Max},
     {"_dailytaskreward4", Form::Whole, 0, kInt64Max},
     {"_previoustask4complete", Form::Flag},
+    {"_dailytasklevel", Form::Whole, 1, kInt32Max},
 };
 
 // A gift is an amount from the gift buttons (a positive 32-bit number) of type 0, or a

@@ -22,6 +22,8 @@
 #include "net/server_response_handler.h"
 #include "net/zu_response.h"
 #include "player/local_player.h"
+#include "player/records.h"
+#include "scenes/driver.h"
 #include "scenes/multiplayer_scene.h"
 #include "scenes/scene_builders.h"
 #include "shell/exit_dialog.h"
@@ -288,6 +290,96 @@ TEST_F(OnlineTable, EverySeatsChipsShowTheirValuesAndARebetPilesItsStakesLargest
     ASSERT_TRUE(client_->Click("rebet"));
     ASSERT_EQ(seat->BetValue("small1"), table->chipLowValue + table->chipMidValue);
     EXPECT_EQ(PileChips("small1"), (std::vector<int>{1, 0}));
+}
+
+// The highest-bet rounds of the rewards track: every seat's total of the round just finished is
+// compared, whichever seat handles the round start first. Another seat's bet is pushed in as
+// the server reports one; the server's bots stake nothing.
+TEST_F(OnlineTable, ARoundIsTheHighestBetWhenNoOtherSeatBetMoreInThatSameRound) {
+    auto settings = LoopbackSettings(6);
+    settings.bots.betChance = 0.0;
+    settings.bots.chatChance = 0.0;
+    StartServer(settings);
+    JoinClient(25);
+    MultiplayerSceneManager3D* room = Room();
+    MultiplayerScenePlayer3D* other = nullptr;
+    for (MultiplayerScenePlayer3D* s : room->roomPlayers)
+        if (s->occupied() && !s->isLocalPlayer) other = s;
+    ASSERT_NE(other, nullptr);
+    auto highestBetRounds = [] {
+        RewardData d;
+        json::FromJsonOverwrite(LocalPlayer::rewarddata, d);
+        return d.ScoreHighCount;
+    };
+    enum class Other { BetsMore, BetsTheSame, Nobody };
+    struct Round {
+        const char* what;
+        Other other;
+        int64_t counted;
+    };
+    // Each round's outcome differs from what the round before it would give.
+    const Round rounds[] = {
+        {"another seat bet more", Other::BetsMore, 0},
+        {"another seat bet as much (the player's seat comes first)", Other::BetsTheSame, 1},
+        {"nobody bet", Other::Nobody, 0},
+    };
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(client_->Until([&] { return client_->WindowOpen() && SceneUI()->clock > 3.0f; }, 60.0));
+        const int starts = room->roundStarts;
+        const int64_t before = highestBetRounds();
+        if (r.other != Other::Nobody) {
+            ASSERT_TRUE(client_->PlaceChip()) << client_->error();
+            const int64_t amount = Local()->playerTotalBets + (r.other == Other::BetsMore ? 1 : 0);
+            ASSERT_GE(other->playerBalance, amount);
+            CoreWebSocket::instance->receiveQueue->Push(R"({"type":"SICBO_BET","TYPE":"SICBO_BET","TOKEN":")" +
+                                                        other->playerToken + R"(","LINE":"big","AMOUNT":)" +
+                                                        std::to_string(amount) + "}");
+            ASSERT_TRUE(client_->Until([&] { return other->playerTotalBets == amount; }, 5.0));
+        }
+        ASSERT_EQ(room->roundStarts, starts) << "the round ended before its bets were in";
+        ASSERT_TRUE(client_->Until([&] { return room->roundStarts > starts; }, 60.0));
+        EXPECT_EQ(highestBetRounds() - before, r.counted);
+    }
+}
+
+// A rewards-track goal that is collectable during play is announced by the shared table at a
+// round start, from the third of the visit on, once in the visit (here the rounds goal, whose
+// first milestone the player has passed when the table opens).
+TEST_F(OnlineTable, ACollectableGoalIsAnnouncedOnceFromTheThirdRoundStartOfTheVisit) {
+    auto settings = LoopbackSettings(4);
+    settings.bots.chatChance = 0.0;
+    StartServer(settings);
+    JoinClient(26);
+    MultiplayerSceneManager3D* room = Room();
+    ASSERT_LT(room->showrewardafter, 2);
+    RewardData d;
+    d.RoundCount = 30;
+    LocalPlayer::rewarddata = json::ToJson(d);
+    struct Start {
+        int ofVisit;
+        std::string banner;
+    };
+    std::vector<Start> starts;
+    // Runs after the scene's own handlers of the round start.
+    Listener afterRoundStart{[&](const std::string&) {
+        const auto shown = scenes::DriveState()["reward"];
+        starts.push_back({room->showrewardafter, shown.is_string() ? shown.get<std::string>() : ""});
+    }};
+    afterRoundStart.Subscribe("ROUND_STARTED");
+    while (room->showrewardafter < 4) {
+        const int before = room->showrewardafter;
+        if (client_->Until([&] { return client_->WindowOpen() && SceneUI()->clock > 2.0f; }, 30.0))
+            client_->PlaceChip();  // the player plays the rounds; a chip that does not fit is no matter
+        ASSERT_TRUE(client_->Until([&] { return room->showrewardafter > before; }, 60.0));
+    }
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.back().ofVisit, 4);
+    for (const Start& s : starts) {
+        SCOPED_TRACE("round start " + std::to_string(s.ofVisit) + " of the visit");
+        EXPECT_EQ(s.banner, s.ofVisit == 3 ? "Play for 25 rounds" : "");
+    }
+    EXPECT_EQ(room->ShownTaskList, std::vector<std::string>{"Play for 25 rounds"});
 }
 
 TEST_F(OnlineTable, MalformedAndUnknownServerMessagesChangeNothing) {

@@ -164,6 +164,47 @@ TEST_F(RewardsTrack, TablesLearnTheCollectableGoalsToAnnounce) {
     EXPECT_TRUE(reward_counters::CompletedGoalTexts().empty());
 }
 
+TEST_F(RewardsTrack, TheWeeklyRankIsTakenOnlyFromAMessageThatIsARank) {
+    struct Case {
+        const char* reply;
+        bool taken;
+        int32_t rank;
+    };
+    const Case cases[] = {
+        {R"({"message":"7","success":true})", true, 7},
+        {R"({"message":" 12 ","success":true})", true, 12},
+        {R"({"message":"0","success":true})", true, 0},  // off the board this week
+        {R"({"message":"2147483647"})", true, 2147483647},
+        {R"({"message":"2147483648"})", false, 3},
+        {R"({"message":"-1"})", false, 3},
+        {R"({"message":"first"})", false, 3},
+        {R"({"message":""})", false, 3},
+        {R"({"message":5})", false, 3},
+        {R"({"success":true})", false, 3},
+        {R"([1,2])", false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        RewardData d;
+        d.rank = 3;
+        P::rewarddata = json::ToJson(d);
+        auto reply = json::Parse(c.reply);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(GameRewards::OnRankArrived(*reply), c.taken);
+        json::FromJsonOverwrite(P::rewarddata, d);
+        EXPECT_EQ(d.rank, c.rank);
+    }
+    // Rank 3 reaches the first target (500); no rank (0) reaches nothing.
+    GameRewards::SetRewards();
+    ASSERT_TRUE(GameRewards::OnRankArrived(*json::Parse(R"({"message":"0"})")));
+    EXPECT_NE(GameRewards::StatusOf(5), S::Complete);
+    GameRewards::CheckforRewardStatus();
+    EXPECT_NE(GameRewards::StatusOf(5), S::Complete);
+    ASSERT_TRUE(GameRewards::OnRankArrived(*json::Parse(R"({"message":"3"})")));
+    GameRewards::CheckforRewardStatus();
+    EXPECT_EQ(GameRewards::StatusOf(5), S::Complete);
+}
+
 TEST_F(RewardsTrack, StoredRecordsThatDoNotReadLeaveTheGoalsUsable) {
     const char* texts[] = {"{\"RoundCount\":\"many\"}", "{\"task2\":7}", "[1,2]", "{\"RoundCount\":1e400}", "{"};
     for (const char* text : texts) {

@@ -45,6 +45,7 @@ webapi::UserSession Bounds::MaximalSession(int64_t balance) {
     s.userid = INT64_MAX;
     s.avatar_id = "-2";
     s._rewardprevious = s._rewardsatus = s._rewarddata = s.userstats = RecordOfSize(1024);
+    s._dailytasklevel = std::to_string(INT32_MAX);
     return s;
 }
 
@@ -115,6 +116,9 @@ TEST_P(Bounds, FieldsBeyondWhatTheGameWritesAreRefusedAndNothingIsStored) {
         patch("negative language", With(session, "_language", "-1")),
         patch("negative task reward", With(session, "_dailytaskreward1", "-100")),
         patch("task number beyond 32 bits", With(session, "_activetask2", "4294967296")),
+        patch("tasks drawn at level 0", With(session, "_dailytasklevel", "0")),
+        patch("tasks drawn beyond 32 bits", With(session, "_dailytasklevel", "2147483648")),
+        patch("tasks drawn at no number", With(session, "_dailytasklevel", "nine")),
         patch("e-mail of 255 bytes", With(session, "email", std::string(255, 'e'))),
         patch("platform of 33 bytes", With(session, "platform", std::string(33, 'P'))),
         patch("device id of 65 bytes", With(session, "deviceid", std::string(65, 'd'))),

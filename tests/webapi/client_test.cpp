@@ -83,6 +83,7 @@ TEST_F(ClientTest, TheSessionFormHasTheProtocolsTextForms) {
     LocalPlayer::dailytaskreward1 = 100, LocalPlayer::dailytaskreward2 = 200;
     LocalPlayer::dailytaskreward3 = 300, LocalPlayer::dailytaskreward4 = 400;
     LocalPlayer::previoustask4complete = false;
+    LocalPlayer::dailytasklevel = 11;
     EXPECT_EQ(json::ToJson(webapi::SessionFromProfile()),
               R"({"username":"Ann","email":"","wincount":"1200","losecount":"800","balance":"250000","appid":"7",)"
               R"("platform":"ANDROID","gameplayedOffline":"4","gameplayedonline":"2","gameplayedpractice":"",)"
@@ -95,7 +96,7 @@ TEST_F(ClientTest, TheSessionFormHasTheProtocolsTextForms) {
               R"("_collectedtask3":"False","_collectedtask4":"True","_language":"2","_activetask1":"1",)"
               R"("_activetask2":"2","_activetask3":"3","_activetask4":"9","_previoustask4number":"9",)"
               R"("_dailytaskreward1":"100","_dailytaskreward2":"200","_dailytaskreward3":"300",)"
-              R"("_dailytaskreward4":"400","_previoustask4complete":"False"})");
+              R"("_dailytaskreward4":"400","_previoustask4complete":"False","_dailytasklevel":"11"})");
     LocalPlayer::facebookID = "10223344556677";
     EXPECT_EQ(webapi::SessionFromProfile().userid, 10223344556677);
 }
@@ -250,6 +251,7 @@ TEST_F(ClientTest, SocialSignInLinksANewIdAndRestoresAKnownOne) {
     const std::string firstId = LocalPlayer::serverID;
     LocalPlayer::balance = 10000;
     LocalPlayer::level = 9;
+    LocalPlayer::dailytasklevel = 8;  // today's tasks were drawn at level 8
     LocalPlayer::facebookID = "9001";
     social->Issue("token-9001", "9001");
     CoreWebAPI::SetSocialAccessToken("token-9001");
@@ -274,6 +276,7 @@ TEST_F(ClientTest, SocialSignInLinksANewIdAndRestoresAKnownOne) {
     EXPECT_EQ(LocalPlayer::serverID, firstId);
     EXPECT_EQ(LocalPlayer::balance, 110000);
     EXPECT_EQ(LocalPlayer::level, 9);
+    EXPECT_EQ(LocalPlayer::dailytasklevel, 8);
     EXPECT_EQ(dialogs, (std::vector<std::string>{"You have logged in with FaceBook"}));
     EXPECT_EQ(calls,
               (std::vector<std::string>{"ReloadRewardData", "UpdateSceneUI", "CloseGameConnection", "SendPlayerInfo"}));
@@ -283,6 +286,25 @@ TEST_F(ClientTest, SocialSignInLinksANewIdAndRestoresAKnownOne) {
     LocalPlayer::balance = 120000;
     Run(api->UpdateUserSession());
     EXPECT_EQ(server().store().GetAccount(std::stoll(firstId))->balance, 120000);
+
+    // An account last uploaded without the draw's level: the tasks count from the account's level.
+    {
+        auto account = server().store().GetAccount(std::stoll(firstId));
+        ASSERT_TRUE(account);
+        auto profile = json::Parse(account->profile);
+        ASSERT_TRUE(profile && profile->contains("_dailytasklevel"));
+        profile->erase("_dailytasklevel");
+        ASSERT_TRUE(server().store().PutSession(
+            account->id, {account->username, account->balance, account->multibalance, profile->dump(), kServerNow}));
+        NewDevice();
+        Run(api->RigsterUser());
+        LocalPlayer::facebookID = "9001";
+        Run(api->CheckServerHasFBID());
+        EXPECT_EQ(LocalPlayer::serverID, firstId);
+        EXPECT_EQ(LocalPlayer::dailytasklevel, 9);
+        ASSERT_EQ(dialogs.size(), 2u);
+        dialogs.pop_back();  // the second restore's, as the first
+    }
 
     // Knowing the id without the token gets nothing.
     NewDevice();

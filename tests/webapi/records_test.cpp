@@ -22,7 +22,8 @@ const std::vector<std::string> kDailyTaskKeys = {
     "_task4completed",      "_collectedtask1",   "_collectedtask2",      "_collectedtask3",
     "_collectedtask4",      "_language",         "_activetask1",         "_activetask2",
     "_activetask3",         "_activetask4",      "_previoustask4number", "_dailytaskreward1",
-    "_dailytaskreward2",    "_dailytaskreward3", "_dailytaskreward4",    "_previoustask4complete"};
+    "_dailytaskreward2",    "_dailytaskreward3", "_dailytaskreward4",    "_previoustask4complete",
+    "_dailytasklevel"};
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
