@@ -83,6 +83,8 @@ const FieldBound kSessionBounds[] = {
     {"_previoustask4complete", Form::Flag},
     {"_dailytasklevel", Form::Whole, 1, kInt32Max},
 };
+// Keys the session body gained after the protocol's own: a body without them is still a session.
+const char* const kSessionLaterKeys[] = {"_dailytasklevel"};
 
 // A gift is an amount from the gift buttons (a positive 32-bit number) of type 0, or a
 // request: "0" of type 3.
@@ -391,7 +393,7 @@ struct ApiService::Impl {
         if (!id) return Error(400, "server id must be decimal digits");
         if (!CallerIs(req, *id)) return Unauthorized();
         webapi::UserSession s;
-        if (auto err = ReadStrict(req.body, s, kSessionBounds)) return Error(400, *err);
+        if (auto err = ReadStrict(req.body, s, kSessionBounds, kSessionLaterKeys)) return Error(400, *err);
         if (s.appid != kAppId) return Error(400, "unknown appid");
         store::SessionWrite w{s.username, Chips(s.balance), Chips(s.multibalance), json::ToJson(s), Now()};
         std::lock_guard lock(accountLocks[static_cast<size_t>(*id) % accountLocks.size()]);

@@ -35,13 +35,18 @@ struct FieldBound {
 // nullopt when every bounded key of `object` is within its bound, otherwise the reason.
 std::optional<std::string> CheckBounds(const json::Json& object, std::span<const FieldBound> bounds);
 
-// nullopt when `out` was filled; otherwise the reason, and `out` is unchanged.
+// nullopt when `out` was filled; otherwise the reason, and `out` is unchanged. Every key of
+// the record must be there, except those of `mayBeAbsent` (later additions that older bodies
+// lack), which then keep the record's default.
 template <class T>
-std::optional<std::string> ReadStrict(std::string_view body, T& out, std::span<const FieldBound> bounds = {}) {
+std::optional<std::string> ReadStrict(std::string_view body, T& out, std::span<const FieldBound> bounds = {},
+                                      std::span<const char* const> mayBeAbsent = {}) {
     auto parsed = json::Parse(body);
     if (!parsed) return "body is not valid JSON";
     if (!parsed->is_object()) return "body is not a JSON object";
     const json::Json shape = T{};
+    for (const char* key : mayBeAbsent)
+        if (!parsed->contains(key) && shape.contains(key)) (*parsed)[key] = shape[key];
     for (const auto& [key, example] : shape.items()) {
         auto it = parsed->find(key);
         if (it == parsed->end()) return "missing key '" + key + "'";

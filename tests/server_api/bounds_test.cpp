@@ -183,6 +183,14 @@ TEST_P(Bounds, TheLargestValuesTheGameWritesAreKept) {
     least.multibalance = "";
     Upload(p, least);
 
+    // A body of the protocol's own keys, without those the game added later, is still a session.
+    json::Json older = least;
+    older.erase("_dailytasklevel");
+    older["balance"] = "4242";
+    auto plain = Call("PATCH", "/usersession/" + std::to_string(p.id), older.dump(), p.key);
+    EXPECT_EQ(plain.status, 200) << plain.body;
+    EXPECT_EQ(server().store().GetAccount(p.id)->balance, 4242);
+
     EXPECT_EQ(Call("POST", "/creategift",
                    json::ToJson(webapi::Gift{"2147483647", std::string(64, 'A'), "111", "222", 0, "7"}), p.key)
                   .status,
