@@ -12,6 +12,7 @@
 #include "common/utf8.h"
 #include "server/api/account_keys.h"
 #include "server/api/strict_body.h"
+#include "webapi/ad_records.h"
 
 namespace sicbo::server {
 namespace {
@@ -19,23 +20,9 @@ namespace {
 constexpr const char* kInterstitial = "interstitial";
 constexpr const char* kRewarded = "rewarded";
 
-struct AdEvent {
-    std::string view, event;
-};
-SICBO_JSON_RECORD(AdEvent, view, event)
-
-// What the game reads of a served ad.
-struct AdCreative {
-    std::string unit, format, title, picture, store, view;
-};
-SICBO_JSON_RECORD(AdCreative, unit, format, title, picture, store, view)
-
-struct AdCreativeReply {
-    std::string message;
-    AdCreative payload;
-    bool success = true;
-};
-SICBO_JSON_RECORD(AdCreativeReply, message, payload, success)
+using webapi::AdCreative;
+using webapi::AdCreativeReply;
+using webapi::AdEvent;
 
 struct AdCountRow {
     std::string unit, format;
@@ -60,12 +47,6 @@ bool IsPicture(const std::string& bytes) {
     return bytes.compare(0, png.size(), png) == 0 || bytes.compare(0, jpeg.size(), jpeg) == 0;
 }
 
-bool IsLink(const std::string& link) {
-    if (link.size() > kMaxAdLinkBytes) return false;
-    if (link.rfind("https://", 0) != 0 && link.rfind("http://", 0) != 0) return false;
-    return std::none_of(link.begin(), link.end(), [](unsigned char c) { return c <= ' ' || c == 127; });
-}
-
 // The file's bytes, or "" when it cannot be read or is larger than the bound.
 std::string ReadPicture(const std::filesystem::path& path) {
     std::error_code ec;
@@ -77,17 +58,10 @@ std::string ReadPicture(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool ValidAdUnitId(const std::string& id) {
-    if (id.empty() || id.size() > kMaxAdUnitIdBytes) return false;
-    return std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
-    });
-}
-
 std::string AdPromotionProblem(const AdPromotion& p) {
     if (!ValidUtf8(p.title) || p.title.empty() || Utf8Chars(p.title) > kMaxAdTitleChars)
         return "the title must be 1 to " + std::to_string(kMaxAdTitleChars) + " characters of UTF-8";
-    if (!IsLink(p.store)) return "the store link must be an http(s) link of at most 256 bytes";
+    if (!webapi::ValidAdLink(p.store)) return "the store link must be an http(s) link of at most 256 bytes";
     if (p.picture.empty() || p.picture.size() > kMaxAdPictureBytes || !IsPicture(p.picture))
         return "the picture must be a PNG or JPEG file of at most " + std::to_string(kMaxAdPictureBytes) + " bytes";
     return "";
@@ -99,7 +73,7 @@ HouseAdsOptions HouseAdsFromSettings(const Settings& s, const std::string& setti
     if (units.is_object()) {
         for (const auto& [id, format] : units.items()) {
             const std::string f = format.is_string() ? format.get<std::string>() : "";
-            if (!ValidAdUnitId(id) || (f != kInterstitial && f != kRewarded)) {
+            if (!webapi::ValidAdUnitId(id) || (f != kInterstitial && f != kRewarded)) {
                 std::cerr << "api: ad unit '" << id.substr(0, 80) << "' left out: ids are 1 to 64 of [A-Za-z0-9_-], "
                           << "formats \"interstitial\" or \"rewarded\"\n";
                 continue;
@@ -130,7 +104,7 @@ HouseAds::HouseAds(store::Store& store, HouseAdsOptions options)
     : store_(store), options_(std::move(options)), next_(std::make_shared<std::atomic<uint64_t>>(0)) {}
 
 HttpResponse HouseAds::Serve(const std::string& unit, int64_t now) {
-    if (!ValidAdUnitId(unit)) return Error(400, "ad unit ids are 1 to 64 of [A-Za-z0-9_-]");
+    if (!webapi::ValidAdUnitId(unit)) return Error(400, "ad unit ids are 1 to 64 of [A-Za-z0-9_-]");
     auto it = options_.units.find(unit);
     if (it == options_.units.end()) return Error(404, "no such ad unit");
     if (options_.promotions.empty()) return Error(404, "no fill: no promotion to show");
@@ -140,17 +114,15 @@ HttpResponse HouseAds::Serve(const std::string& unit, int64_t now) {
     store_.AddAdView(view);
     AdCreativeReply out;
     out.message = "ad served";
-    out.payload = AdCreative{unit,
-                             it->second,
-                             promotion.title,
-                             "adpicture/7/" + std::to_string(index),
-                             promotion.store,
-                             view.view};
+    out.success = true;
+    out.payload = AdCreative{
+        unit, it->second, promotion.title, "adpicture/7/" + std::to_string(index), promotion.store, view.view};
     return HttpResponse{200, json::ToJson(out)};
 }
 
 HttpResponse HouseAds::Picture(const std::string& index) const {
-    if (index.empty() || index.size() > 4 || !std::all_of(index.begin(), index.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+    if (index.empty() || index.size() > 4 ||
+        !std::all_of(index.begin(), index.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
         return Error(400, "picture numbers are decimal digits");
     const auto n = std::stoul(index);
     if (n >= options_.promotions.size()) return Error(404, "no such picture");
@@ -162,7 +134,8 @@ HttpResponse HouseAds::Picture(const std::string& index) const {
 
 HttpResponse HouseAds::Report(const std::string& body) {
     AdEvent e;
-    const FieldBound bounds[] = {{"view", Form::Bytes, 64, 64}, {"event", Form::Bytes, 1, 16}};
+    const FieldBound bounds[] = {{"view", Form::Bytes, webapi::kAdViewBytes, webapi::kAdViewBytes},
+                                 {"event", Form::Bytes, 1, 16}};
     if (auto err = ReadStrict(body, e, bounds)) return Error(400, *err);
     store::AdStage from{}, to{};
     if (e.event == "impression") {

@@ -23,6 +23,7 @@
 
 #include "server/api/http_types.h"
 #include "server/store/store.h"
+#include "webapi/ad_records.h"
 
 namespace sicbo {
 class Settings;
@@ -30,14 +31,12 @@ class Settings;
 
 namespace sicbo::server {
 
-inline constexpr size_t kMaxAdPictureBytes = 512 * 1024;
-inline constexpr size_t kMaxAdTitleChars = 48;
-inline constexpr size_t kMaxAdLinkBytes = 256;
-inline constexpr size_t kMaxAdUnitIdBytes = 64;
+using webapi::kMaxAdPictureBytes;
+using webapi::kMaxAdTitleChars;
 
 struct AdPromotion {
     std::string title;    // 1 to kMaxAdTitleChars characters of UTF-8
-    std::string store;    // the sibling game's store page: http(s), at most kMaxAdLinkBytes
+    std::string store;    // the sibling game's store page (webapi::ValidAdLink)
     std::string picture;  // the picture's bytes: PNG or JPEG, at most kMaxAdPictureBytes
 };
 
@@ -46,8 +45,6 @@ struct HouseAdsOptions {
     std::vector<AdPromotion> promotions;
 };
 
-// Unit ids are 1 to 64 of [A-Za-z0-9_-].
-bool ValidAdUnitId(const std::string& id);
 // Why the promotion cannot be served ("" when it can).
 std::string AdPromotionProblem(const AdPromotion& promotion);
 

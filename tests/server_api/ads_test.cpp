@@ -46,7 +46,8 @@ protected:
         return Json{{"unit", unit}, {"served", 0}, {"impressions", 0}, {"completions", 0}, {"rewards", 0}};
     }
     static Json Figures(int64_t served, int64_t impressions, int64_t completions, int64_t rewards) {
-        return Json{{"served", served}, {"impressions", impressions}, {"completions", completions}, {"rewards", rewards}};
+        return Json{
+            {"served", served}, {"impressions", impressions}, {"completions", completions}, {"rewards", rewards}};
     }
     static Json FiguresOf(const Json& row) {
         return Figures(row["served"].get<int64_t>(), row["impressions"].get<int64_t>(),
