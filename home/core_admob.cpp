@@ -10,9 +10,7 @@
 
 namespace sicbo {
 
-std::string CoreAdmob::RewardedUnitId() {
-    return Settings::Global().GetString("ads.rewardedUnit", "house-rewarded-1");
-}
+std::string CoreAdmob::RewardedUnitId() { return Settings::Global().GetString("ads.rewardedUnit", "house-rewarded-1"); }
 std::string CoreAdmob::InterstitialUnitId() {
     return Settings::Global().GetString("ads.interstitialUnit", "house-interstitial-1");
 }

@@ -44,8 +44,8 @@ public:
 
 private:
     void DestroyInterstitial();
-    bool replaceRewarded_ = false;       // a rewarded ad closed: its successor comes next frame
-    bool destroyInterstitial_ = false;   // the interstitial is done with: it goes next frame
+    bool replaceRewarded_ = false;      // a rewarded ad closed: its successor comes next frame
+    bool destroyInterstitial_ = false;  // the interstitial is done with: it goes next frame
 };
 
 }  // namespace sicbo

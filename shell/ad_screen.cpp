@@ -80,8 +80,8 @@ AdScreen* AdScreen::Open(const Creative& creative, double seconds, Hooks hooks) 
     Words(root, "AdTitle", {0.5f, 0.5f}, {0.0f, -350.0f}, {1400.0f, 70.0f}, creative.title, 50)->color =
         Color::Bytes(240, 220, 150);
     engine::Text* installLabel = nullptr;
-    auto* install = Tap(root, "AdInstall", {0.5f, 0.5f}, {0.0f, -460.0f}, {360.0f, 90.0f},
-                        Color::Bytes(46, 140, 72), "PLAY NOW", &installLabel);
+    auto* install = Tap(root, "AdInstall", {0.5f, 0.5f}, {0.0f, -460.0f}, {360.0f, 90.0f}, Color::Bytes(46, 140, 72),
+                        "PLAY NOW", &installLabel);
 
     auto* screen = root->AddComponent<AdScreen>();
     screen->format_ = creative.format;

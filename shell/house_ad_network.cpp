@@ -15,7 +15,8 @@ constexpr double kLoadTimeoutSeconds = 10;
 const char* FormatName(AdFormat format) { return format == AdFormat::Rewarded ? "rewarded" : "interstitial"; }
 
 bool IsHex(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(s.begin(), s.end(),
+                       [](unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // "adpicture/7/" and 1 to 4 digits: the picture is the same server's, nowhere else.
@@ -33,8 +34,8 @@ HouseAdNetwork::HouseAdNetwork(std::string host) : host_(std::move(host)) {
     if (!host_.empty() && host_.back() != '/') host_ += '/';
 }
 
-std::string HouseAdNetwork::CheckReply(const std::string& body, const std::string& unit, AdFormat format,
-                                       Creative* out, std::string* picturePath) {
+std::string HouseAdNetwork::CheckReply(const std::string& body, const std::string& unit, AdFormat format, Creative* out,
+                                       std::string* picturePath) {
     if (body.size() > webapi::kMaxAdReplyBytes) return "the ad reply is larger than 4 KiB";
     webapi::AdCreativeReply reply;
     if (!json::FromJsonOverwrite(body, reply) || !reply.success) return "the ad reply is not a served ad";
@@ -75,7 +76,8 @@ void HouseAdNetwork::Load(const std::string& unit, AdFormat format, Loaded done)
             if (picture.isNetworkError() || picture.isHttpError())
                 return done(std::nullopt, "the ad's picture did not download");
             const auto& bytes = picture.data();
-            if (bytes.size() > webapi::kMaxAdPictureBytes) return done(std::nullopt, "the ad's picture is over 512 KiB");
+            if (bytes.size() > webapi::kMaxAdPictureBytes)
+                return done(std::nullopt, "the ad's picture is over 512 KiB");
             creative.picture = DecodePicture(bytes);
             const auto& t = creative.picture;
             if (!t || t->width < 1 || t->height < 1 || t->width > webapi::kMaxAdPictureSide ||

@@ -193,12 +193,14 @@ TEST_F(AdLayer, ALoadThatCannotSucceedRaisesFailedToLoadAndNothingIsLoaded) {
     // A picture that says it is 4096 pixels wide.
     server::HouseAdsOptions wide = ShippedAds();
     const render::Image big(4096, 8, render::Rgba(1, 0, 0));
-    const std::string path = (fs::temp_directory_path() / ("sicbo-wide-" + std::to_string(::getpid()) + ".png")).string();
+    const std::string path =
+        (fs::temp_directory_path() / ("sicbo-wide-" + std::to_string(::getpid()) + ".png")).string();
     ASSERT_TRUE(big.WritePng(path));
-    for (auto& p : wide.promotions) p.picture = [&] {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
+    for (auto& p : wide.promotions)
+        p.picture = [&] {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
     fs::remove(path);
     AdServer huge(wide);
 
@@ -302,8 +304,12 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 TEST(HouseAdReply, RepliesOutsideTheirBoundsAreRefused) {
     const std::string view(64, 'a');
     auto reply = [&](json::Json payload) {
-        json::Json base = {{"unit", kRewarded}, {"format", "rewarded"}, {"title", "Roulette"},
-                           {"picture", "adpicture/7/0"}, {"store", "https://store.example.invalid/r"}, {"view", view}};
+        json::Json base = {{"unit", kRewarded},
+                           {"format", "rewarded"},
+                           {"title", "Roulette"},
+                           {"picture", "adpicture/7/0"},
+                           {"store", "https://store.example.invalid/r"},
+                           {"view", view}};
         for (auto& [k, v] : payload.items()) base[k] = v;
         return json::Json{{"message", ""}, {"payload", base}, {"success", true}}.dump();
     };
@@ -321,11 +327,13 @@ TEST(HouseAdReply, RepliesOutsideTheirBoundsAreRefused) {
         {"another format", reply({{"format", "interstitial"}}), false},
         {"an empty title", reply({{"title", ""}}), false},
         {"a title of 49 characters", reply({{"title", std::string(49, 't')}}), false},
-        {"a title of 48 two-byte characters", reply({{"title", [] {
-                                                        std::string s;
-                                                        for (int i = 0; i < 48; ++i) s += "\xC3\xA9";
-                                                        return s;
-                                                    }()}}),
+        {"a title of 48 two-byte characters",
+         reply({{"title",
+                 [] {
+                     std::string s;
+                     for (int i = 0; i < 48; ++i) s += "\xC3\xA9";
+                     return s;
+                 }()}}),
          true},
         {"a title that is not UTF-8", Replace(reply({{"title", "@"}}), "\"@\"", "\"\xC3\x28\""), false},
         {"a store link that is a script", reply({{"store", "javascript:alert(1)"}}), false},
