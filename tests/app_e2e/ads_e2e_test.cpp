@@ -45,8 +45,8 @@ protected:
         c.http.threads = 2;
         c.store.dataDir = (folder / "server").string();
         c.boardRefreshSeconds = 0;
-        c.api.ads = server::HouseAdsFromSettings(Settings::Global(),
-                                                 fs::path(Settings::DefaultPath()).parent_path().string());
+        c.api.ads =
+            server::HouseAdsFromSettings(Settings::Global(), fs::path(Settings::DefaultPath()).parent_path().string());
         if (!withPromotions) c.api.ads.promotions.clear();
         server_ = std::make_unique<server::ApiServer>(c);
         std::string error;
@@ -96,8 +96,10 @@ protected:
 TEST_F(WindowAds, LeavingATableShowsTheInterstitialWithItsSkipButtonAfterTheDelay) {
     StartWithAds(true);
     ASSERT_TRUE(FramesUntil(
-        [] { return CoreAdmob::instance && CoreAdmob::instance->interstitial &&
-                    CoreAdmob::instance->interstitial->IsLoaded(); },
+        [] {
+            return CoreAdmob::instance && CoreAdmob::instance->interstitial &&
+                   CoreAdmob::instance->interstitial->IsLoaded();
+        },
         15.0))
         << "the interstitial never loaded";
     Wait(1.0);
