@@ -19,14 +19,16 @@ inline const char* const kInterstitial = "house-interstitial-1";
 
 // The shipped units and promotions, read as the server reads them.
 inline server::HouseAdsOptions ShippedAds() {
-    return server::HouseAdsFromSettings(Settings::Global(), std::filesystem::path(Settings::DefaultPath()).parent_path().string());
+    return server::HouseAdsFromSettings(Settings::Global(),
+                                        std::filesystem::path(Settings::DefaultPath()).parent_path().string());
 }
 
 // A web API with house ads on a loopback port, its store in a folder of its own.
 class AdServer {
 public:
     explicit AdServer(server::HouseAdsOptions ads) {
-        folder_ = std::filesystem::temp_directory_path() / ("sicbo-ads-" + std::to_string(::getpid()) + "-" + std::to_string(++n_));
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("sicbo-ads-" + std::to_string(::getpid()) + "-" + std::to_string(++n_));
         server::ApiServerConfig c;
         c.http.port = 0;
         c.http.threads = 2;
