@@ -91,6 +91,9 @@ void HouseAdNetwork::Load(const std::string& unit, AdFormat format, Loaded done)
 HouseAdNetwork::~HouseAdNetwork() { *alive_ = false; }
 
 void HouseAdNetwork::Report(const Creative& creative, const std::string& event) {
+    // A server that stopped answering does not make the queue grow without end: the oldest go.
+    constexpr size_t kMaxQueuedReports = 64;
+    if (reports_.size() >= kMaxQueuedReports) reports_.pop_front();
     reports_.emplace_back(host_ + "adevent", json::ToJson(webapi::AdEvent{creative.view, event}));
     if (sending_.isDone()) SendNextReport();
 }
