@@ -15,10 +15,13 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "render/front_end.h"
+#include "render/image.h"
 #include "render/painted_assets.h"
 #include "scenes/single_player_assets.h"
+#include "shell/ad_sdk.h"
 #include "tablegui/layout_loader.h"
 #include "tablegui/table_views.h"
+#include "webapi/ad_records.h"
 
 namespace sicbo::app {
 
@@ -38,6 +41,11 @@ std::string DefaultDemoDir() {
 namespace {
 void RegisterFrontEndAssets() {
     render::RegisterPaintedAssets();
+    // The house ads' pictures, bounded before they are unpacked.
+    ads::SetPictureDecoder([](const std::vector<uint8_t>& bytes) -> std::shared_ptr<engine::Texture2D> {
+        render::Image image = render::Image::Decode(bytes.data(), bytes.size(), webapi::kMaxAdPictureSide);
+        return image.empty() ? nullptr : image.ToTexture("ad picture");
+    });
     // The felt of every shipped layout, painted from the same file the hit test reads.
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(Zarnix::Scripts::DefaultLayoutsDir(), ec)) {

@@ -5,6 +5,7 @@
 
 #include "engine/engine_loop.h"
 #include "engine/object.h"
+#include "home/core_admob.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
 #include "player/game_var.h"
@@ -115,6 +116,12 @@ void CreateDealerVoice() {
     engine::DontDestroyOnLoad(voice);
 }
 
+void CreateAds() {
+    engine::GameObject* ads = engine::GameObject::Create("CoreAdmob");
+    ads->AddComponent<CoreAdmob>();
+    engine::DontDestroyOnLoad(ads);
+}
+
 void CreateReminders() {
     engine::GameObject* reminders = engine::GameObject::Create("NotificationManager");
     auto* desktop = reminders->AddComponent<DesktopNotifications>();
@@ -149,6 +156,7 @@ void CreatePersistentServices() {
 
     CreateDealerVoice();
     CreateReminders();
+    CreateAds();
 }
 
 }  // namespace sicbo::app

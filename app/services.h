@@ -18,6 +18,10 @@ void CreateDealerVoice();
 // loads; CreatePersistentServices makes it too.
 void CreateReminders();
 
+// The game's ads (CoreAdmob over the house ads of the web API) on an object kept across scene
+// loads; CreatePersistentServices makes it too.
+void CreateAds();
+
 // The loops' end, after the quit handlers and before the engine ends: frames run (nothing is
 // drawn) until the session upload of the game's end has its answer or `seconds` of real time
 // have passed, so the account gets the last figures without the game hanging on a slow server.

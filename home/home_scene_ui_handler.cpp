@@ -10,6 +10,7 @@
 #include "engine/input.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
+#include "home/core_admob.h"
 #include "home/home_messages.h"
 #include "home/home_panel.h"
 #include "home/home_scene_lobby.h"
@@ -103,7 +104,7 @@ void HomeSceneUIHandler::UpdateSceneUI() {
     if (playerLevelText) playerLevelText->text = std::to_string(LocalPlayer::level.value());
     if (playerNameText) playerNameText->text = LocalPlayer::name;
     Apply(giftBtnImage, GiftImageSprite[facebook ? 0 : 1]);
-    if (WatchVideotext) WatchVideotext->text = "+$" + CSharpExtensions::ToKMB(VideoRewardvalue) + " CHIPS";
+    if (WatchVideotext) WatchVideotext->text = "+$" + CSharpExtensions::ToKMB(CoreAdmob::VideoRewardvalue()) + " CHIPS";
     if (fbBounsText) fbBounsText->text = LocalPlayer::fbIDonserve ? "login" : "100,000";
     Show(fbLoginBtn, !facebook);
     StartCoroutine(ProfilePicture());
@@ -279,6 +280,16 @@ engine::Routine HomeSceneUIHandler::WatchVideo() {
         Show(congratsPanel, false);
         Show(failedPanel, true);
     }
+}
+
+void HomeSceneUIHandler::ShowVideoReward(int64_t reward) {
+    LobbyMusic();
+    const std::string amount = std::to_string(reward);
+    if (RewardAmountDisplay[0]) RewardAmountDisplay[0]->text = "$ " + amount + " Chips!";
+    if (RewardAmountDisplay[1]) RewardAmountDisplay[1]->text = "$" + amount + " Chips!";
+    Show(earnChipsPanel, false);
+    Show(congratsPanel, true);
+    Show(failedPanel, false);
 }
 
 void HomeSceneUIHandler::CloseWatchVideo() {

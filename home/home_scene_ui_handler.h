@@ -104,8 +104,6 @@ public:
     int32_t bounsHoursOffset = 2;
     bool setBonusSprite = false;
     bool spriteset = false;
-    // The rewarded video's prize (the ads module sets it).
-    static inline int64_t VideoRewardvalue = 1000;
 
     void Awake() override;
     void Start() override;
@@ -122,6 +120,9 @@ public:
     bool RatinglvlCheck();
     void Case1update(const std::string& choice);
     void CloseWatchVideo();
+    // A watched video paid `reward`: the home music check again, the prize on the success
+    // panel, which replaces the offer.
+    void ShowVideoReward(int64_t reward);
     void SpinNotAvailabletoast();
     void MysteryNotAvailabletoast();
     // A toast in the home toast panel.

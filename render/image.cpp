@@ -114,9 +114,20 @@ bool Image::WritePng(const std::string& path) const {
     return true;
 }
 
-Image Image::Decode(const uint8_t* bytes, size_t size) {
+Image Image::Decode(const uint8_t* bytes, size_t size, int maxSide) {
     if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return {};
     int w = 0, h = 0, n = 0;
+    if (maxSide > 0) {
+        if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &n)) {
+            engine::LogWarning(std::string("render: picture does not decode: ") + stbi_failure_reason());
+            return {};
+        }
+        if (w > maxSide || h > maxSide) {
+            engine::LogWarning("render: picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                               " is larger than " + std::to_string(maxSide) + " either way");
+            return {};
+        }
+    }
     stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
     if (!data) {
         engine::LogWarning(std::string("render: picture does not decode: ") + stbi_failure_reason());

@@ -58,8 +58,10 @@ public:
 
     // PNG file; false (and a log line) when it cannot be written.
     bool WritePng(const std::string& path) const;
-    // PNG / JPEG bytes (a downloaded picture); an empty image when they do not decode.
-    static Image Decode(const uint8_t* bytes, size_t size);
+    // PNG / JPEG bytes (a downloaded picture); an empty image when they do not decode, or
+    // when maxSide > 0 and the picture says it is wider or taller than that (checked before
+    // any pixel is unpacked, so a small file cannot ask for a huge picture).
+    static Image Decode(const uint8_t* bytes, size_t size, int maxSide = 0);
 
     // The engine's texture holds row 0 at the bottom.
     std::shared_ptr<engine::Texture2D> ToTexture(const std::string& name = "") const;

@@ -541,6 +541,9 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
         home->congratsPanel = sub("CongratsPanel", "CONGRATULATIONS");
         home->RewardAmountDisplay[0] = ui::Label(home->congratsPanel, "Prize",
                                                  {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -30.0f}, {800.0f, 60.0f}}, "", 40);
+        home->RewardAmountDisplay[1] =
+            ui::Label(home->congratsPanel, "PrizeShort", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -100.0f}, {800.0f, 50.0f}},
+                      "", 30, engine::TextAnchor::MiddleCenter, art::kGold);
         home->failedPanel = sub("NoVideoPanel", "No video available right now,\nplease try again later.");
         home->congratsPanel->SetActive(false);
         home->failedPanel->SetActive(false);

@@ -1,6 +1,7 @@
 #include "server/api/api_server.h"
 
 #include <condition_variable>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -40,6 +41,8 @@ ApiServerConfig ApiConfigFromSettings(const Settings& s) {
     c.api.registrations =
         limit("server.api.registrationBurst", "server.api.registrationsPerMinute", c.api.registrations);
     c.api.posts = limit("server.api.postBurst", "server.api.postsPerMinute", c.api.posts);
+    c.api.adRequests = limit("server.api.adRequestBurst", "server.api.adRequestsPerMinute", c.api.adRequests);
+    c.api.ads = HouseAdsFromSettings(s, std::filesystem::path(Settings::DefaultPath()).parent_path().string());
     for (const auto& proxy : s.Get("server.api.trustedProxies")) {
         if (proxy.is_string()) c.api.trustedProxies.push_back(proxy.get<std::string>());
     }

@@ -253,6 +253,8 @@ struct ApiService::Impl {
 
     RateLimiter registrations{options.registrations};
     RateLimiter posts{options.posts};
+    RateLimiter adRequests{options.adRequests};
+    HouseAds ads{store, options.ads};
 
     // The current week, looked up again at most once a second.
     struct WeekInfo {
@@ -611,6 +613,17 @@ struct ApiService::Impl {
         return Done("answer stored");
     }
 
+    HttpResponse ServeAd(const HttpRequest& req, const std::string& unit) {
+        if (auto limited = OverLimit(adRequests, req, "ad requests")) return *limited;
+        return ads.Serve(unit, Now());
+    }
+
+    HttpResponse AdCounts(const HttpRequest& req) {
+        if (options.operatorKey.empty()) return Error(404, "operator paths are turned off (server.api.operatorKey)");
+        if (!SameSecret(BearerKey(req.Header("authorization")), options.operatorKey)) return Unauthorized();
+        return ads.Counts();
+    }
+
     HttpResponse Route(const HttpRequest& req) {
         auto path = SplitPath(req.target);
         if (!path.ok) return Error(400, "malformed percent-encoding in the path");
@@ -648,6 +661,10 @@ struct ApiService::Impl {
             {"GET", is({"otherplayer", kAppId, nullptr}), [&] { return OtherPlayer(s[2]); }},
             {"POST", is({"operator", "reply"}), [&] { return OperatorReply(req); }},
             {"GET", is({"gameticket", kAppId, nullptr}), [&] { return GameTicket(req, s[2]); }},
+            {"GET", is({"ads", kAppId, nullptr}), [&] { return ServeAd(req, s[2]); }},
+            {"GET", is({"adpicture", kAppId, nullptr}), [&] { return ads.Picture(s[2]); }},
+            {"POST", is({"adevent"}), [&] { return ads.Report(req.body); }},
+            {"GET", is({"operator", "adcounts"}), [&] { return AdCounts(req); }},
         };
         bool pathKnown = false;
         for (const auto& r : routes) {

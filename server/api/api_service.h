@@ -18,6 +18,8 @@
 //   GET   /otherplayer/7/{id}                  a player's public figures
 //   GET   /gameticket/7/{id}                   a short-lived ticket for the game server  [key]
 //   POST  /operator/reply                      an operator's answer [operator key]
+//   GET   /ads/7/{unit}, /adpicture/7/{n}; POST /adevent; GET /operator/adcounts
+//                                              the house ads (server/api/house_ads.h)
 // [key]: "Authorization: Bearer <account key>" of that account, else 401 and no change.
 // List answers are capped (boards at boardSize rows, gifts and feedback at their page size;
 // page=N asks for the next ones). Registrations and posts (feedback, gifts) are counted per
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "server/api/house_ads.h"
 #include "server/api/http_types.h"
 #include "server/api/request_limits.h"
 #include "server/api/social_check.h"
@@ -48,6 +51,8 @@ struct ApiOptions {
     // Per address (see ClientAddress): new accounts, and posts of feedback and gifts.
     RateLimit registrations{20, 2};
     RateLimit posts{30, 10};
+    RateLimit adRequests{60, 30};  // ads served (each one a stored view)
+    HouseAdsOptions ads;
     // Peers whose X-Forwarded-For names the client (a reverse proxy in front); none by default.
     std::vector<std::string> trustedProxies;
 };

@@ -4,16 +4,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/utf8.h"
 #include "webapi/text_forms.h"
 
 namespace sicbo::server {
 namespace {
-
-size_t CodePoints(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
 
 // The profile's flags: True or False, in any case.
 bool IsFlag(std::string text) {
@@ -54,7 +49,7 @@ bool Fits(const json::Json& value, const FieldBound& b) {
         case Form::Bytes:
             return static_cast<int64_t>(text.size()) >= b.min && static_cast<int64_t>(text.size()) <= b.max;
         case Form::Chars: {
-            auto n = static_cast<int64_t>(CodePoints(text));
+            auto n = static_cast<int64_t>(Utf8Chars(text));
             return n >= b.min && n <= b.max;
         }
         case Form::Whole: {

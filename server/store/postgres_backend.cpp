@@ -160,6 +160,9 @@ SqlDialect PostgresDialect() {
         " userid TEXT NOT NULL, name TEXT NOT NULL, message TEXT NOT NULL, location TEXT NOT NULL,"
         " language TEXT NOT NULL, messagetype TEXT NOT NULL, created_at BIGINT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS feedback_account ON feedback(account_id, id)",
+        "CREATE TABLE IF NOT EXISTS ad_views("
+        " view TEXT PRIMARY KEY, unit TEXT NOT NULL, stage BIGINT NOT NULL DEFAULT 0, served_at BIGINT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS ad_views_unit ON ad_views(unit)",
     };
     d.beginWrite = "BEGIN";
     d.int64ListFromJson = "SELECT (jsonb_array_elements_text(?::jsonb))::bigint";

@@ -367,6 +367,37 @@ public:
         return out;
     }
 
+    void AddAdView(const AdView& v) override {
+        auto c = Writer();
+        c->Run("INSERT INTO ad_views(view, unit, stage, served_at) VALUES(?, ?, ?, ?)",
+               {v.view, v.unit, static_cast<int64_t>(v.stage), v.servedAt});
+    }
+
+    std::optional<AdView> GetAdView(std::string_view view) override {
+        auto rows = Read("SELECT view, unit, stage, served_at FROM ad_views WHERE view = ?", {std::string(view)});
+        if (rows.empty()) return std::nullopt;
+        return AdView{TextAt(rows[0], 0), TextAt(rows[0], 1), static_cast<AdStage>(IntAt(rows[0], 2)),
+                      IntAt(rows[0], 3)};
+    }
+
+    bool AdvanceAdView(std::string_view view, AdStage from, AdStage to) override {
+        auto c = Writer();
+        return !c->Run("UPDATE ad_views SET stage = ? WHERE view = ? AND stage = ? RETURNING view",
+                       {static_cast<int64_t>(to), std::string(view), static_cast<int64_t>(from)})
+                    .empty();
+    }
+
+    std::vector<AdCounts> AdCountsByUnit() override {
+        auto rows = Read(
+            "SELECT unit, COUNT(*), SUM(CASE WHEN stage >= 1 THEN 1 ELSE 0 END),"
+            " SUM(CASE WHEN stage >= 2 THEN 1 ELSE 0 END), SUM(CASE WHEN stage >= 3 THEN 1 ELSE 0 END)"
+            " FROM ad_views GROUP BY unit ORDER BY unit",
+            {});
+        return MapRows<AdCounts>(rows, [](const SqlRow& r) {
+            return AdCounts{TextAt(r, 0), IntAt(r, 1), IntAt(r, 2), IntAt(r, 3), IntAt(r, 4)};
+        });
+    }
+
 private:
     static int64_t Count(size_t n) { return static_cast<int64_t>(std::min<size_t>(n, INT64_MAX)); }
     static const char* Column(Identity kind) { return kind == Identity::Social ? "social_id" : "email"; }

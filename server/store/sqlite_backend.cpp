@@ -130,6 +130,9 @@ SqlDialect SqliteDialect() {
         " userid TEXT NOT NULL, name TEXT NOT NULL, message TEXT NOT NULL, location TEXT NOT NULL,"
         " language TEXT NOT NULL, messagetype TEXT NOT NULL, created_at INTEGER NOT NULL)",
         "CREATE INDEX IF NOT EXISTS feedback_account ON feedback(account_id, id)",
+        "CREATE TABLE IF NOT EXISTS ad_views("
+        " view TEXT PRIMARY KEY, unit TEXT NOT NULL, stage INTEGER NOT NULL DEFAULT 0, served_at INTEGER NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS ad_views_unit ON ad_views(unit)",
     };
     d.beginWrite = "BEGIN IMMEDIATE";
     d.int64ListFromJson = "SELECT value FROM json_each(?)";

@@ -1,6 +1,6 @@
 #pragma once
 // Storage of the web API: accounts with their last uploaded profile, account keys (hashes
-// only), gifts and feedback. One small interface; SQLite in the data folder is the embedded
+// only), gifts, feedback and the views of the house ads. One small interface; SQLite in the data folder is the embedded
 // default and PostgreSQL the store of an operator who runs several servers.
 //
 // Every method is safe to call from several threads at once. Database failures throw
@@ -70,6 +70,24 @@ struct FeedbackRecord {
     int64_t createdAt = 0;
 };
 
+// One showing of an ad as the server handed it out: served, then shown (an impression), then
+// watched to its end (a completion), then, for a rewarded unit, rewarded. A view only moves
+// forward, one stage at a time.
+enum class AdStage : int64_t { Served = 0, Shown = 1, Completed = 2, Rewarded = 3 };
+
+struct AdView {
+    std::string view;  // the random token the client reports with
+    std::string unit;
+    AdStage stage = AdStage::Served;
+    int64_t servedAt = 0;
+};
+
+// Per ad unit: views served and how many reached each stage.
+struct AdCounts {
+    std::string unit;
+    int64_t served = 0, impressions = 0, completions = 0, rewards = 0;
+};
+
 enum class Identity { Social, Email };
 
 // One window of a list answer: at most `limit` entries after the first `offset`.
@@ -120,6 +138,13 @@ public:
     // the newest (offset 0: the latest `limit` of them).
     virtual std::vector<FeedbackRecord> FeedbackOf(int64_t accountId, Page page) = 0;
     std::vector<FeedbackRecord> FeedbackOf(int64_t accountId) { return FeedbackOf(accountId, Page{}); }
+
+    virtual void AddAdView(const AdView& view) = 0;
+    virtual std::optional<AdView> GetAdView(std::string_view view) = 0;
+    // Moves the view from `from` to `to`; true only for the call that moved it.
+    virtual bool AdvanceAdView(std::string_view view, AdStage from, AdStage to) = 0;
+    // Every unit that served a view, by unit id.
+    virtual std::vector<AdCounts> AdCountsByUnit() = 0;
 };
 
 struct StoreConfig {

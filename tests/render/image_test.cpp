@@ -77,6 +77,24 @@ TEST(RenderImage, UndecodableBytesGiveAnEmptyPicture) {
     EXPECT_TRUE(Image::Decode(nullptr, 0).empty());
 }
 
+// A small file may claim a huge picture: with a bound, its header is read first and nothing
+// is unpacked.
+TEST(RenderImage, APictureLargerThanTheBoundIsRefusedBeforeItIsUnpacked) {
+    Image img(3, 2, {0.2f, 0.4f, 0.6f, 1});
+    auto path = std::filesystem::temp_directory_path() / "render_image_bound_test.png";
+    ASSERT_TRUE(img.WritePng(path.string()));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    EXPECT_EQ(Image::Decode(bytes.data(), bytes.size(), 2048).width(), 3);
+    EXPECT_TRUE(Image::Decode(bytes.data(), bytes.size(), 2).empty()) << "3 pixels wide, bound 2";
+    // The header's width and height (IHDR, bytes 16 to 23) made 20000 x 20000: 1.6 GB unpacked.
+    for (int i : {16, 20}) {
+        bytes[i] = 0, bytes[i + 1] = 0, bytes[i + 2] = 0x4E, bytes[i + 3] = 0x20;
+    }
+    EXPECT_TRUE(Image::Decode(bytes.data(), bytes.size(), 2048).empty());
+}
+
 TEST(RenderImage, TextureWithShortPixelsReadsSafely) {
     engine::Texture2D tex;
     tex.width = 4;

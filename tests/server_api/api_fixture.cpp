@@ -33,6 +33,8 @@ void ApiTest::StartServer() {
     c.api.now = [this] { return now.load(); };
     c.api.registrations = registrations;
     c.api.posts = posts;
+    c.api.adRequests = adRequests;
+    c.api.ads = ads;
     c.api.trustedProxies = trustedProxies;
     c.boardRefreshSeconds = 0;
     c.social = social;

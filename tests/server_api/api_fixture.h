@@ -73,6 +73,8 @@ protected:
     // Off unless a test sets them (every request here comes from 127.0.0.1).
     server::RateLimit registrations{0, 0};
     server::RateLimit posts{0, 0};
+    server::RateLimit adRequests{0, 0};
+    server::HouseAdsOptions ads;
     std::vector<std::string> trustedProxies;
     std::vector<std::string> knownSocialIds;
 
