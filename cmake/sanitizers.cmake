@@ -13,10 +13,16 @@ if(SICBO_SANITIZE)
   if("thread" IN_LIST sicbo_sanitizers AND ("address" IN_LIST sicbo_sanitizers OR "leak" IN_LIST sicbo_sanitizers))
     message(FATAL_ERROR "SICBO_SANITIZE: thread cannot be combined with address or leak")
   endif()
-  # -O1 (it comes after the build type's level, so it wins) builds much faster than -O3 and
-  # keeps the reports' stacks whole; line tables only (-g1) name files and lines without the
-  # link time of full debug information.
-  add_compile_options(-fsanitize=${SICBO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g1)
+  # The optimisation level comes after the build type's, so it wins: -O1 builds much faster
+  # than -O3 and keeps the reports' stacks whole, -O0 builds in half the time of -O1 again.
+  # Line tables only (-g1) name files and lines without the link time of full debug
+  # information.
+  set(SICBO_SANITIZE_OPT "-O1" CACHE STRING "optimisation level of a sanitizer build (-O0, -O1, ...)")
+  if(NOT SICBO_SANITIZE_OPT MATCHES "^-O[0-3gs]$")
+    message(FATAL_ERROR "SICBO_SANITIZE_OPT: not an optimisation level: '${SICBO_SANITIZE_OPT}'")
+  endif()
+  add_compile_options(-fsanitize=${SICBO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer
+                      ${SICBO_SANITIZE_OPT} -g1)
   add_link_options(-fsanitize=${SICBO_SANITIZE})
   # The instrumentation misleads GCC's flow analysis into false "may be used uninitialized"
   # inside the standard library (std::regex); the uninstrumented build keeps that warning.
