@@ -127,9 +127,6 @@ struct StatusReply {
 SICBO_JSON_RECORD(StatusReply, message, success)
 
 // ---- answers ----
-HttpResponse Error(int status, const std::string& message) {
-    return HttpResponse{status, json::ToJson(StatusReply{message, false})};
-}
 HttpResponse Done(const std::string& message) { return HttpResponse{200, json::ToJson(StatusReply{message, true})}; }
 template <class T>
 HttpResponse Reply(const T& record, int status = 200) {

@@ -37,10 +37,6 @@ struct AdCountsReply {
 };
 SICBO_JSON_RECORD(AdCountsReply, message, payload, success)
 
-HttpResponse Error(int status, const std::string& message) {
-    return HttpResponse{status, json::Json{{"message", message}, {"success", false}}.dump()};
-}
-
 bool IsPicture(const std::string& bytes) {
     static const std::string png("\x89PNG\r\n\x1a\n", 8);
     static const std::string jpeg("\xFF\xD8\xFF", 3);

@@ -10,8 +10,14 @@
 #include <string_view>
 
 #include "common/json_record.h"
+#include "server/api/http_types.h"
 
 namespace sicbo::server {
+
+// A refusal as every answer of the web API gives one: {"message": …, "success": false}.
+inline HttpResponse Error(int status, const std::string& message) {
+    return HttpResponse{status, json::Json{{"message", message}, {"success", false}}.dump()};
+}
 
 // What a key may hold. Texts carry numbers and flags as the profile writes them; "" (a text
 // that was never set) passes unless the bound says otherwise.
