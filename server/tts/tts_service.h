@@ -48,8 +48,6 @@ std::optional<std::string> VoiceOf(std::string_view languageCode);
 // "/translate_tts?ie=UTF-8&tl=<code>&client=tw-ob&q=<phrase, percent-encoded>", as the game
 // asks (for tests, benchmarks and tools).
 std::string RequestTarget(std::string_view languageCode, std::string_view phrase);
-// True when the bytes are valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool ValidUtf8(std::string_view text);
 
 class TtsService {
 public:
