@@ -37,7 +37,8 @@ HttpResponse OAuthError(int status, const std::string& error, const std::string&
 
 // The errors of the Graph paths.
 HttpResponse GraphError(int status, const std::string& message) {
-    return Json(status, {{"error", {{"message", message}, {"type", "OAuthException"}, {"code", status == 401 ? 190 : 100}}}});
+    return Json(status,
+                {{"error", {{"message", message}, {"type", "OAuthException"}, {"code", status == 401 ? 190 : 100}}}});
 }
 
 std::string HtmlEscape(std::string_view text) {
@@ -125,8 +126,8 @@ HttpResponse LoginForm(int status, const LoginRequest& r, const std::string& err
     if (!error.empty()) body += "<p class=\"error\" id=\"error\">" + HtmlEscape(error) + "</p>";
     body += "<form method=\"post\" action=\"/oauth/authorize\">" + Hidden("response_type", "code") +
             Hidden("client_id", r.clientId) + Hidden("redirect_uri", r.redirectUri) +
-            Hidden("code_challenge", r.challenge) + Hidden("code_challenge_method", "S256") +
-            Hidden("state", r.state) + Hidden("scope", r.scope) +
+            Hidden("code_challenge", r.challenge) + Hidden("code_challenge_method", "S256") + Hidden("state", r.state) +
+            Hidden("scope", r.scope) +
             "<label for=\"name\">Name</label><input type=\"text\" id=\"name\" name=\"name\" maxlength=\"64\" "
             "autocomplete=\"username\" required value=\"" +
             HtmlEscape(name) +
@@ -196,9 +197,7 @@ std::string NameProblem(std::string_view name) {
 SocialService::SocialService(SocialStore& store, SocialOptions options)
     : store_(store), options_(std::move(options)), signIns_(options_.signInPerAddress) {}
 
-int64_t SocialService::Now() const {
-    return options_.now ? options_.now() : static_cast<int64_t>(std::time(nullptr));
-}
+int64_t SocialService::Now() const { return options_.now ? options_.now() : static_cast<int64_t>(std::time(nullptr)); }
 
 bool SocialService::Slow(const HttpRequest& request) {
     return request.method == "POST" && TargetPath(request.target) == "/oauth/authorize";
@@ -266,8 +265,7 @@ HttpResponse SocialService::LoginPost(const HttpRequest& request) {
     if (!form) return Html(400, "Sign-in refused", "<h1>Sign-in refused</h1><p>" + HtmlEscape(why) + "</p>");
     auto login = ReadLoginRequest(*form, &why);
     if (!login) return Html(400, "Sign-in refused", "<h1>Sign-in refused</h1><p>" + HtmlEscape(why) + "</p>");
-    const std::string name = Field(*form, "name"), password = Field(*form, "password"),
-                      action = Field(*form, "action");
+    const std::string name = Field(*form, "name"), password = Field(*form, "password"), action = Field(*form, "action");
     std::optional<User> user;
     if (action == "create") {
         if (auto problem = NameProblem(name); !problem.empty()) return LoginForm(400, *login, problem, "");
@@ -281,7 +279,8 @@ HttpResponse SocialService::LoginPost(const HttpRequest& request) {
         // A missing user costs the same hash as a wrong password, so the answer's time does
         // not tell which names exist.
         static const std::string decoy = HashPassword("decoy", 1);
-        const bool matches = PasswordMatches(password, user && !user->passwordHash.empty() ? user->passwordHash : decoy);
+        const bool matches =
+            PasswordMatches(password, user && !user->passwordHash.empty() ? user->passwordHash : decoy);
         if (!user || user->passwordHash.empty() || !matches) {
             return LoginForm(401, *login, "Wrong name or password.", name.size() <= 64 ? name : "");
         }
@@ -289,8 +288,8 @@ HttpResponse SocialService::LoginPost(const HttpRequest& request) {
         return LoginForm(400, *login, "Choose Sign in or Create user.", "");
     }
     const std::string code = NewAccountKey();
-    store_.AddCode(KeyHash(code), AuthorizationCode{user->id, login->redirectUri, login->challenge,
-                                                   Now() + options_.codeSeconds});
+    store_.AddCode(KeyHash(code),
+                   AuthorizationCode{user->id, login->redirectUri, login->challenge, Now() + options_.codeSeconds});
     HttpResponse r;
     r.status = 303;
     r.contentType = "text/plain";
@@ -376,8 +375,9 @@ HttpResponse SocialService::Graph(const HttpRequest& request, std::string_view p
         if (request.method != "POST") return GraphError(405, "POST only");
         auto form = ReadForm(request.body, &why);
         if (!form) return GraphError(400, why);
-        Share share{user->id, Field(*form, "link"), Field(*form, "name"), Field(*form, "description"),
-                    Field(*form, "picture"), Now()};
+        Share share{
+            user->id, Field(*form, "link"), Field(*form, "name"), Field(*form, "description"), Field(*form, "picture"),
+            Now()};
         auto url = ParseHttpUrl(share.link);
         if (share.link.size() > kMaxFieldBytes || !url) return GraphError(400, "The link must be an http(s) address.");
         if (!share.picture.empty() && (share.picture.size() > kMaxFieldBytes || !ParseHttpUrl(share.picture))) {
@@ -443,8 +443,8 @@ SocialServerConfig SocialConfigFromSettings(const Settings& s) {
     };
     o.codeSeconds = positive("server.social.codeSeconds", o.codeSeconds);
     o.tokenSeconds = positive("server.social.tokenSeconds", o.tokenSeconds);
-    o.passwordIterations =
-        static_cast<int>(std::min<int64_t>(positive("server.social.passwordIterations", o.passwordIterations), 10000000));
+    o.passwordIterations = static_cast<int>(
+        std::min<int64_t>(positive("server.social.passwordIterations", o.passwordIterations), 10000000));
     o.maxPictureBytes = static_cast<size_t>(positive("server.social.maxPictureBytes", 262144));
     o.signInPerAddress = RateLimit{s.GetInt("server.social.signInBurst", o.signInPerAddress.burst),
                                    s.GetDouble("server.social.signInsPerMinute", o.signInPerAddress.perMinute)};
@@ -467,7 +467,8 @@ SocialServer::SocialServer(SocialServerConfig config) : impl_(std::make_unique<I
     impl_->service = std::make_unique<SocialService>(*impl_->store, impl_->config.social);
     auto http = impl_->config.http;
     http.blocking = &SocialService::Slow;
-    impl_->http = std::make_unique<HttpServer>(http, [this](const HttpRequest& r) { return impl_->service->Handle(r); });
+    impl_->http =
+        std::make_unique<HttpServer>(http, [this](const HttpRequest& r) { return impl_->service->Handle(r); });
 }
 
 SocialServer::~SocialServer() { Stop(); }

@@ -33,14 +33,14 @@ class Settings;
 namespace sicbo::server::social {
 
 struct SocialOptions {
-    int64_t codeSeconds = 60;            // an authorization code's life
-    int64_t tokenSeconds = 60 * 86400;   // an access token's life
-    int passwordIterations = 600000;     // PBKDF2-HMAC-SHA256 rounds of a new password
-    size_t maxPictureBytes = 262144;     // an uploaded picture
+    int64_t codeSeconds = 60;           // an authorization code's life
+    int64_t tokenSeconds = 60 * 86400;  // an access token's life
+    int passwordIterations = 600000;    // PBKDF2-HMAC-SHA256 rounds of a new password
+    size_t maxPictureBytes = 262144;    // an uploaded picture
     int maxPictureSide = 1024;
     RateLimit signInPerAddress{30, 30};  // form posts and code exchanges per address
     std::vector<std::string> trustedProxies;
-    std::function<int64_t()> now;        // Unix seconds; the system clock when empty
+    std::function<int64_t()> now;  // Unix seconds; the system clock when empty
 };
 
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>" of a password with a fresh salt; throws

@@ -113,9 +113,9 @@ void SocialStore::AddCode(std::string_view codeHash, const AuthorizationCode& co
 
 std::optional<AuthorizationCode> SocialStore::TakeCode(std::string_view codeHash) {
     auto c = impl_->db.Writer();
-    auto rows = c->Run(
-        "DELETE FROM social_codes WHERE code_hash = ? RETURNING user_id, redirect_uri, challenge, expires_at",
-        {std::string(codeHash)});
+    auto rows =
+        c->Run("DELETE FROM social_codes WHERE code_hash = ? RETURNING user_id, redirect_uri, challenge, expires_at",
+               {std::string(codeHash)});
     if (rows.empty()) return std::nullopt;
     return AuthorizationCode{store::IntAt(rows[0], 0), store::TextAt(rows[0], 1), store::TextAt(rows[0], 2),
                              store::IntAt(rows[0], 3)};
@@ -142,9 +142,10 @@ void SocialStore::Forget(int64_t now) {
 
 void SocialStore::SetPicture(int64_t userId, const std::string& png) {
     auto c = impl_->db.Writer();
-    c->Run("INSERT INTO social_pictures(user_id, png_hex) VALUES(?, ?) ON CONFLICT(user_id) DO UPDATE SET png_hex = "
-           "excluded.png_hex",
-           {userId, crypto::ToHex(reinterpret_cast<const uint8_t*>(png.data()), png.size())});
+    c->Run(
+        "INSERT INTO social_pictures(user_id, png_hex) VALUES(?, ?) ON CONFLICT(user_id) DO UPDATE SET png_hex = "
+        "excluded.png_hex",
+        {userId, crypto::ToHex(reinterpret_cast<const uint8_t*>(png.data()), png.size())});
 }
 
 std::optional<std::string> SocialStore::Picture(int64_t userId) {

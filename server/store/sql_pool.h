@@ -108,7 +108,8 @@ private:
 // one connection of their own when the backend lets one writer in at a time.
 class SqlConnections {
 public:
-    explicit SqlConnections(SqlBackend backend) : backend_(std::move(backend)), readers_(backend_.connect, backend_.readers) {
+    explicit SqlConnections(SqlBackend backend)
+        : backend_(std::move(backend)), readers_(backend_.connect, backend_.readers) {
         if (backend_.singleWriter) writer_ = std::make_unique<ConnectionPool>(backend_.connect, 1);
         auto lease = Writer();
         for (const auto& statement : backend_.dialect.schema) lease->Execute(statement);

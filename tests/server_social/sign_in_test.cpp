@@ -183,11 +183,11 @@ TEST_P(SignInTest, RefusesWrongCodesVerifiersRedirectsAndTokens) {
         EXPECT_EQ(post.headers.count("location"), 0u) << foreign;
     }
     // No PKCE, or the plain method: refused.
-    auto noPkce = Fetch("GET", base_ + "oauth/authorize?response_type=code&client_id=sicbo&redirect_uri=" +
-                                   PercentEncode(kRedirect));
+    auto noPkce = Fetch(
+        "GET", base_ + "oauth/authorize?response_type=code&client_id=sicbo&redirect_uri=" + PercentEncode(kRedirect));
     EXPECT_EQ(noPkce.status, 400);
-    auto plain = Fetch("GET", base_ + "oauth/authorize?" +
-                                  std::regex_replace(Authorize(), std::regex("method=S256"), "method=plain"));
+    auto plain = Fetch(
+        "GET", base_ + "oauth/authorize?" + std::regex_replace(Authorize(), std::regex("method=S256"), "method=plain"));
     EXPECT_EQ(plain.status, 400);
 
     // Wrong passwords, unknown users, taken names.
@@ -228,7 +228,9 @@ TEST_P(SignInTest, RefusesWrongCodesVerifiersRedirectsAndTokens) {
 
 TEST_P(SignInTest, FriendsPicturesSharesAndTheWebApisCheck) {
     const auto ann = NewUser("Ann"), bob = NewUser("Bob"), carl = NewUser("Carl");
-    auto idOf = [&](const std::string& token) { return (*json::Parse(Graph("me", token).body))["id"].get<std::string>(); };
+    auto idOf = [&](const std::string& token) {
+        return (*json::Parse(Graph("me", token).body))["id"].get<std::string>();
+    };
     const auto annId = idOf(ann), bobId = idOf(bob);
     auto& store = server_->store();
     ASSERT_TRUE(store.Befriend(*RowIdOf(annId), *RowIdOf(bobId)));
@@ -286,10 +288,10 @@ TEST_P(SignInTest, WebApiSignInThroughTheService) {
     std::string error;
     ASSERT_TRUE(api.Start(&error)) << error;
     const std::string apiBase = api.baseUrl();
-    auto created = json::FromJson<webapi::UserRegistrationHeader>(
-        Fetch("POST", apiBase + "usercreate", R"({"username":"Guest","appid":"7"})",
-              {{"Content-Type", "application/json"}})
-            .body);
+    auto created = json::FromJson<webapi::UserRegistrationHeader>(Fetch("POST", apiBase + "usercreate",
+                                                                        R"({"username":"Guest","appid":"7"})",
+                                                                        {{"Content-Type", "application/json"}})
+                                                                      .body);
     ASSERT_TRUE(created && created->success);
     const std::string key = created->payload.apikey;
     auto login = [&](const std::string& socialToken, const std::string& bearer) {

@@ -48,8 +48,8 @@ TEST(SocialRedirects, OnlyLoopbackLiterals) {
         {"http://127.0.0.1:40123/callback", true},
         {"http://127.0.0.1:1/", true},
         {"http://[::1]:40123/cb?x=1", true},
-        {"http://localhost:40123/", false},       // a name something else may answer for
-        {"https://127.0.0.1:40123/", false},      // the loopback listener speaks plain HTTP
+        {"http://localhost:40123/", false},   // a name something else may answer for
+        {"https://127.0.0.1:40123/", false},  // the loopback listener speaks plain HTTP
         {"http://127.0.0.1.evil.example:80/", false},
         {"http://evil.example/", false},
         {"http://127.0.0.1@evil.example:80/", false},
