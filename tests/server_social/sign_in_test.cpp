@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, SignInTest, ::testing::Values(std::string("sq
 
 TEST(SocialSettings, TheShippedWebApiAsksTheShippedService) {
     const auto& s = Settings::Global();
-    EXPECT_FALSE(s.GetBool("server.api.allowUncheckedSocialLink", true));
+    EXPECT_TRUE(s.Get("server.api.allowUncheckedSocialLink").is_null()) << "no switch to link social ids unchecked";
     const auto social = SocialConfigFromSettings(s);
     EXPECT_EQ(s.GetString("server.api.socialGraphUrl", ""),
               "http://" + social.http.address + ":" + std::to_string(social.http.port) + "/");
