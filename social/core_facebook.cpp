@@ -257,6 +257,8 @@ void CoreFacebook::LogoutFacebook() {
         Call(hooks.UpdateSettingsUI);
         return;
     }
+    if (signingOut_) return;
+    signingOut_ = true;
     StartCoroutine(Logout());
 }
 
@@ -293,6 +295,7 @@ engine::Routine CoreFacebook::Logout() {
     Call(hooks.UpdateSceneUI);
     if (api) co_await api->UpdateUserSession();
     Call(hooks.CloseGameConnection);
+    signingOut_ = false;
 }
 
 }  // namespace sicbo

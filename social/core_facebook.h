@@ -60,6 +60,8 @@ public:
     static bool HasUser();
     // A sign-in is waiting for the browser.
     bool signingIn() const { return listener_ != nullptr; }
+    // The sign-out routine has not ended yet.
+    bool signingOut() const { return signingOut_; }
 
     // The PKCE pair of a sign-in: 43 random characters and their S256 challenge.
     struct Pkce {
@@ -75,6 +77,7 @@ private:
     void OnLogin(const std::string& userId);
 
     bool initialised_ = false;
+    bool signingOut_ = false;
     std::unique_ptr<engine::LoopbackListener> listener_;
 };
 
