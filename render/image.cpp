@@ -130,6 +130,18 @@ Image Image::Decode(const uint8_t* bytes, size_t size) {
     return out;
 }
 
+Image Image::DecodeAtMost(const uint8_t* bytes, size_t size, int maxSide) {
+    if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return {};
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &n) || w < 1 || h < 1 || w > maxSide ||
+        h > maxSide) {
+        engine::LogWarning("render: picture refused (not a picture, or larger than " + std::to_string(maxSide) +
+                           " pixels a side)");
+        return {};
+    }
+    return Decode(bytes, size);
+}
+
 std::shared_ptr<engine::Texture2D> Image::ToTexture(const std::string& name) const {
     auto tex = std::make_shared<engine::Texture2D>(width_, height_);
     tex->name = name;

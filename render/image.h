@@ -60,6 +60,9 @@ public:
     bool WritePng(const std::string& path) const;
     // PNG / JPEG bytes (a downloaded picture); an empty image when they do not decode.
     static Image Decode(const uint8_t* bytes, size_t size);
+    // The same, refusing (empty) a picture whose header claims more than maxSide pixels a side,
+    // before anything is decoded.
+    static Image DecodeAtMost(const uint8_t* bytes, size_t size, int maxSide);
 
     // The engine's texture holds row 0 at the bottom.
     std::shared_ptr<engine::Texture2D> ToTexture(const std::string& name = "") const;

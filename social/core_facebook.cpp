@@ -3,6 +3,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cctype>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -11,12 +13,14 @@
 #include "common/settings.h"
 #include "engine/async_operation.h"
 #include "engine/clock.h"
+#include "engine/graphics.h"
 #include "engine/http/loopback_listener.h"
 #include "engine/http/web_request.h"
 #include "engine/prefs.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "player/table_ledger.h"
+#include "single/profile_picture.h"
 #include "webapi/core_web_api.h"
 #include "webapi/records.h"
 #include "webapi/text_forms.h"
@@ -73,12 +77,70 @@ std::string FirstWord(const std::string& name) {
     return padded.substr(0, padded.find(' '));
 }
 
+// Pictures of social users, downloaded once and kept (a small cache: seats, boards and gifts
+// show a few dozen at most); requests for a picture on its way wait for the same download.
+class PictureCache {
+public:
+    using Done = std::function<void(std::shared_ptr<engine::Sprite>)>;
+    void Fetch(const std::string& id, Done done) {
+        if (!SafeId(id)) return done(nullptr);
+        if (auto it = kept_.find(id); it != kept_.end()) return done(it->second);
+        auto& waiting = waiting_[id];
+        waiting.push_back(std::move(done));
+        if (waiting.size() > 1) return;
+        auto request =
+            WebRequest::GetPicture(Setting("social.graphUrl", "http://127.0.0.1:8091/") + id + "/picture?type=large");
+        request.SendWebRequest().OnCompleted([this, id, request] {
+            std::shared_ptr<engine::Sprite> sprite;
+            if (!request.isNetworkError() && !request.isHttpError()) {
+                const auto& bytes = request.data();
+                if (auto texture = engine::DecodePicture(bytes.data(), bytes.size(), kMaxSide)) {
+                    sprite = engine::Sprite::Create(std::move(texture), {}, {0.5f, 0.5f}, "picture " + id);
+                }
+            }
+            if (sprite) {
+                if (kept_.size() >= kKept) kept_.clear();
+                kept_[id] = sprite;
+            }
+            auto callbacks = std::move(waiting_[id]);
+            waiting_.erase(id);
+            for (auto& cb : callbacks) cb(sprite);
+        });
+    }
+
+private:
+    static constexpr size_t kKept = 128;
+    static constexpr int kMaxSide = 1024;
+    // Ids go into the request path: [A-Za-z0-9._-]{1,64} only.
+    static bool SafeId(const std::string& id) {
+        if (id.empty() || id.size() > 64 || id == "." || id == "..") return false;
+        for (char c : id) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+        }
+        return true;
+    }
+    std::map<std::string, std::shared_ptr<engine::Sprite>> kept_;
+    std::map<std::string, std::vector<Done>> waiting_;
+};
+
+PictureCache& Pictures() {
+    static PictureCache cache;
+    return cache;
+}
+
 }  // namespace
 
 CoreFacebook::CoreFacebook() = default;
 CoreFacebook::~CoreFacebook() = default;
-void CoreFacebook::Awake() { instance = this; }
+void CoreFacebook::Awake() {
+    instance = this;
+    SetProfilePictureFetcher(
+        [](const std::string& socialId, std::function<void(std::shared_ptr<engine::Sprite>)> done) {
+            Pictures().Fetch(socialId, std::move(done));
+        });
+}
 void CoreFacebook::OnDestroy() {
+    SetProfilePictureFetcher(nullptr);
     listener_.reset();
     if (instance == this) instance = nullptr;
 }
