@@ -278,15 +278,16 @@ HttpResponse SocialService::LoginPost(const HttpRequest& request) {
         if (name.size() <= 64 && password.size() <= kMaxPasswordBytes) user = store_.UserNamed(name);
         // A missing user costs the same hash as a wrong password, so the answer's time does
         // not tell which names exist.
-        static const std::string decoy = HashPassword("decoy", 1);
+        std::call_once(decoyOnce_, [this] { decoy_ = HashPassword("decoy", options_.passwordIterations); });
         const bool matches =
-            PasswordMatches(password, user && !user->passwordHash.empty() ? user->passwordHash : decoy);
+            PasswordMatches(password, user && !user->passwordHash.empty() ? user->passwordHash : decoy_);
         if (!user || user->passwordHash.empty() || !matches) {
             return LoginForm(401, *login, "Wrong name or password.", name.size() <= 64 ? name : "");
         }
     } else {
         return LoginForm(400, *login, "Choose Sign in or Create user.", "");
     }
+    store_.Forget(Now());  // codes and tokens that ran out
     const std::string code = NewAccountKey();
     store_.AddCode(KeyHash(code),
                    AuthorizationCode{user->id, login->redirectUri, login->challenge, Now() + options_.codeSeconds});

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ private:
     SocialStore& store_;
     SocialOptions options_;
     RateLimiter signIns_;
+    std::once_flag decoyOnce_;
+    std::string decoy_;  // a hash of the configured cost, checked when the name is unknown
 };
 
 struct SocialServerConfig {

@@ -275,6 +275,21 @@ TEST_P(SignInTest, FriendsPicturesSharesAndTheWebApisCheck) {
     EXPECT_FALSE(check->Confirms(store::Identity::Social, annId, "forged"));
 }
 
+// Codes and tokens that ran out are dropped from the store by the next sign-in.
+TEST_P(SignInTest, ExpiredCodesAndTokensAreForgotten) {
+    auto& store = server_->store();
+    auto user = store.CreateUser("Gil", "", now_);
+    ASSERT_TRUE(user);
+    store.AddToken("old-token", user->id, now_ + 10);
+    store.AddToken("new-token", user->id, now_ + 1000);
+    store.AddCode("old-code", {user->id, kRedirect, PkceChallenge(kVerifier), now_ + 10});
+    now_ += 100;
+    SubmitForm("create", "Hana", "password-hana");
+    EXPECT_FALSE(store.UserOfToken("old-token", 0)) << "gone, not only refused";
+    EXPECT_FALSE(store.TakeCode("old-code"));
+    EXPECT_EQ(store.UserOfToken("new-token", now_), user->id);
+}
+
 // The web API links and restores social accounts by asking this service about the token,
 // beside it on the same store backend.
 TEST_P(SignInTest, WebApiSignInThroughTheService) {
