@@ -65,6 +65,14 @@ bool OpenInBrowser(const std::string& url) {
     return CoreFacebook::openBrowser ? CoreFacebook::openBrowser(url) : LaunchBrowser(url);
 }
 
+// The address of a Graph path, which comes with a leading '/' ("/me/friends") or without
+// ("me?fields=id,name"), under social.graphUrl with or without its closing '/'.
+std::string GraphUrl(const std::string& path) {
+    std::string base = Setting("social.graphUrl", "http://127.0.0.1:8091/");
+    if (!base.empty() && base.back() == '/') base.pop_back();
+    return base + (!path.empty() && path.front() == '/' ? "" : "/") + path;
+}
+
 std::string AccessToken() { return engine::PlayerPrefs::GetString(CoreFacebook::kAccessTokenPref, ""); }
 
 std::string RandomUrlSafe(size_t bytes) {
@@ -88,8 +96,7 @@ public:
         auto& waiting = waiting_[id];
         waiting.push_back(std::move(done));
         if (waiting.size() > 1) return;
-        auto request =
-            WebRequest::GetPicture(Setting("social.graphUrl", "http://127.0.0.1:8091/") + id + "/picture?type=large");
+        auto request = WebRequest::GetPicture(GraphUrl(id + "/picture?type=large"));
         request.SendWebRequest().OnCompleted([this, id, request] {
             std::shared_ptr<engine::Sprite> sprite;
             if (!request.isNetworkError() && !request.isHttpError()) {
@@ -255,7 +262,7 @@ void CoreFacebook::OnLogin(const std::string& userId) {
 }
 
 engine::Routine CoreFacebook::Graph(std::string path, std::function<void(const std::string&)> onReply) {
-    auto request = WebRequest::Get(Setting("social.graphUrl", "http://127.0.0.1:8091/") + path);
+    auto request = WebRequest::Get(GraphUrl(path));
     request.SetRequestHeader("Authorization", "Bearer " + AccessToken());
     co_await request.SendWebRequest();
     if (request.isNetworkError() || request.isHttpError()) {
@@ -294,10 +301,11 @@ void CoreFacebook::GetPrivateFriendData() {
 
 void CoreFacebook::FacebookPostShare() {
     if (!HasUser()) return;
-    auto request = WebRequest::Post(Setting("social.graphUrl", "http://127.0.0.1:8091/") + "me/feed",
-                                    "link=" + PercentEncode(Setting("links.storePage", "")) + "&name=" +
-                                        PercentEncode("Check it out!") + "&description=" + PercentEncode("Good game!") +
-                                        "&picture=" + PercentEncode(Setting("links.sharePicture", "")));
+    auto request =
+        WebRequest::Post(GraphUrl("me/feed"), "link=" + PercentEncode(Setting("links.storePage", "")) +
+                                                  "&name=" + PercentEncode("Check it out!") +
+                                                  "&description=" + PercentEncode("Good game!") +
+                                                  "&picture=" + PercentEncode(Setting("links.sharePicture", "")));
     request.SetRequestHeader("Authorization", "Bearer " + AccessToken());
     request.SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
     request.SendWebRequest().OnCompleted([request] {
