@@ -12,6 +12,7 @@
 #include "app/services.h"
 #include "engine/application.h"
 #include "engine/engine_loop.h"
+#include "engine/graphics.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "render/front_end.h"
@@ -60,6 +61,10 @@ std::unique_ptr<render::FrontEnd> CreateFrontEnd(const render::FrontEndOptions& 
     auto fe = render::FrontEnd::Create(options, why);
     if (!fe) return nullptr;
     RegisterFrontEndAssets();
+    engine::SetPictureDecoder([](const uint8_t* bytes, size_t size, int maxSide) -> std::shared_ptr<engine::Texture2D> {
+        auto image = render::Image::Decode(bytes, size, maxSide);
+        return image.empty() ? nullptr : image.ToTexture("downloaded picture");
+    });
     // Chips and dice cast onto the felt (the table's own top never rises above it).
     fe->world().lighting.shadowPlaneY = Zarnix::Scripts::kFeltHeight;
     return fe;

@@ -6,17 +6,20 @@
 #include "engine/engine_loop.h"
 #include "engine/object.h"
 #include "home/core_admob.h"
+#include "home/home_scene_ui_handler.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "shell/desktop_notifications.h"
+#include "shell/general_fx.h"
 #include "shell/general_manager.h"
 #include "shell/notification_manager.h"
 #include "shell/platform_services.h"
 #include "shell/text_to_speech.h"
 #include "single/session_upload.h"
 #include "single/table_fx.h"
+#include "social/core_facebook.h"
 #include "webapi/core_web_api.h"
 
 namespace sicbo::app {
@@ -88,6 +91,46 @@ private:
     }
 };
 
+// Social sign-in: the home screen's buttons reach CoreFacebook, and sign-in and the web API's
+// account check reach the home screen, its dialogs and the game-server link.
+class SocialBridge final : public engine::Behaviour, public SocialLoginService {
+public:
+    void Awake() override {
+        PlatformServices::SetSocialLogin(this);
+        auto* facebook = gameObject()->GetComponent<CoreFacebook>();
+        HomeSceneUIHandler::hooks.LoginFacebook = [facebook] { facebook->LoginFacebook(); };
+        HomeSceneUIHandler::hooks.LogoutFacebook = [facebook] { facebook->LogoutFacebook(); };
+        auto toast = [](const std::string& text, float seconds) {
+            if (auto* home = HomeSceneUIHandler::instance) home->Toast(text, seconds);
+        };
+        auto refresh = [] {
+            if (auto* home = HomeSceneUIHandler::instance) home->UpdateSceneUI();
+        };
+        auto closeLink = [] {
+            if (auto* socket = CoreWebSocket::instance) socket->DisconnectSocket();
+        };
+        CoreFacebook::hooks = CoreFacebookHooks{toast, refresh, nullptr, closeLink};
+        CoreWebAPI::hooks.ShowHomeToast = toast;
+        CoreWebAPI::hooks.UpdateSceneUI = refresh;
+        CoreWebAPI::hooks.CloseGameConnection = closeLink;
+        CoreWebAPI::hooks.ShowDialog = [](const std::string& text) {
+            if (auto* fx = GeneralFX::instance) fx->ShowFacebookDialog(text, nullptr);
+        };
+    }
+    // Start-up's initialisation of the social login.
+    void Initialize() override { gameObject()->GetComponent<CoreFacebook>()->InitFacebookSDK(); }
+    void OnDestroy() override {
+        PlatformServices::SetSocialLogin(nullptr);
+        HomeSceneUIHandler::hooks.LoginFacebook = nullptr;
+        HomeSceneUIHandler::hooks.LogoutFacebook = nullptr;
+        CoreFacebook::hooks = {};
+        CoreWebAPI::hooks.ShowHomeToast = nullptr;
+        CoreWebAPI::hooks.UpdateSceneUI = nullptr;
+        CoreWebAPI::hooks.CloseGameConnection = nullptr;
+        CoreWebAPI::hooks.ShowDialog = nullptr;
+    }
+};
+
 // The tables' voice is the TextToSpeech on the same object.
 class DealerVoiceBridge final : public engine::Behaviour, public table_fx::DealerVoiceService {
 public:
@@ -147,6 +190,8 @@ void CreatePersistentServices() {
     engine::GameObject* root = engine::GameObject::Create("CoreWebAPI");
     root->AddComponent<CoreWebAPI>();
     root->AddComponent<WebApiBridge>();
+    root->AddComponent<CoreFacebook>();
+    root->AddComponent<SocialBridge>();
     engine::DontDestroyOnLoad(root);
 
     engine::GameObject* link = engine::GameObject::Create("CoreWebSocket");

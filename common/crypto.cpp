@@ -71,6 +71,30 @@ std::optional<Bytes> FromHex(std::string_view hex) {
     return out;
 }
 
+Digest Pbkdf2Sha256(std::string_view password, const Bytes& salt, int iterations) {
+    Digest out{};
+    const int length = static_cast<int>(std::min<size_t>(password.size(), std::numeric_limits<int>::max()));
+    const int saltLength = static_cast<int>(std::min<size_t>(salt.size(), std::numeric_limits<int>::max()));
+    ::PKCS5_PBKDF2_HMAC(password.data(), length, salt.data(), saltLength, iterations < 1 ? 1 : iterations, EVP_sha256(),
+                        static_cast<int>(out.size()), out.data());
+    return out;
+}
+
+std::string Base64Url(const uint8_t* data, size_t size) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    out.reserve((size + 2) / 3 * 4);
+    for (size_t i = 0; i < size; i += 3) {
+        const uint32_t n = (uint32_t{data[i]} << 16) | (i + 1 < size ? uint32_t{data[i + 1]} << 8 : 0) |
+                           (i + 2 < size ? uint32_t{data[i + 2]} : 0);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        if (i + 1 < size) out += kAlphabet[(n >> 6) & 63];
+        if (i + 2 < size) out += kAlphabet[n & 63];
+    }
+    return out;
+}
+
 bool EqualInConstantTime(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     return ::CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;

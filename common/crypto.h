@@ -1,7 +1,7 @@
 #pragma once
 // The few cryptographic pieces the game needs, on OpenSSL's libcrypto (only crypto.cpp
 // includes it): SHA-256, HMAC-SHA256, bytes from the system's cryptographic random source,
-// and lowercase hex.
+// lowercase hex and URL-safe Base64.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -32,6 +32,19 @@ std::string ToHex(const Container& bytes) {
 // Hex of either case back to bytes; nothing for an odd length or a character that is not a
 // hex digit.
 std::optional<Bytes> FromHex(std::string_view hex);
+
+// PBKDF2 with HMAC-SHA256 (RFC 8018): a password stretched into 32 bytes with the salt over
+// `iterations` rounds (at least 1), slow on purpose so that a stolen hash costs a guesser
+// as much per guess.
+Digest Pbkdf2Sha256(std::string_view password, const Bytes& salt, int iterations);
+
+// Base64 with the URL-safe alphabet and no padding (RFC 4648 section 5), as PKCE and
+// tokens carry it.
+std::string Base64Url(const uint8_t* data, size_t size);
+template <class Container>
+std::string Base64Url(const Container& bytes) {
+    return Base64Url(bytes.data(), bytes.size());
+}
 
 // Comparison whose time does not depend on where the texts differ (for signatures).
 bool EqualInConstantTime(std::string_view a, std::string_view b);

@@ -133,3 +133,19 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
 }
 
 }  // namespace engine
+
+namespace engine {
+namespace {
+PictureDecoder& Decoder() {
+    static PictureDecoder decoder;
+    return decoder;
+}
+}  // namespace
+
+void SetPictureDecoder(PictureDecoder decoder) { Decoder() = std::move(decoder); }
+
+std::shared_ptr<Texture2D> DecodePicture(const uint8_t* bytes, size_t size, int maxSide) {
+    return Decoder() ? Decoder()(bytes, size, maxSide) : nullptr;
+}
+
+}  // namespace engine

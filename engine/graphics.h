@@ -3,6 +3,7 @@
 // MeshRenderer that puts a mesh in the 3D scene. Pixel data lives here; render/ uploads it
 // (and uploads again when `version` changes).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,5 +87,13 @@ public:
     float intensity = 1.0f;
     float range = 10.0f;  // point lights
 };
+
+// Downloaded pictures (PNG, JPEG) into textures: the front end registers its decoder; without
+// one (headless runs) nothing is decoded. The decoder refuses pictures above maxSide pixels a
+// side before it decodes them (a small file can claim a huge picture).
+using PictureDecoder = std::function<std::shared_ptr<Texture2D>(const uint8_t* bytes, size_t size, int maxSide)>;
+void SetPictureDecoder(PictureDecoder decoder);
+// nullptr when there is no decoder or the bytes are not a picture within maxSide.
+std::shared_ptr<Texture2D> DecodePicture(const uint8_t* bytes, size_t size, int maxSide);
 
 }  // namespace engine

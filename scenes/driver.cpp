@@ -321,6 +321,19 @@ json::Json ScriptDriver::Execute(const std::string& raw) {
         } else if (verb == "advance" && ParseSeconds(rest, &seconds, kMaxDriveAdvance)) {
             if (host_.advanceClock) host_.advanceClock(seconds);
             host_.frame();
+        } else if (verb == "browser") {
+            // "browser signin|create PASSWORD NAME...": the login page the game opened, filled in.
+            const size_t a = rest.find(' '), b = a == std::string::npos ? a : rest.find(' ', a + 1);
+            const std::string action = rest.substr(0, a);
+            if (b == std::string::npos || (action != "signin" && action != "create")) {
+                ok = false;
+                why = "browser signin|create PASSWORD NAME";
+            } else if (!host_.browse) {
+                ok = false;
+                why = "no browser in this host";
+            } else {
+                ok = host_.browse(action, rest.substr(a + 1, b - a - 1), rest.substr(b + 1), &why);
+            }
         } else if (verb == "shot" && !rest.empty()) {
             const bool safeName = rest.size() <= 64 && std::all_of(rest.begin(), rest.end(), [](unsigned char c) {
                                       return std::isalnum(c) || c == '-' || c == '_';

@@ -12,6 +12,9 @@
 //   until TEXT S      frames until TEXT shows in a visible label or toast; fails after S seconds
 //   advance S         the wall clock S seconds on (the daily timers)
 //   shot NAME         a picture NAME.png (only where the host can draw)
+//   browser signin|create PASSWORD NAME
+//                     the browser: the login page the game opened last, its form filled in
+//                     with NAME and PASSWORD and sent, and its redirect followed
 //
 // Lines that are empty or start with '#' are skipped. A command that cannot be carried out
 // prints ok false with the reason, and the run stops there with a failure.
@@ -32,6 +35,10 @@ struct DriveHost {
     std::function<void(double seconds)> advanceClock;  // the wall clock only
     // Saves NAME.png; false with the reason when it cannot.
     std::function<bool(const std::string& name, std::string* why)> shot;
+    // Acts as the browser on the login page the game opened last; false with the reason.
+    std::function<bool(const std::string& action, const std::string& password, const std::string& name,
+                       std::string* why)>
+        browse;
 };
 
 // Longest command line and longest wait the driver accepts.

@@ -46,7 +46,9 @@ else
   echo "setup: all packages present"
 fi
 
-if [ "$node" != "1" ] && [ -f "$here/tools/package.json" ] && [ ! -d "$here/tools/node_modules" ]; then
+# npm packages: installed when missing, and again when package.json lists more than was installed.
+if [ "$node" != "1" ] && [ -f "$here/tools/package.json" ] &&
+   { [ ! -d "$here/tools/node_modules" ] || [ "$here/tools/package.json" -nt "$here/tools/node_modules/.package-lock.json" ]; }; then
   (cd "$here/tools" && npm install --no-audit --no-fund --silent)
 fi
 

@@ -21,8 +21,8 @@ case "$sanitize" in
     ;;
   thread)
     build="${SICBO_BUILD_DIR:-$here/build-tsan}"
-    # The threaded parts: the game server, the WebSocket and HTTP clients, the web API.
-    targets="server_game_tests net_records_tests net_transport_tests webapi_records_tests webapi_client_tests server_api_tests sicbo-server sicbo-verify"
+    # The threaded parts: the game server, the WebSocket and HTTP clients, the web API, the social network.
+    targets="server_game_tests net_records_tests net_transport_tests webapi_records_tests webapi_client_tests server_api_tests server_social_tests sicbo-server sicbo-verify"
     ctest_args=(-L '^(server|net|webapi)$')
     ;;
   *)

@@ -56,10 +56,11 @@ std::unique_ptr<SocialCheck> MakeUncheckedSocialCheck() { return std::make_uniqu
 std::unique_ptr<SocialCheck> MakeRefusingSocialCheck() { return std::make_unique<FixedSocialCheck>(false); }
 
 std::unique_ptr<SocialCheck> SocialCheckFromSettings(const Settings& settings) {
-    if (settings.GetBool("server.api.allowUncheckedSocialLink", false)) {
-        std::cerr << "api: WARNING: social accounts are linked without checking their tokens "
-                     "(server.api.allowUncheckedSocialLink); use this for local play only\n";
-        return MakeUncheckedSocialCheck();
+    // There is no switch to link social ids unchecked: anybody may name a social id (the boards
+    // and `otherplayer` show them), so a link on the id alone would hand out that account.
+    if (!settings.Get("server.api.allowUncheckedSocialLink").is_null()) {
+        std::cerr << "api: server.api.allowUncheckedSocialLink is no longer read: social tokens are always "
+                     "checked (run `sicbo-server social` for local play)\n";
     }
     std::string graph = settings.GetString("server.api.socialGraphUrl", "");
     if (graph.empty()) {

@@ -2,8 +2,8 @@
 // Linking a social account (or an e-mail sign-in) to a game account needs proof that the
 // caller holds that account: the access token the social network gave the device. The web
 // API asks the social network whether the token belongs to the id before it links or hands
-// out anything. Only when the operator turns on server.api.allowUncheckedSocialLink (local
-// play without a social stand-in) are links made on the id alone.
+// out anything; links are never made on the id alone (the local social network,
+// `sicbo-server social`, serves local play).
 #include <memory>
 #include <string>
 
@@ -26,11 +26,12 @@ public:
 // Asks the social network's Graph service "me?fields=id,email" with the token and compares
 // the answer with the id. graphBase ends in "/".
 std::unique_ptr<SocialCheck> MakeGraphSocialCheck(std::string graphBase, int timeoutMs);
-// Accepts every link (local play only).
+// Accepts every link: for the fuzzer only, which reaches every path without a network.
 std::unique_ptr<SocialCheck> MakeUncheckedSocialCheck();
 // Refuses every link (no social network configured).
 std::unique_ptr<SocialCheck> MakeRefusingSocialCheck();
-// The check the settings ask for: server.api.socialGraphUrl, server.api.allowUncheckedSocialLink.
+// The check the settings ask for: the network at server.api.socialGraphUrl, or none (every
+// social sign-in refused).
 std::unique_ptr<SocialCheck> SocialCheckFromSettings(const Settings& settings);
 
 }  // namespace sicbo::server

@@ -16,10 +16,10 @@ std::string DefaultDataDir() {
     return "sicbo-data";
 }
 
-std::unique_ptr<Store> OpenStore(const StoreConfig& config) {
+SqlBackend BackendFor(const StoreConfig& config, const std::string& sqliteFile) {
     const std::string& url = config.url;
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
-        return MakeSqlStore(PostgresBackend(url, config.schema, config.poolSize));
+        return PostgresBackend(url, config.schema, config.poolSize);
     }
     std::string path;
     if (url.empty() || url == "sqlite:") {
@@ -27,13 +27,15 @@ std::unique_ptr<Store> OpenStore(const StoreConfig& config) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec) throw StoreError("store: cannot create data folder " + dir + ": " + ec.message());
-        path = (std::filesystem::path(dir) / "api.sqlite3").string();
+        path = (std::filesystem::path(dir) / sqliteFile).string();
     } else if (url.rfind("sqlite:", 0) == 0) {
         path = url.substr(7);
     } else {
         throw StoreError("store: unknown database URL (use sqlite:PATH or postgresql://...): " + url);
     }
-    return MakeSqlStore(SqliteBackend(path, config.busyTimeoutMs, config.poolSize));
+    return SqliteBackend(path, config.busyTimeoutMs, config.poolSize);
 }
+
+std::unique_ptr<Store> OpenStore(const StoreConfig& config) { return MakeSqlStore(BackendFor(config, "api.sqlite3")); }
 
 }  // namespace sicbo::store

@@ -55,5 +55,9 @@ std::unique_ptr<Store> MakeSqlStore(SqlBackend backend);
 
 SqlBackend SqliteBackend(const std::string& path, int busyTimeoutMs, int readers);
 SqlBackend PostgresBackend(const std::string& url, const std::string& schema, int poolSize);
+// The backend a configuration names (see StoreConfig), with the SQLite file `sqliteFile` in
+// the data folder when it names none; its dialect carries the web API's schema, which a
+// store of other tables replaces. Throws StoreError.
+SqlBackend BackendFor(const StoreConfig& config, const std::string& sqliteFile);
 
 }  // namespace sicbo::store

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/store/sql_connection.h"
+#include "server/store/sql_pool.h"
 
 namespace sicbo::store {
 namespace {
@@ -20,16 +20,6 @@ const char* const kGiftColumns =
     "id, appid, from_username, giftfrom, giftto, giftname, gifttype, sender_id, consumed, created_at";
 const char* const kFeedbackColumns =
     "id, account_id, appid, userid, name, message, location, language, messagetype, created_at";
-
-int64_t IntAt(const SqlRow& row, size_t i) {
-    if (i >= row.size() || !row[i]) return 0;
-    const std::string& s = *row[i];
-    int64_t v = 0;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (res.ec != std::errc()) throw StoreError("store: not an integer in column " + std::to_string(i) + ": " + s);
-    return v;
-}
-std::string TextAt(const SqlRow& row, size_t i) { return i < row.size() && row[i] ? *row[i] : std::string(); }
 
 Account ToAccount(const SqlRow& r) {
     return Account{IntAt(r, 0), TextAt(r, 1), TextAt(r, 2), TextAt(r, 3), IntAt(r, 4),
@@ -58,86 +48,6 @@ std::vector<T> MapRows(const std::vector<SqlRow>& rows, F f) {
     for (const auto& r : rows) out.push_back(f(r));
     return out;
 }
-
-// Connections are lent out one caller at a time and come back when the lease ends.
-class ConnectionPool {
-public:
-    ConnectionPool(std::function<std::unique_ptr<SqlConnection>()> connect, int size)
-        : connect_(std::move(connect)), size_(size < 1 ? 1 : size) {}
-
-    class Lease {
-    public:
-        Lease(ConnectionPool& pool, std::unique_ptr<SqlConnection> c) : pool_(pool), c_(std::move(c)) {}
-        Lease(const Lease&) = delete;
-        ~Lease() { pool_.Return(std::move(c_)); }
-        SqlConnection* operator->() { return c_.get(); }
-        SqlConnection& operator*() { return *c_; }
-
-    private:
-        ConnectionPool& pool_;
-        std::unique_ptr<SqlConnection> c_;
-    };
-
-    Lease Acquire() {
-        std::unique_lock lock(mu_);
-        cv_.wait(lock, [&] { return !idle_.empty() || open_ < size_; });
-        if (!idle_.empty()) {
-            auto c = std::move(idle_.back());
-            idle_.pop_back();
-            return Lease(*this, std::move(c));
-        }
-        ++open_;
-        lock.unlock();
-        try {
-            return Lease(*this, connect_());
-        } catch (...) {
-            std::lock_guard relock(mu_);
-            --open_;
-            cv_.notify_one();
-            throw;
-        }
-    }
-
-private:
-    void Return(std::unique_ptr<SqlConnection> c) {
-        std::lock_guard lock(mu_);
-        if (c) {
-            idle_.push_back(std::move(c));
-        } else {
-            --open_;
-        }
-        cv_.notify_one();
-    }
-
-    std::function<std::unique_ptr<SqlConnection>()> connect_;
-    int size_;
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::vector<std::unique_ptr<SqlConnection>> idle_;
-    int open_ = 0;
-};
-
-class Transaction {
-public:
-    Transaction(SqlConnection& c, const std::string& begin) : c_(c) { c_.Execute(begin); }
-    ~Transaction() {
-        if (open_) {
-            try {
-                c_.Execute("ROLLBACK");
-            } catch (const StoreError&) {
-                // The connection is gone; its transaction went with it.
-            }
-        }
-    }
-    void Commit() {
-        c_.Execute("COMMIT");
-        open_ = false;
-    }
-
-private:
-    SqlConnection& c_;
-    bool open_ = true;
-};
 
 struct PendingSession {
     int64_t accountId = 0;
@@ -201,17 +111,13 @@ bool StoreSession(SqlConnection& c, int64_t accountId, const SessionWrite& s) {
 
 class SqlStore final : public Store {
 public:
-    explicit SqlStore(SqlBackend backend) : backend_(std::move(backend)), readers_(backend_.connect, backend_.readers) {
-        if (backend_.singleWriter) writer_ = std::make_unique<ConnectionPool>(backend_.connect, 1);
-        auto lease = Writer();
-        for (const auto& statement : backend_.dialect.schema) lease->Execute(statement);
-    }
+    explicit SqlStore(SqlBackend backend) : db_(std::move(backend)) {}
 
-    std::string Describe() const override { return backend_.description; }
+    std::string Describe() const override { return db_.backend().description; }
 
     int64_t CreateAccount(std::string_view username, std::string_view keyHash, int64_t now) override {
         auto c = Writer();
-        Transaction tx(*c, backend_.dialect.beginWrite);
+        Transaction tx(*c, db_.backend().dialect.beginWrite);
         auto rows = c->Run("INSERT INTO accounts(username, created_at, updated_at) VALUES(?, ?, ?) RETURNING id",
                            {std::string(username), now, now});
         int64_t id = rows.empty() ? 0 : IntAt(rows[0], 0);
@@ -222,7 +128,7 @@ public:
 
     std::vector<int64_t> CreateAccounts(const std::vector<NewAccount>& accounts) override {
         auto c = Writer();
-        Transaction tx(*c, backend_.dialect.beginWrite);
+        Transaction tx(*c, db_.backend().dialect.beginWrite);
         std::vector<int64_t> ids;
         ids.reserve(accounts.size());
         for (const auto& a : accounts) {
@@ -270,7 +176,7 @@ public:
     std::vector<Account> GetAccounts(const std::vector<int64_t>& ids) override {
         if (ids.empty()) return {};
         auto rows = Read(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id IN (" +
-                             backend_.dialect.int64ListFromJson + ")",
+                             db_.backend().dialect.int64ListFromJson + ")",
                          {nlohmann::json(ids).dump()});
         return MapRows<Account>(rows, ToAccount);
     }
@@ -285,7 +191,7 @@ public:
     std::vector<Account> FindBySocialIds(const std::vector<std::string>& socialIds) override {
         if (socialIds.empty()) return {};
         auto rows = Read(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE social_id IN (" +
-                             backend_.dialect.textListFromJson + ")",
+                             db_.backend().dialect.textListFromJson + ")",
                          {nlohmann::json(socialIds).dump()});
         return MapRows<Account>(rows, ToAccount);
     }
@@ -302,14 +208,14 @@ public:
     }
 
     bool PutSession(int64_t accountId, const SessionWrite& s) override {
-        if (!backend_.singleWriter) {
+        if (!db_.backend().singleWriter) {
             auto c = Writer();
             return StoreSession(*c, accountId, s);
         }
         return sessions_.Submit(accountId, s, [this](std::vector<PendingSession*>& batch) {
             // One transaction, one sync to disk, for every upload waiting at this moment.
             auto c = Writer();
-            Transaction tx(*c, backend_.dialect.beginWrite);
+            Transaction tx(*c, db_.backend().dialect.beginWrite);
             for (auto* p : batch) p->found = StoreSession(*c, p->accountId, *p->session);
             tx.Commit();
         });
@@ -401,16 +307,13 @@ public:
 private:
     static int64_t Count(size_t n) { return static_cast<int64_t>(std::min<size_t>(n, INT64_MAX)); }
     static const char* Column(Identity kind) { return kind == Identity::Social ? "social_id" : "email"; }
-    ConnectionPool::Lease Writer() { return writer_ ? writer_->Acquire() : readers_.Acquire(); }
-    ConnectionPool::Lease Reader() { return readers_.Acquire(); }
+    ConnectionPool::Lease Writer() { return db_.Writer(); }
+    ConnectionPool::Lease Reader() { return db_.Reader(); }
     std::vector<SqlRow> Read(const std::string& sql, const std::vector<SqlValue>& params) {
-        auto c = Reader();
-        return c->Run(sql, params);
+        return db_.Read(sql, params);
     }
 
-    SqlBackend backend_;
-    ConnectionPool readers_;
-    std::unique_ptr<ConnectionPool> writer_;  // only when the backend takes one writer at a time
+    SqlConnections db_;
     GroupCommit sessions_;
 };
 

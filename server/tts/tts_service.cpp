@@ -14,6 +14,7 @@
 #include "common/json_record.h"
 #include "common/settings.h"
 #include "common/utf8.h"
+#include "server/api/form_fields.h"
 #include "server/tts/speech_synth.h"
 #include "webapi/text_forms.h"
 
@@ -27,35 +28,6 @@ HttpResponse Error(int status, const std::string& message) {
     r.status = status;
     r.body = json::Json{{"message", message}, {"success", false}}.dump();
     return r;
-}
-
-// The query's keys and values, decoded ("+" is a blank); nullopt with the reason when an
-// escape is malformed or a key comes twice.
-std::optional<std::map<std::string, std::string>> ReadQuery(std::string_view target, std::string* why) {
-    std::map<std::string, std::string> out;
-    const size_t q = target.find('?');
-    if (q == std::string_view::npos) return out;
-    std::string_view query = target.substr(q + 1);
-    while (!query.empty()) {
-        const size_t amp = query.find('&');
-        std::string part(query.substr(0, amp));
-        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-        if (part.empty()) continue;
-        for (char& c : part)
-            if (c == '+') c = ' ';
-        const size_t eq = part.find('=');
-        auto key = webapi::PercentDecode(std::string_view(part).substr(0, eq));
-        auto value = webapi::PercentDecode(eq == std::string::npos ? "" : std::string_view(part).substr(eq + 1));
-        if (!key || !value) {
-            *why = "malformed escape in the query";
-            return std::nullopt;
-        }
-        if (!out.emplace(std::move(*key), std::move(*value)).second) {
-            *why = "a query key given twice";
-            return std::nullopt;
-        }
-    }
-    return out;
 }
 
 size_t CountCharacters(std::string_view utf8) {

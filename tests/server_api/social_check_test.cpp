@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "common/settings.h"
 #include "server/api/http_server.h"
 #include "server/api/social_check.h"
 
@@ -51,6 +52,17 @@ TEST(GraphSocialCheck, ConfirmsOnlyTheTokensOwnAccount) {
     graph.Stop();
     EXPECT_FALSE(check->Confirms(store::Identity::Social, "9001", "good+token")) << "network down";
     EXPECT_FALSE(MakeRefusingSocialCheck()->Confirms(store::Identity::Social, "9001", "good+token"));
+}
+
+// Social ids are public (boards, `otherplayer`): no setting makes the web API link on the id
+// alone, whatever an old settings file still says.
+TEST(SocialCheckFromSettings, NoSwitchLinksUnchecked) {
+    Settings settings;
+    settings.Set("server.api.allowUncheckedSocialLink", true);
+    settings.Set("server.api.socialGraphUrl", "");
+    EXPECT_FALSE(SocialCheckFromSettings(settings)->Confirms(store::Identity::Social, "9001", "any"));
+    settings.Set("server.api.socialGraphUrl", "http://127.0.0.1:9/");
+    EXPECT_FALSE(SocialCheckFromSettings(settings)->Confirms(store::Identity::Social, "9001", "any"));
 }
 
 }  // namespace
