@@ -11,9 +11,7 @@ namespace {
 using rules::BetKey;
 using rules::Dice;
 
-std::string Pays(BetKey key, const Dice& winning) {
-    return std::to_string(rules::FactorOf(winning, key)) + " to 1";
-}
+std::string Pays(BetKey key, const Dice& winning) { return std::to_string(rules::FactorOf(winning, key)) + " to 1"; }
 
 void Play(const char* clip) {
     if (auto* fx = GeneralFX::instance) fx->PlayClip(clip);
@@ -32,8 +30,8 @@ std::vector<RulesPageRow> RulesPageRows() {
     for (int total = 4; total <= 10; ++total) {
         const int c = std::min(6, total - 2), b = std::min(6, total - 1 - c);
         const Dice dice{total - b - c, b, c};
-        rows.push_back({"Total " + std::to_string(total) + " or " + std::to_string(21 - total),
-                        "The dice add up to it", Pays(rules::TotalKey(total), dice)});
+        rows.push_back({"Total " + std::to_string(total) + " or " + std::to_string(21 - total), "The dice add up to it",
+                        Pays(rules::TotalKey(total), dice)});
     }
     rows.push_back({"Combination", "Two dice show the two numbers", Pays(rules::CombKey(1, 2), {1, 2, 4})});
     rows.push_back({"Single", "One, two or three dice show the number",

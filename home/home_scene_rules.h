@@ -10,9 +10,9 @@
 namespace sicbo {
 
 struct RulesPageRow {
-    std::string bet;      // "Small", "Total 4 or 17", ...
-    std::string winsOn;   // when it wins
-    std::string pays;     // "1 to 1", "50 to 1", "1/2/3 to 1"
+    std::string bet;     // "Small", "Total 4 or 17", ...
+    std::string winsOn;  // when it wins
+    std::string pays;    // "1 to 1", "50 to 1", "1/2/3 to 1"
 };
 
 // The rows in the order of the table's catalogue.

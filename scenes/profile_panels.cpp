@@ -93,29 +93,28 @@ void BuildStatisticsPanel(HomeScreenStatistcs* s) {
         const char* name;
         const char* caption;
     };
-    const Row left[] = {{&s->TotalRoundsNo, "StatsRounds", "Rounds played"},
-                        {&s->TotalBets, "StatsTotalBets", "Total bets"},
-                        {&s->TotalWIns, "StatsTotalWins", "Total wins"},
-                        {&s->WinRate, "StatsWinRate", "Win rate"},
-                        {&s->MaxBetNo, "StatsMaxBet", "Biggest bet"},
-                        {&s->MaxWinNo, "StatsMaxWin", "Biggest win"}};
+    const Row left[] = {
+        {&s->TotalRoundsNo, "StatsRounds", "Rounds played"}, {&s->TotalBets, "StatsTotalBets", "Total bets"},
+        {&s->TotalWIns, "StatsTotalWins", "Total wins"},     {&s->WinRate, "StatsWinRate", "Win rate"},
+        {&s->MaxBetNo, "StatsMaxBet", "Biggest bet"},        {&s->MaxWinNo, "StatsMaxWin", "Biggest win"}};
     const Row right[] = {{&s->TournmentBalance, "StatsTournamentWins", "Tournament wins"},
                          {&s->TableMP, "StatsTables", "Tables open"},
                          {&s->TableSP, "StatsTournaments", "Tournaments open"},
                          {&s->RewardsCompleteNotext, "StatsRewards", "Rewards done"},
                          {&s->TaskCompleteText, "StatsTasks", "Tasks done"}};
-    for (int i = 0; i < 6; ++i) *left[i].field = FigureRow(v, left[i].name, left[i].caption, 20.0f, 180.0f - 80.0f * static_cast<float>(i));
+    for (int i = 0; i < 6; ++i)
+        *left[i].field = FigureRow(v, left[i].name, left[i].caption, 20.0f, 180.0f - 80.0f * static_cast<float>(i));
     for (int i = 0; i < 5; ++i)
         *right[i].field = FigureRow(v, right[i].name, right[i].caption, 420.0f, 180.0f - 80.0f * static_cast<float>(i));
     Gloss(v, "StatsTasksButton", Centre(420.0f, -250.0f, 240.0f, 64.0f), "DAILY TASKS", kNavy,
           Call(s, &HomeScreenStatistcs::onTaskbuttonClick), 24);
 
     // The profile editor over the page.
-    GameObject* box = Inset(v, "EditBox", Centre(0.0f, -20.0f, 1200.0f, 640.0f), Color::Bytes(16, 44, 30), true)
-                          ->gameObject();
+    GameObject* box =
+        Inset(v, "EditBox", Centre(0.0f, -20.0f, 1200.0f, 640.0f), Color::Bytes(16, 44, 30), true)->gameObject();
     s->EditBox = box;
-    ui::Label(box, "EditTitle", Centre(0.0f, 260.0f, 800.0f, 60.0f), "EDIT PROFILE", 40, engine::TextAnchor::MiddleCenter,
-              art::kGold);
+    ui::Label(box, "EditTitle", Centre(0.0f, 260.0f, 800.0f, 60.0f), "EDIT PROFILE", 40,
+              engine::TextAnchor::MiddleCenter, art::kGold);
     Inset(box, "PreviewFrame", Centre(-420.0f, 60.0f, 250.0f, 250.0f), Color::Bytes(20, 30, 24));
     s->previewImage = ui::Panel(box, "Preview", Centre(-420.0f, 60.0f, 210.0f, 210.0f), Color::white());
     s->PlayernameEditbox = ui::Label(box, "EditName", Centre(-420.0f, -120.0f, 360.0f, 70.0f), "", 38);
@@ -123,18 +122,20 @@ void BuildStatisticsPanel(HomeScreenStatistcs* s) {
                              engine::InputField::ContentType::Standard, 32);
     s->NameInput->textComponent->richText = false;
     s->NameInput->gameObject()->SetActive(false);
-    s->NameEditBtn =
-        Gloss(box, "RenameButton", Centre(-420.0f, -200.0f, 220.0f, 60.0f), "RENAME", kNavy,
-              Call(s, &HomeScreenStatistcs::OnNameEditClick), 24)
-            ->gameObject();
+    s->NameEditBtn = Gloss(box, "RenameButton", Centre(-420.0f, -200.0f, 220.0f, 60.0f), "RENAME", kNavy,
+                           Call(s, &HomeScreenStatistcs::OnNameEditClick), 24)
+                         ->gameObject();
     // The grid: five built-in avatars, no picture, the social picture.
     GameObject* grid = ui::Node(box, "AvatarGrid", Centre(200.0f, 40.0f, 700.0f, 300.0f));
     s->ImageGridParent = grid;
     const char* captions[] = {"", "", "", "", "", "NONE", "SOCIAL"};
     for (int i = 0; i < 7; ++i) {
         const float x = -270.0f + 180.0f * static_cast<float>(i % 4), y = i < 4 ? 70.0f : -90.0f;
-        const std::string name = i == 5 ? "AvatarCellNone" : i == 6 ? "AvatarCellSocial" : "AvatarCell" + std::to_string(i);
-        engine::Button* cell = ui::Button(grid, name, Centre(x, y, 140.0f, 140.0f), captions[i], Color::Bytes(50, 70, 60), 24);
+        const std::string name = i == 5   ? "AvatarCellNone"
+                                 : i == 6 ? "AvatarCellSocial"
+                                          : "AvatarCell" + std::to_string(i);
+        engine::Button* cell =
+            ui::Button(grid, name, Centre(x, y, 140.0f, 140.0f), captions[i], Color::Bytes(50, 70, 60), 24);
         if (i < 5 && static_cast<size_t>(i) < s->AvtarSprite.size()) {
             cell->GetComponent<engine::Image>()->sprite = s->AvtarSprite[static_cast<size_t>(i)];
             cell->GetComponent<engine::Image>()->color = Color::white();
@@ -189,8 +190,8 @@ void BuildSettingsPanel(HomeSceneSettings* s) {
     Gloss(v, "UpdateButton", Centre(330.0f, -280.0f, 280.0f, 64.0f), "UPDATE", art::kGold,
           Call(s, &HomeSceneSettings::oNUpdateBtnClick), 26);
     // The sign-in choice.
-    GameObject* pop = Inset(v, "Loginpop", Centre(0.0f, 0.0f, 700.0f, 360.0f), Color::Bytes(20, 30, 50), true)
-                          ->gameObject();
+    GameObject* pop =
+        Inset(v, "Loginpop", Centre(0.0f, 0.0f, 700.0f, 360.0f), Color::Bytes(20, 30, 50), true)->gameObject();
     ui::Label(pop, "LoginTitle", Centre(0.0f, 110.0f, 600.0f, 60.0f), "Sign in with", 38);
     Gloss(pop, "SocialSignIn", Centre(0.0f, 10.0f, 360.0f, 84.0f), "SOCIAL ACCOUNT", Color::Bytes(40, 80, 170),
           Call(s, &HomeSceneSettings::onFaceBookButtonClick), 28);
@@ -217,9 +218,10 @@ void BuildRulesPanel(HomeSceneRules* r) {
         const std::string n = std::to_string(i);
         ui::Label(v, "RuleBet" + n, Centre(-400.0f, y, 380.0f, 36.0f), rows[i].bet, 26, engine::TextAnchor::MiddleLeft,
                   art::kGold);
-        ui::Label(v, "RuleWins" + n, Centre(60.0f, y, 540.0f, 36.0f), rows[i].winsOn, 24, engine::TextAnchor::MiddleLeft);
-        ui::Label(v, "RulePays" + n, Centre(450.0f, y, 220.0f, 36.0f), rows[i].pays, 26, engine::TextAnchor::MiddleRight,
-                  art::kGold);
+        ui::Label(v, "RuleWins" + n, Centre(60.0f, y, 540.0f, 36.0f), rows[i].winsOn, 24,
+                  engine::TextAnchor::MiddleLeft);
+        ui::Label(v, "RulePays" + n, Centre(450.0f, y, 220.0f, 36.0f), rows[i].pays, 26,
+                  engine::TextAnchor::MiddleRight, art::kGold);
     }
     ui::Label(v, "RulesFoot", Centre(0.0f, top - step * static_cast<float>(rows.size()) - 10.0f, 1180.0f, 40.0f),
               "Small and Big lose on any triple.", 24, engine::TextAnchor::MiddleCenter, Color::Bytes(200, 210, 200));
@@ -229,7 +231,8 @@ void BuildFeedbackPanel(HomeScreenFeedback* f) {
     GameObject* v = f->panel;
     f->toastPanel = v;
     // The conversation: the newest message at the top; the player's rows sit left, the operator's right.
-    GameObject* view = Inset(v, "ChatView", Centre(0.0f, 20.0f, 1180.0f, 400.0f), Color::Bytes(10, 40, 24))->gameObject();
+    GameObject* view =
+        Inset(v, "ChatView", Centre(0.0f, 20.0f, 1180.0f, 400.0f), Color::Bytes(10, 40, 24))->gameObject();
     view->AddComponent<engine::RectMask2D>();
     auto* scroll = view->AddComponent<engine::ScrollRect>();
     GameObject* content = ui::Node(view, "ChatList", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -10.0f}, {1140.0f, 0.0f}});
@@ -253,9 +256,9 @@ void BuildFeedbackPanel(HomeScreenFeedback* f) {
                                 engine::InputField::ContentType::Standard, 200);
     f->feedbackText->textComponent->richText = false;
     f->feedbackText->textComponent->fontSize = 28;
-    engine::Text* hint = ui::Label(f->feedbackText->gameObject(), "Placeholder", Centre(0.0f, 0.0f, 860.0f, 80.0f),
-                                   HomeScreenFeedback::kPrompt, 28, engine::TextAnchor::MiddleCenter,
-                                   Color::Bytes(130, 130, 130));
+    engine::Text* hint =
+        ui::Label(f->feedbackText->gameObject(), "Placeholder", Centre(0.0f, 0.0f, 860.0f, 80.0f),
+                  HomeScreenFeedback::kPrompt, 28, engine::TextAnchor::MiddleCenter, Color::Bytes(130, 130, 130));
     f->feedbackText->placeholder = hint;
     Gloss(v, "SendFeedback", Centre(450.0f, -250.0f, 240.0f, 80.0f), "SEND", Color::Bytes(46, 140, 72),
           Call(f, &HomeScreenFeedback::OnUIButtonClick, "feedback"));

@@ -341,7 +341,8 @@ TEST_F(ProfileScreens, FeedbackIsCheckedSentAndShownWithTheOperatorsAnswerAsPlai
             EXPECT_FALSE(text->richText) << text->text;
         }
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"Admin: Thanks, <i>we</i> look", P::name + ": " + markup, P::name + ": " + eleven}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Admin: Thanks, <i>we</i> look", P::name + ": " + markup,
+                                              P::name + ": " + eleven}));
     // Opened again: each message once.
     Drive("tap Close");
     Drive("tap FeedbackButton");
@@ -352,8 +353,7 @@ TEST_F(ProfileScreens, FeedbackIsCheckedSentAndShownWithTheOperatorsAnswerAsPlai
     api_->Stop();
     HomeScreenFeedback::instance->feedbackText->SetText(eleven + " again");
     Drive("tap SendFeedback");
-    json::Json line =
-        DriveUntil([](const json::Json& l) { return l["toast"] == HomeScreenFeedback::kNotSent; }, 35.0);
+    json::Json line = DriveUntil([](const json::Json& l) { return l["toast"] == HomeScreenFeedback::kNotSent; }, 35.0);
     EXPECT_EQ(line["toast"], HomeScreenFeedback::kNotSent);
     EXPECT_EQ(HomeScreenFeedback::instance->feedbackText->text(), eleven + " again");
 }
