@@ -120,6 +120,10 @@ public:
     // the newest (offset 0: the latest `limit` of them).
     virtual std::vector<FeedbackRecord> FeedbackOf(int64_t accountId, Page page) = 0;
     std::vector<FeedbackRecord> FeedbackOf(int64_t accountId) { return FeedbackOf(accountId, Page{}); }
+    // The accounts that wrote feedback, the latest message first (the operator's console).
+    virtual std::vector<int64_t> FeedbackThreads(Page page) = 0;
+    // Accounts whose name holds the text (any case; % and _ are plain characters), by id.
+    virtual std::vector<Account> SearchAccounts(std::string_view nameFragment, size_t limit) = 0;
 };
 
 struct StoreConfig {
