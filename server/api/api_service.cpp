@@ -628,7 +628,7 @@ struct ApiService::Impl {
         row["tournament"] = a.multibalance;
         row["level"] = s.level.empty() ? "1" : s.level;
         row["last_login"] = LocalDateTimeText(a.updatedAt);
-        row["sessions"] = s.login_count;
+        row["sessions"] = s.login_count.empty() ? "0" : s.login_count;
         return row;
     }
 
