@@ -27,6 +27,7 @@
 #include "scenes/driver.h"
 #include "scenes/scene_builders.h"
 #include "server/api/api_server.h"
+#include "server/api/http_fetch.h"
 #include "server/game/game_server.h"
 #include "tests/home/quiet_game_server.h"
 #include "tests/server_game/test_ticket.h"
@@ -58,7 +59,8 @@ public:
         // The real multiplayer table (else a stand-in that records it was asked for).
         bool realTable = false;
         bool webApi = false;
-        // A new player who registers with the web API at start (its id and key come from it).
+        // The player holds an account of the web API (registered before the start, its key in
+        // the preference store).
         bool registerAccount = false;
         uint16_t port = 0;  // a game server of the test's own; 0: the real one (or none)
     };
@@ -109,8 +111,15 @@ public:
         }
         Settings::Global().Set("client.loadingTime", 0.5);
         scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, 7);
-        LocalPlayer::serverID = setup.registerAccount ? "" : "home-test-player";
-        LocalPlayer::gameTicket = setup.registerAccount ? "" : sicbo::testing::TestTicket(LocalPlayer::serverID);
+        LocalPlayer::serverID = "home-test-player";
+        if (setup.registerAccount && api_) {
+            auto r = server::Fetch("POST", api_->baseUrl() + "usercreate", R"({"username":"Mara","appid":"7"})");
+            auto reply = json::Parse(r.body);
+            ASSERT_TRUE(r.ok && reply && (*reply)["success"] == true) << r.body;
+            LocalPlayer::serverID = std::to_string((*reply)["payload"]["id"].get<int64_t>());
+            engine::PlayerPrefs::SetString("webapi_accountkey", (*reply)["payload"]["apikey"].get<std::string>());
+        }
+        LocalPlayer::gameTicket = sicbo::testing::TestTicket(LocalPlayer::serverID);
         LocalPlayer::balance = setup.balance;
         LocalPlayer::name = "Mara";
         LocalPlayer::level = 3;
