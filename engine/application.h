@@ -10,6 +10,8 @@ class Application {
 public:
     // Frames per second the front end should aim for (-1: as fast as the display allows).
     static inline int targetFrameRate = -1;
+    // The game's version as the settings panel shows it.
+    static inline std::string version = "1.0.0";
 
     // Opens a link outside the game. Headless it is only recorded; the front end installs a
     // handler that really opens it. Only http(s) links are passed on (anything else is logged

@@ -15,6 +15,7 @@
 #include "home/home_panel.h"
 #include "home/home_scene_lobby.h"
 #include "home/home_scene_tournment.h"
+#include "home/home_screen_statistcs.h"
 #include "player/csharp_extensions.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
@@ -22,6 +23,7 @@
 #include "player/retention_timer.h"
 #include "shell/general_fx.h"
 #include "shell/loading_bars.h"
+#include "shell/name_edit_pop.h"
 #include "shell/notification_manager.h"
 #include "shell/store_links.h"
 #include "single/profile_picture.h"
@@ -55,6 +57,9 @@ void HomeSceneUIHandler::OnDestroy() {
     if (instance == this) instance = nullptr;
     if (CoreWebAPI::hooks.UpdateSceneUI) CoreWebAPI::hooks.UpdateSceneUI = nullptr;
     CoreWebAPI::hooks.ShowHomeToast = nullptr;
+    NameEditPop::RefreshHome = nullptr;
+    NameEditPop::UploadSession = nullptr;
+    HomeScreenStatistcs::OpenDailyTasks = nullptr;
 }
 
 void HomeSceneUIHandler::Show(engine::GameObject* go, bool on) {
@@ -67,6 +72,16 @@ void HomeSceneUIHandler::Start() {
     };
     CoreWebAPI::hooks.ShowHomeToast = [](const std::string& text, float seconds) {
         if (instance) instance->Toast(text, seconds);
+    };
+    NameEditPop::RefreshHome = [] {
+        if (instance) instance->UpdateSceneUI();
+    };
+    NameEditPop::UploadSession = [] {
+        if (auto* api = CoreWebAPI::instance) api->StartCoroutine(api->UpdateUserSession());
+    };
+    NameEditPop::FetchSocialPicture = FetchSocialProfilePicture;
+    HomeScreenStatistcs::OpenDailyTasks = [] {
+        if (instance) instance->OnUIButtonClick("rewards");
     };
     if (!GameVar::PlayerInfoSet && !GameVar::isBackfromsingleplayer && SplashLoadingscreen) {
         SplashLoadingscreen->afterSplash = [] {

@@ -107,6 +107,19 @@ std::vector<engine::Button*> ReachableButtons() {
     return out;
 }
 
+// What a tap can reach: the buttons, then the text fields (a tap on one gives it the focus).
+std::vector<engine::Selectable*> Tappable() {
+    std::vector<engine::Selectable*> out;
+    for (engine::Button* b : ReachableButtons()) out.push_back(b);
+    const engine::Modal* modal = engine::Modal::front();
+    for (engine::InputField* f : engine::FindObjectsOfType<engine::InputField>()) {
+        if (!Shown(f->gameObject()) || !f->enabled() || !f->IsInteractable()) continue;
+        if (modal && !Under(f->gameObject(), modal->gameObject())) continue;
+        out.push_back(f);
+    }
+    return out;
+}
+
 std::vector<std::string> VisibleTexts() {
     std::vector<std::string> texts;
     for (engine::Text* t : engine::FindObjectsOfType<engine::Text>())
@@ -203,10 +216,10 @@ bool ScriptDriver::Tap(const std::string& target, std::string* why) {
     }
     const DrawRanks ranks;
     const std::vector<const engine::GameObject*> open = OpenPanels(ranks);
-    engine::Button* best = nullptr;
+    engine::Selectable* best = nullptr;
     size_t bestPanel = open.size() + 1;  // the index of its panel among the open ones (front first)
-    for (engine::Button* b : ReachableButtons()) {
-        if (b->name() != name) continue;
+    for (engine::Selectable* b : Tappable()) {
+        if (b->gameObject()->name != name) continue;
         size_t at = open.size();  // not inside a panel: behind every panel
         for (size_t i = 0; i < open.size(); ++i)
             if (Under(b->gameObject(), open[i])) {

@@ -10,6 +10,10 @@
 #include "home/home_panel.h"
 #include "home/home_scene_controller.h"
 #include "home/home_scene_lobby.h"
+#include "home/home_scene_rules.h"
+#include "home/home_scene_settings.h"
+#include "home/home_screen_feedback.h"
+#include "home/home_screen_statistcs.h"
 #include "home/home_scene_tournment.h"
 #include "home/home_scene_ui_handler.h"
 #include "player/csharp_extensions.h"
@@ -19,6 +23,7 @@
 #include "rewards/home_screen_bouns.h"
 #include "rewards/spin_wheel.h"
 #include "scenes/home_assets.h"
+#include "scenes/profile_panels.h"
 #include "scenes/reward_panels.h"
 #include "scenes/scene_builders.h"
 #include "scenes/single_player_assets.h"
@@ -491,7 +496,13 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     home->tournmentPanel = tournaments;
 
     // The panels whose contents come with their own parts.
-    home->rulesPanel = NamedPanel(canvas, "RulesPanel", "RULES");
+    // The settings open the rules and the feedback chat: those lie in front of it.
+    auto* settings = NamedPanel<HomeSceneSettings>(canvas, "SettingsPanel", "SETTINGS");
+    BuildSettingsPanel(settings);
+    home->settingsPanel = settings;
+    auto* rules = NamedPanel<HomeSceneRules>(canvas, "RulesPanel", "RULES", {1300.0f, 900.0f});
+    BuildRulesPanel(rules);
+    home->rulesPanel = rules;
     auto* secondWheel = NamedPanel<SpiningWheel>(canvas, "SpinWheelPanel", "DAILY SPIN");
     BuildSecondWheelPanel(secondWheel);
     home->SpinwheelPanel = secondWheel;
@@ -500,9 +511,13 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     BuildBonusPanel(bonus);
     home->bounsPanel = bonus;
     home->rankingPanel = NamedPanel(canvas, "RankingPanel", "RANKING");
-    home->settingsPanel = NamedPanel(canvas, "SettingsPanel", "SETTINGS");
-    home->feedbackPanel = NamedPanel(canvas, "FeedbackPanel", "FEEDBACK");
-    home->statisticsPanel = NamedPanel(canvas, "StatisticsPanel", "STATISTICS");
+    auto* feedback = NamedPanel<HomeScreenFeedback>(canvas, "FeedbackPanel", "FEEDBACK");
+    BuildFeedbackPanel(feedback);
+    home->feedbackPanel = feedback;
+    auto* statistics = NamedPanel<HomeScreenStatistcs>(canvas, "StatisticsPanel", "STATISTICS", {1300.0f, 800.0f});
+    statistics->AvtarSprite = home->AvtarSprite;
+    BuildStatisticsPanel(statistics);
+    home->statisticsPanel = statistics;
     auto* dailyTasks = NamedPanel<HomeSceneDailyTask>(canvas, "DailyTaskPanel", "DAILY TASKS");
     BuildDailyTaskPanel(dailyTasks);
     home->DailytskPanel = dailyTasks;

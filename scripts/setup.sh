@@ -34,6 +34,8 @@ node="${SICBO_NO_NODE:-0}"
 if [ "$node" != "1" ]; then
   command -v node >/dev/null 2>&1 || missing+=(nodejs)
   command -v npm >/dev/null 2>&1 || missing+=(npm)
+  # The operator console's browser test drives Debian's Chromium (puppeteer-core, no download).
+  command -v chromium >/dev/null 2>&1 || missing+=(chromium)
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then
@@ -46,10 +48,11 @@ else
   echo "setup: all packages present"
 fi
 
-# npm packages: installed when missing, and again when package.json lists more than was installed.
+# Installed again when package.json changed since the last install.
 if [ "$node" != "1" ] && [ -f "$here/tools/package.json" ] &&
-   { [ ! -d "$here/tools/node_modules" ] || [ "$here/tools/package.json" -nt "$here/tools/node_modules/.package-lock.json" ]; }; then
-  (cd "$here/tools" && npm install --no-audit --no-fund --silent)
+  { [ ! -f "$here/tools/node_modules/.package-lock.json" ] ||
+    [ "$here/tools/package.json" -nt "$here/tools/node_modules/.package-lock.json" ]; }; then
+  (cd "$here/tools" && PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --silent)
 fi
 
 if [ "${SICBO_NO_BUILD:-0}" != "1" ]; then

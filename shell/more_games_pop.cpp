@@ -4,17 +4,13 @@
 
 #include "engine/application.h"
 #include "engine/ui.h"
+#include "shell/popup_templates.h"
 #include "shell/store_links.h"
 
 namespace sicbo {
 
 void MoreGamesPop::Awake() {
-    if (auto* canvas = engine::FindObjectOfType<engine::Canvas>()) {
-        engine::Transform* t = gameObject()->transform();
-        t->SetParent(canvas->transform(), false);
-        t->SetLocalPosition({0.0f, 0.0f, 0.0f});
-        t->SetAsLastSibling();
-    }
+    OnTopOfCanvas(gameObject());
     for (engine::Button* button : gameObject()->GetComponentsInChildren<engine::Button>(true)) {
         const std::string name = button->gameObject()->name;
         button->onClick.Subscribe([this, name] { OnAppIconClick(name); });

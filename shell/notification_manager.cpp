@@ -74,6 +74,7 @@ void NotificationManager::SendNotificationAndroid() {
 }
 
 void NotificationManager::SendCustomeNotification(int Hour, int MIN, const std::string& NotificationMessage) {
+    if (!isNotificationEnabled) return;  // the player switched reminders off
     if (const auto fire = Prepare("custom notification manager", kTaskChannel, Hour, MIN))
         package->SendNotification(Make(NotificationMessage, *fire), kTaskChannel);
 }

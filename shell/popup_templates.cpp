@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "shell/exit_dialog.h"
 #include "shell/more_games_pop.h"
+#include "shell/name_edit_pop.h"
 #include "shell/nointernet_dismiss.h"
 
 namespace sicbo {
@@ -93,18 +94,41 @@ PopupTemplates Build() {
 
     t.RewardPop = Banner("GeneralFX.RewardPop", {900.0f, 160.0f}, "");
 
-    t.NameeditPop = Panel("GeneralFX.NameeditPop", {900.0f, 500.0f}, kPanel);
-    Label(t.NameeditPop, "Title", "Change your name", {0.0f, 160.0f}, {820.0f, 80.0f}, 40);
+    t.NameeditPop = Panel("GeneralFX.NameeditPop", {1000.0f, 560.0f}, kPanel);
+    Label(t.NameeditPop, "Title", "Choose your name and picture", {0.0f, 210.0f}, {920.0f, 80.0f}, 40)->color = kGold;
     {
+        GameObject* picture = GameObject::CreateUI("PlayerImage", t.NameeditPop);
+        picture->rectTransform()->anchoredPosition = {-300.0f, 20.0f};
+        picture->rectTransform()->sizeDelta = {220.0f, 220.0f};
+        picture->AddComponent<engine::Image>()->color = Color::white();
+        ButtonWithLabel(t.NameeditPop, "EditImage", "CHANGE", {-300.0f, -130.0f}, kGold, {220.0f, 70.0f});
         GameObject* input = GameObject::CreateUI("NameInput", t.NameeditPop);
-        input->rectTransform()->sizeDelta = {700.0f, 90.0f};
+        input->rectTransform()->anchoredPosition = {150.0f, 20.0f};
+        input->rectTransform()->sizeDelta = {560.0f, 90.0f};
         input->AddComponent<engine::Image>()->color = Color::white();
         auto* field = input->AddComponent<engine::InputField>();
-        field->textComponent = Label(input, "Text", "", {0.0f, 0.0f}, {680.0f, 80.0f}, 36);
+        field->textComponent = Label(input, "Text", "", {0.0f, 0.0f}, {540.0f, 80.0f}, 36);
         field->textComponent->color = Color::black();
-        field->contentType = engine::InputField::ContentType::Alphanumeric;
+        field->textComponent->richText = false;
+        field->characterLimit = 32;  // room to type a name the check then refuses, with its toast
+        ButtonWithLabel(t.NameeditPop, "Submit", "SAVE", {30.0f, -200.0f}, kYes);
+        ButtonWithLabel(t.NameeditPop, "Ignore", "LATER", {300.0f, -200.0f}, kNo);
+        // The chooser: five avatars, no picture, the social picture; the frame marks the choice.
+        GameObject* chooser = Panel("AvatrSelectPanel", {960.0f, 240.0f}, kPanel);
+        chooser->transform()->SetParent(t.NameeditPop->transform(), false);
+        chooser->rectTransform()->anchoredPosition = {0.0f, 20.0f};
+        GameObject* frame = Panel("selector", {130.0f, 130.0f}, kGold);
+        frame->transform()->SetParent(chooser->transform(), false);
+        for (int i = 0; i < 7; ++i) {
+            const char* caption = i == 5 ? "NONE" : i == 6 ? "SOCIAL" : "";
+            GameObject* cell = ButtonWithLabel(chooser, "Avatar" + std::to_string(i), caption,
+                                               {-390.0f + 130.0f * static_cast<float>(i), 0.0f},
+                                               Color::Bytes(60, 70, 80), {110.0f, 110.0f});
+            cell->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>()->fontSize = 22;
+        }
+        chooser->SetActive(false);
     }
-    ButtonWithLabel(t.NameeditPop, "Save", "SAVE", {0.0f, -160.0f}, kYes);
+    t.NameeditPop->AddComponent<NameEditPop>();
 
     t.MoreGamespop = Panel("GeneralFX.MoreGamespop", {1000.0f, 520.0f}, kPanel);
     Label(t.MoreGamespop, "Title", "More Games", {0.0f, 190.0f}, {900.0f, 90.0f}, 44);
@@ -127,6 +151,15 @@ GameObject* Built(const char* name) {
 }
 
 }  // namespace
+
+void OnTopOfCanvas(engine::GameObject* pop) {
+    auto* canvas = engine::FindObjectOfType<engine::Canvas>();
+    if (!canvas) return;
+    engine::Transform* t = pop->transform();
+    t->SetParent(canvas->transform(), false);
+    t->SetLocalPosition({0.0f, 0.0f, 0.0f});
+    t->SetAsLastSibling();
+}
 
 PopupTemplates PopupTemplates::Get() {
     if (!Built("GeneralFX.popDialog")) return Build();

@@ -9,8 +9,9 @@
 //   lvlUnlockpop: 0 "Message" text
 //   lvlUpPop: 0 "Level" text, 1 "Bonus" text
 //   RewardPop: 0 "Message" text
-//   NameeditPop: 0 "Title" text, 1 "NameInput" input field, 2 "Save" button (the name-edit
-//       behaviour is added by its own screen)
+//   NameeditPop: NameEditPop on the root; 0 "Title" text, 1 "PlayerImage", 2 "EditImage"
+//       button, 3 "NameInput" input field, 4 "Submit" and 5 "Ignore" buttons, 6 the chooser
+//       "AvatrSelectPanel" (hidden: "selector", then "Avatar0".."Avatar6")
 //   MoreGamespop: MoreGamesPop on the root; 0 "Title" text, then one button per sibling app
 //       (named by its key in "links.siblingApps"), then "ok"
 #include "engine/object.h"
@@ -33,6 +34,9 @@ struct PopupTemplates {
     // Builds the templates (or finds the ones built before).
     static PopupTemplates Get();
 };
+
+// Moves a pop-up copy onto the scene's first canvas, at its centre, in front of everything.
+void OnTopOfCanvas(engine::GameObject* pop);
 
 // The fixed question of the exit dialog template.
 inline constexpr const char* kExitQuestion = "Do you really want to leave the game?";

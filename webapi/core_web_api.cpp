@@ -291,14 +291,16 @@ engine::Routine CoreWebAPI::ConsumeGift(std::string comsumedGiftID) {
     if (request.isNetworkError() || request.isHttpError()) GameVar::LogString("gift not consumed: " + Failure(request));
 }
 
-engine::Routine CoreWebAPI::SubmitFeekback(std::string feedbackMessage) {
+engine::Routine CoreWebAPI::SubmitFeekback(std::string feedbackMessage, std::function<void(bool)> done) {
     webapi::FeedbackPayload f{
         webapi::kAppId, LocalPlayer::serverID, LocalPlayer::name, std::move(feedbackMessage), "", "Android", "1"};
     auto request = WebRequest::Post(urlFeedback, json::ToJson(f));
     JsonHeader(request);
     WithAccountKey(request);
     co_await request.SendWebRequest();
-    if (request.isNetworkError() || request.isHttpError()) GameVar::LogString("feedback not sent: " + Failure(request));
+    const bool failed = request.isNetworkError() || request.isHttpError();
+    if (failed) GameVar::LogString("feedback not sent: " + Failure(request));
+    if (done) done(!failed);
 }
 
 engine::Routine CoreWebAPI::FeedbackAllMessage() {

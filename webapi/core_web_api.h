@@ -78,7 +78,8 @@ public:
     engine::Routine SendFriendGift(webapi::Gift gift);
     engine::Routine GetReceivedGifts(std::string userID);
     engine::Routine ConsumeGift(std::string comsumedGiftID);
-    engine::Routine SubmitFeekback(std::string feedbackMessage);
+    // done(true) once the server has stored the message, done(false) on any failure.
+    engine::Routine SubmitFeekback(std::string feedbackMessage, std::function<void(bool)> done = nullptr);
     engine::Routine FeedbackAllMessage();
     engine::Routine OtherUserData(std::string otheruserid, std::function<void()> OndataRecieve);
     // A game ticket for the player's account (key required) into LocalPlayer::gameTicket; the

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/settings.h"
+#include "server/api/http_fetch.h"
 
 namespace sicbo::server {
 
@@ -26,6 +27,16 @@ ApiServerConfig ApiConfigFromSettings(const Settings& s) {
     auto boardSize = s.GetInt("server.api.boardSize", 100);
     c.api.boardSize = boardSize > 0 ? static_cast<size_t>(boardSize) : 100;
     c.api.operatorKey = s.GetString("server.api.operatorKey", "");
+    // The console's live rooms: this server asks the game server (the browser never does).
+    const std::string metrics =
+        s.GetString("server.api.gameMetricsUrl",
+                    "http://127.0.0.1:" + std::to_string(s.GetInt("server.game.port", 5566)) + "/metrics");
+    if (!metrics.empty())
+        c.api.gameMetrics = [metrics]() -> std::optional<std::string> {
+            auto r = Fetch("GET", metrics, "", {}, 2000);
+            if (!r.ok || r.status != 200) return std::nullopt;
+            return r.body;
+        };
     c.api.serviceKey = s.GetString("server.serviceKey", "");
     auto lifetime = s.GetInt("server.api.gameTicketSeconds", c.api.ticketLifetimeSeconds);
     c.api.ticketLifetimeSeconds = lifetime > 0 && lifetime <= 86400 ? lifetime : c.api.ticketLifetimeSeconds;

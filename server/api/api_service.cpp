@@ -13,6 +13,7 @@
 
 #include "common/game_ticket.h"
 #include "server/api/account_keys.h"
+#include "server/api/console.h"
 #include "server/api/leaderboard.h"
 #include "server/api/strict_body.h"
 #include "server/api/week.h"
@@ -31,6 +32,8 @@ constexpr int64_t kNameBytes = 64;      // "Guest" + the server id, a chosen nam
 constexpr int64_t kRecordBytes = 1024;  // each JSON record of the profile; the largest is near 400 bytes
 constexpr int64_t kFeedbackChars = 54;  // the feedback screen sends 11 to 54 characters
 constexpr int64_t kAnswerChars = 1000;  // an operator's answer
+constexpr size_t kConsoleThreads = 50;  // feedback threads and found accounts in one console answer
+constexpr size_t kMaxSearchBytes = 64;
 constexpr size_t kMaxFriendIds = 5001;  // a friend list of the social network (5000) and the player
 constexpr int64_t kMaxPage = 100000;
 
@@ -610,14 +613,90 @@ struct ApiService::Impl {
         return Done("answer stored");
     }
 
+    // ---- the operator's console (every answer needs the operator key) ----
+    std::optional<HttpResponse> OperatorRefused(const HttpRequest& req) const {
+        if (options.operatorKey.empty()) return Error(404, "operator answers are turned off (server.api.operatorKey)");
+        if (!SameSecret(BearerKey(req.Header("authorization")), options.operatorKey)) return Unauthorized();
+        return std::nullopt;
+    }
+
+    // What the console shows of an account: the public figures and the sessions.
+    static json::Json OperatorAccount(const store::Account& a) {
+        const auto s = Profile(a);
+        json::Json row = json::Json::object();
+        row["userid"] = std::to_string(a.id);
+        row["name"] = a.username;
+        row["balance"] = a.balance;
+        row["tournament"] = a.multibalance;
+        row["level"] = s.level.empty() ? "1" : s.level;
+        row["last_login"] = LocalDateTimeText(a.updatedAt);
+        row["sessions"] = s.login_count.empty() ? "0" : s.login_count;
+        return row;
+    }
+
+    HttpResponse OperatorThreads(const HttpRequest& req) {
+        if (auto refused = OperatorRefused(req)) return *refused;
+        auto page = PageOf(req.target, kConsoleThreads);
+        if (!page) return BadPage();
+        json::Json threads = json::Json::array();
+        for (int64_t id : store.FeedbackThreads(*page)) {
+            auto account = store.GetAccount(id);
+            json::Json thread = account ? OperatorAccount(*account) : json::Json{{"userid", std::to_string(id)}};
+            json::Json messages = json::Json::array();
+            for (const auto& f : store.FeedbackOf(id, store::Page{options.feedbackPageSize, 0}))
+                messages.push_back(
+                    {{"messagetype", f.messagetype}, {"message", f.message}, {"time", LocalDateTimeText(f.createdAt)}});
+            thread["messages"] = std::move(messages);
+            threads.push_back(std::move(thread));
+        }
+        return HttpResponse{200, json::Json{{"success", true}, {"payload", std::move(threads)}}.dump()};
+    }
+
+    HttpResponse OperatorAccounts(const HttpRequest& req, const std::string& text) {
+        if (auto refused = OperatorRefused(req)) return *refused;
+        if (text.empty() || text.size() > kMaxSearchBytes) return Error(400, "search for 1 to 64 bytes");
+        json::Json rows = json::Json::array();
+        if (auto id = ServerId(text))
+            if (auto a = store.GetAccount(*id)) rows.push_back(OperatorAccount(*a));
+        for (const auto& a : store.SearchAccounts(text, kConsoleThreads))
+            if (rows.empty() || rows[0]["userid"] != std::to_string(a.id)) rows.push_back(OperatorAccount(a));
+        return HttpResponse{200, json::Json{{"success", true}, {"payload", std::move(rows)}}.dump()};
+    }
+
+    HttpResponse OperatorBoards(const HttpRequest& req) {
+        if (auto refused = OperatorRefused(req)) return *refused;
+        std::string body = "{\"success\":true,\"weekly\":" + Rows(Board::Weekly)->rows +
+                           ",\"tournament\":" + Rows(Board::Tournament)->rows + "}";
+        return HttpResponse{200, std::move(body)};
+    }
+
+    HttpResponse OperatorRooms(const HttpRequest& req) {
+        if (auto refused = OperatorRefused(req)) return *refused;
+        if (!options.gameMetrics) return Error(404, "no game server is configured for the console");
+        auto text = options.gameMetrics();
+        if (!text) return Error(502, "the game server did not answer");
+        // "name value" lines; anything else in the answer is dropped.
+        json::Json figures = json::Json::object();
+        size_t start = 0;
+        while (start < text->size() && figures.size() < 64) {
+            size_t end = text->find('\n', start);
+            if (end == std::string::npos) end = text->size();
+            const std::string line = text->substr(start, end - start);
+            start = end + 1;
+            const auto space = line.find(' ');
+            if (space == std::string::npos || space == 0 || space > 64) continue;
+            if (auto v = webapi::ParseInt64(line.substr(space + 1))) figures[line.substr(0, space)] = *v;
+        }
+        return HttpResponse{200, json::Json{{"success", true}, {"payload", std::move(figures)}}.dump()};
+    }
+
     HttpResponse ServeAd(const HttpRequest& req, const std::string& unit) {
         if (auto limited = OverLimit(adRequests, req, "ad requests")) return *limited;
         return ads.Serve(unit, Now());
     }
 
     HttpResponse AdCounts(const HttpRequest& req) {
-        if (options.operatorKey.empty()) return Error(404, "operator paths are turned off (server.api.operatorKey)");
-        if (!SameSecret(BearerKey(req.Header("authorization")), options.operatorKey)) return Unauthorized();
+        if (auto refused = OperatorRefused(req)) return *refused;
         return ads.Counts();
     }
 
@@ -657,6 +736,15 @@ struct ApiService::Impl {
             {"GET", is({"feedbackhistory", kAppId, nullptr}), [&] { return FeedbackHistory(req, s[2]); }},
             {"GET", is({"otherplayer", kAppId, nullptr}), [&] { return OtherPlayer(s[2]); }},
             {"POST", is({"operator", "reply"}), [&] { return OperatorReply(req); }},
+            {"GET", is({"console"}),
+             [&] {
+                 return HttpResponse{301, "", "text/plain", {{"Location", "/console/"}}};
+             }},
+            {"GET", is({"console", nullptr}), [&] { return ConsoleFile(s[1]).value_or(Error(404, "no such path")); }},
+            {"GET", is({"operator", "feedback"}), [&] { return OperatorThreads(req); }},
+            {"GET", is({"operator", "accounts", nullptr}), [&] { return OperatorAccounts(req, s[2]); }},
+            {"GET", is({"operator", "boards"}), [&] { return OperatorBoards(req); }},
+            {"GET", is({"operator", "rooms"}), [&] { return OperatorRooms(req); }},
             {"GET", is({"gameticket", kAppId, nullptr}), [&] { return GameTicket(req, s[2]); }},
             {"GET", is({"ads", kAppId, nullptr}), [&] { return ServeAd(req, s[2]); }},
             {"GET", is({"adpicture", kAppId, nullptr}), [&] { return ads.Picture(s[2]); }},

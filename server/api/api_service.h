@@ -20,6 +20,11 @@
 //   POST  /operator/reply                      an operator's answer [operator key]
 //   GET   /ads/7/{unit}, /adpicture/7/{n}; POST /adevent; GET /operator/adcounts
 //                                              the house ads (server/api/house_ads.h)
+//   GET   /operator/feedback[?page=N]          feedback threads, latest first   [operator key]
+//   GET   /operator/accounts/{text}            accounts by id or name           [operator key]
+//   GET   /operator/boards                     the weekly and tournament boards [operator key]
+//   GET   /operator/rooms                      the game server's live figures   [operator key]
+//   GET   /console/                            the operator's console (its page, script, style)
 // [key]: "Authorization: Bearer <account key>" of that account, else 401 and no change.
 // List answers are capped (boards at boardSize rows, gifts and feedback at their page size;
 // page=N asks for the next ones). Registrations and posts (feedback, gifts) are counted per
@@ -27,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +48,10 @@ struct ApiOptions {
     size_t boardSize = 100;         // rows of a global board, and at most of a friends board
     size_t giftPageSize = 100;      // gifts in one answer of /sendgift
     size_t feedbackPageSize = 100;  // messages in one answer of /feedbackhistory
-    std::string operatorKey;        // "" disables /operator/reply
+    std::string operatorKey;        // "" disables /operator/...
+    // The game server's /metrics text for the console (fetched by this server, never the
+    // browser); nullopt when it did not answer. Unset: /operator/rooms answers 404.
+    std::function<std::optional<std::string>()> gameMetrics;
     // Signs game tickets (server.serviceKey, shared with the game server); "" or shorter than
     // 16 bytes: /gameticket answers 503.
     std::string serviceKey;

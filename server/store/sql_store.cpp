@@ -1,5 +1,6 @@
 // The store's queries, written once for both SQL backends.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <condition_variable>
@@ -302,6 +303,27 @@ public:
         return MapRows<AdCounts>(rows, [](const SqlRow& r) {
             return AdCounts{TextAt(r, 0), IntAt(r, 1), IntAt(r, 2), IntAt(r, 3), IntAt(r, 4)};
         });
+    }
+
+    std::vector<int64_t> FeedbackThreads(Page page) override {
+        auto rows = Read("SELECT account_id FROM feedback GROUP BY account_id ORDER BY MAX(id) DESC LIMIT ? OFFSET ?",
+                         {Count(page.limit), Count(page.offset)});
+        std::vector<int64_t> out;
+        for (const auto& r : rows) out.push_back(IntAt(r, 0));
+        return out;
+    }
+
+    std::vector<Account> SearchAccounts(std::string_view nameFragment, size_t limit) override {
+        std::string pattern = "%";
+        for (char c : nameFragment) {
+            if (c == '%' || c == '_' || c == '!') pattern += '!';
+            pattern += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        pattern += '%';
+        auto rows = Read(std::string("SELECT ") + kAccountColumns +
+                             " FROM accounts WHERE LOWER(username) LIKE ? ESCAPE '!' ORDER BY id LIMIT ?",
+                         {pattern, Count(limit)});
+        return MapRows<Account>(rows, ToAccount);
     }
 
 private:

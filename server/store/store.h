@@ -145,6 +145,10 @@ public:
     virtual bool AdvanceAdView(std::string_view view, AdStage from, AdStage to) = 0;
     // Every unit that served a view, by unit id.
     virtual std::vector<AdCounts> AdCountsByUnit() = 0;
+    // The accounts that wrote feedback, the latest message first (the operator's console).
+    virtual std::vector<int64_t> FeedbackThreads(Page page) = 0;
+    // Accounts whose name holds the text (any case; % and _ are plain characters), by id.
+    virtual std::vector<Account> SearchAccounts(std::string_view nameFragment, size_t limit) = 0;
 };
 
 struct StoreConfig {

@@ -72,6 +72,14 @@ void PushKeyPress(SDL_Keycode key) {
     PushKey(false, key);
 }
 
+void PushText(const std::string& utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    ASSERT_LT(utf8.size(), sizeof(e.text.text));
+    utf8.copy(e.text.text, utf8.size());
+    Push(e);
+}
+
 void PushQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;

@@ -31,6 +31,8 @@ void PushClick(glm::vec2 windowPoint);
 void PushKey(bool down, SDL_Keycode key);
 // A key pressed and released, both in the queue for the same frame.
 void PushKeyPress(SDL_Keycode key);
+// Typed text, as the window reports it to the focused text field.
+void PushText(const std::string& utf8);
 // The application asked to quit (SDL_QUIT), and the window's close button.
 void PushQuit();
 void PushWindowClose();

@@ -29,6 +29,7 @@ void ApiTest::StartServer() {
     c.store = config();
     c.api.boardSize = boardSize;
     c.api.operatorKey = operatorKey;
+    c.api.gameMetrics = gameMetrics;
     c.api.serviceKey = serviceKey;
     c.api.now = [this] { return now.load(); };
     c.api.registrations = registrations;

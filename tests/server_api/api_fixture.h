@@ -4,6 +4,8 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,8 @@ protected:
     std::shared_ptr<FakeSocialNetwork> social = std::make_shared<FakeSocialNetwork>();
     size_t boardSize = 3;
     std::string operatorKey = "operator-secret";
+    // What the console's server reads of the game server (unset: no game server).
+    std::function<std::optional<std::string>()> gameMetrics;
     std::string serviceKey = "service-key-of-the-api-tests";
     // Off unless a test sets them (every request here comes from 127.0.0.1).
     server::RateLimit registrations{0, 0};
