@@ -123,17 +123,22 @@ TEST_F(DrawOnlyChanges, AFrameThatChangedNothingIsKeptAndEveryChangeIsDrawnInIts
         {"an image hidden", [this] { image_->gameObject()->SetActive(false); }},
         {"an image shown", [this] { image_->gameObject()->SetActive(true); }},
         {"the layout", [this] { image_->gameObject()->rectTransform()->anchoredPosition.x += 30; }},
-        {"a canvas group's alpha",
-         [this] { text_->gameObject()->AddComponent<engine::CanvasGroup>()->alpha = 0.3f; }},
+        {"a canvas group's alpha", [this] { text_->gameObject()->AddComponent<engine::CanvasGroup>()->alpha = 0.3f; }},
         {"a picture's pixels",
          [this] {
              texture_->Fill(engine::Color::white());
              texture_->Apply();
          }},
-        {"a mesh turned", [this] { cube_->transform()->Rotate({0, 25, 0}); }},
+        {"a mesh turned",
+         [this] {
+             cube_->transform()->Rotate({0, 25, 0});
+         }},
         {"a material's colour", [this] { material_->color = engine::Color(1, 0.5f, 0); }},
         {"the light", [this] { light_->intensity = 0.4f; }},
-        {"the camera moved", [this] { camera_->transform()->SetPosition({0.5f, 1, 4}); }},
+        {"the camera moved",
+         [this] {
+             camera_->transform()->SetPosition({0.5f, 1, 4});
+         }},
         {"the camera's field of view", [this] { camera_->fieldOfView = 40; }},
         {"the mesh's vertices",
          [this] {
