@@ -104,6 +104,8 @@ bool KeepRunning(render::FrontEnd& fe) {
 bool DesktopFrame(render::FrontEnd& fe, double dt, bool wantShot, render::Image* shot) {
     if (!KeepRunning(fe)) return false;
     const bool f12 = fe.input().TakeScreenshotRequest();
+    // A window's picture is read from the frame being drawn: this one must be.
+    if (shot && (wantShot || f12)) fe.RequestRedraw();
     fe.BeginFrame();
     engine::Engine::Tick(dt);
     if (shot && (wantShot || f12)) *shot = fe.Screenshot();
@@ -130,6 +132,7 @@ int RunDesktop(const DesktopOptions& options, std::ostream& log) {
     }
     log << "sicbo: " << fe->context().description() << (fe->context().offscreen() ? " (offscreen)" : "") << std::endl;
     RegisterGameScenes();
+    fe->DrawOnlyChanges(!options.alwaysRedraw);
     engine::Engine::SetRenderCallback([&fe] { fe->DrawFrame(); });
     engine::SceneManager::LoadScene(kFirstScene);
 

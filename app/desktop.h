@@ -19,6 +19,9 @@ struct DesktopOptions {
     double seconds = 0.0;
     // Also a screenshot every so many real seconds (0: only when asked).
     double screenshotEvery = 0.0;
+    // Draw every frame. Off: a frame that would show what the last one showed is not drawn
+    // (the screen keeps it), and the loop still runs the game at its frame rate.
+    bool alwaysRedraw = false;
 };
 
 // Exit codes of RunDesktop besides the game's own 0.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,7 @@ int RunHeadless(double seconds) {
 struct Options {
     bool headless = false;
     bool offscreen = false;
+    bool alwaysRedraw = false;
     double seconds = 8.0;
     bool secondsGiven = false;  // --seconds was on the command line
     int autoplay = 0;
@@ -106,6 +108,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     CLI::App app{"Sic Bo: the three-dice casino game."};
     app.add_flag("--headless", o.headless, "run without a window (the log tells what happens)");
     app.add_flag("--offscreen", o.offscreen, "the real game loop into an offscreen framebuffer (no window)");
+    app.add_flag("--always-redraw", o.alwaysRedraw,
+                 "draw every frame, even one that shows what the last showed (also SICBO_ALWAYS_REDRAW=1)");
     auto* secondsOption =
         app.add_option("--seconds", o.seconds, "headless or offscreen: how long to run, in real seconds")
             ->check(CLI::PositiveNumber);
@@ -256,6 +260,8 @@ int RunDesktopMode(const Options& o) {
     options.screenshotDir = o.screenshotDir;
     options.screenshotEvery = o.screenshotEvery;
     options.seconds = o.secondsGiven ? o.seconds : 0.0;
+    const char* alwaysRedraw = std::getenv("SICBO_ALWAYS_REDRAW");
+    options.alwaysRedraw = o.alwaysRedraw || (alwaysRedraw && *alwaysRedraw && std::string(alwaysRedraw) != "0");
     if (!o.offscreen && !sicbo::app::DisplayAvailable())
         return RunDemoInstead(o, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     const int result = sicbo::app::RunDesktop(options, std::cout);

@@ -103,9 +103,18 @@ void Graphic::OnAttached() { gameObject()->GetOrAddComponent<RectTransform>(); }
 Color Graphic::EffectiveColor() const {
     Color c = color;
     for (const Transform* t = transform(); t; t = t->parent()) {
-        for (auto* g : t->gameObject()->GetComponents<CanvasGroup>())
-            if (g->enabled()) c.a *= g->alpha;
-        if (auto* cv = t->gameObject()->GetComponent<Canvas>(); cv && cv->isRootCanvas()) break;
+        // One look at each component (drawing asks this of every graphic every frame).
+        bool rootCanvas = false, seenCanvas = false;
+        for (const auto& component : t->gameObject()->components()) {
+            if (component->destroying()) continue;
+            if (auto* g = dynamic_cast<const CanvasGroup*>(component.get())) {
+                if (g->enabled()) c.a *= g->alpha;
+            } else if (auto* cv = dynamic_cast<const Canvas*>(component.get()); cv && !seenCanvas) {
+                seenCanvas = true;
+                rootCanvas = cv->isRootCanvas();
+            }
+        }
+        if (rootCanvas) break;
     }
     return c;
 }

@@ -238,9 +238,29 @@ void Batch2D::Begin(int width, int height) {
     current_ = {};
     features_ = 0;
     batchPixels_ = 0;
+    if (recording_) {
+        recording_->Add(width_);
+        recording_->Add(height_);
+    }
 }
 
 void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
+    if (recording_) {
+        FrameSignature& s = *recording_;
+        for (const glm::vec2& c : q.corners) s.Add(c);
+        s.Add(q.uv);
+        s.Add(q.colour);
+        s.Add(q.cornerRadius);
+        s.Add(static_cast<int>(q.fill.method));
+        s.Add(q.fill.amount);
+        s.Add(q.fill.origin);
+        s.Add(q.fill.clockwise);
+        s.Add(q.clip.min);
+        s.Add(q.clip.max);
+        s.Add(texture.id);
+        s.Add(texture.alphaOnly);
+        return;
+    }
     if (!ok() || q.clip.Empty() || Byte(q.colour.a) == 0) return;  // no alpha: no change to any pixel
     const bool fills = q.fill.method != FillMethod::None && q.fill.amount < 1.0f;
     if (fills && q.fill.amount <= 0.0f) return;  // an empty fill shows nothing
@@ -362,6 +382,7 @@ void Batch2D::Flush() {
 }
 
 void Batch2D::End() {
+    if (recording_) return;
     Flush();
     glDisable(GL_BLEND);
 }

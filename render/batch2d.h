@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/geometry.h"
+#include "render/frame_signature.h"
 #include "render/gpu_cache.h"
 
 namespace render {
@@ -67,6 +68,10 @@ public:
     // the cheaper programs with); off by default.
     void SetOneProgramForAll(bool on) { oneProgram_ = on; }
 
+    // While a signature is given, Begin, Draw and End fold what they were asked into it and
+    // draw nothing (the front end's test of whether a frame changed); null draws again.
+    void Record(FrameSignature* signature) { recording_ = signature; }
+
 private:
     struct Vertex {
         float x, y, u, v;
@@ -94,6 +99,7 @@ private:
     unsigned features_ = 0;  // what the batch's program does
     float batchPixels_ = 0;  // about how many pixels the batch covers
     bool oneProgram_ = false;
+    FrameSignature* recording_ = nullptr;
     int width_ = 0, height_ = 0;
     int drawCalls_ = 0, quads_ = 0;
 };

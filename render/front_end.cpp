@@ -34,24 +34,67 @@ FrontEnd::~FrontEnd() {
 
 std::vector<std::shared_ptr<engine::AudioClip>> FrontEnd::GameClips() { return LoadGameClips(); }
 
-bool FrontEnd::PumpEvents() { return input_.Pump(*context_); }
+bool FrontEnd::PumpEvents() {
+    const bool open = input_.Pump(*context_);
+    if (input_.TakeRedrawRequest()) redrawAsked_ = true;
+    return open;
+}
 
 void FrontEnd::BeginFrame() {
     if (engine::Screen::width != context_->width() || engine::Screen::height != context_->height())
         engine::Screen::SetResolution(context_->width(), context_->height());
     context_->BeginFrame();
     inFrame_ = true;
+    skipped_ = false;
 }
 
-void FrontEnd::DrawFrame() {
-    if (!inFrame_) BeginFrame();
+void FrontEnd::DrawPasses() {
     world_->Draw(context_->width(), context_->height());
     canvas_->Draw(*batch_, context_->width(), context_->height(), engine::Time::realtimeSinceStartup);
 }
 
+uint64_t FrontEnd::FrameFingerprint() {
+    FrameSignature signature;
+    r3d_->Record(&signature);
+    batch_->Record(&signature);
+    DrawPasses();
+    r3d_->Record(nullptr);
+    batch_->Record(nullptr);
+    // Pictures uploaded anew (a texture's pixels, a mesh, glyphs) change what the same calls draw.
+    signature.Add(cache_->uploads());
+    signature.Add(static_cast<uint64_t>(text_->glyphCount()));
+    signature.Add(text_->atlasGeneration());
+    signature.Add(context_->width());
+    signature.Add(context_->height());
+    return signature.value();
+}
+
+void FrontEnd::DrawFrame() {
+    if (!inFrame_) BeginFrame();
+    if (drawOnlyChanges_) {
+        // A screen that has rested for a while is looked at on every kLookEvery-th frame only
+        // (taking the fingerprint is most of what a frame at rest costs); what the player does
+        // and the window's events draw at once, and whatever moves is drawn every frame again.
+        const bool look = redrawAsked_ || stillFrames_ < kStillFrames || stillFrames_ % kLookEvery == 0;
+        const uint64_t fingerprint = look ? FrameFingerprint() : lastFingerprint_;
+        if (fingerprint == lastFingerprint_ && !redrawAsked_) {
+            skipped_ = true;
+            ++framesKept_;
+            ++stillFrames_;
+            return;
+        }
+        lastFingerprint_ = fingerprint;
+        stillFrames_ = 0;
+    }
+    redrawAsked_ = false;
+    skipped_ = false;
+    DrawPasses();
+    ++framesDrawn_;
+}
+
 void FrontEnd::EndFrame() {
     if (!inFrame_) return;
-    context_->EndFrame();
+    if (!skipped_) context_->EndFrame();
     cache_->Collect();
     inFrame_ = false;
 }

@@ -43,10 +43,27 @@ public:
 
     bool PumpEvents();
     void BeginFrame();
-    // The 3D objects, then the canvases over them.
+    // The 3D objects, then the canvases over them. With DrawOnlyChanges on, the frame is first
+    // only fingerprinted (render/frame_signature.h) and drawn when the fingerprint moved on or
+    // a redraw was asked for; otherwise the last frame stays on the screen.
     void DrawFrame();
+    // Shows the frame (a window swaps its buffers), unless it was not drawn.
     void EndFrame();
+    // Offscreen: the last frame drawn. In a window: before EndFrame, and only when this frame
+    // was drawn (RequestRedraw before it).
     Image Screenshot() { return context_->ReadPixels(); }
+
+    // Off (the default): every DrawFrame draws. The desktop loop turns it on.
+    // After kStillFrames frames without a change the fingerprint is taken on every
+    // kLookEvery-th frame only (a change that no input caused shows at most 3 frames late).
+    static constexpr uint64_t kStillFrames = 40, kLookEvery = 4;
+    void DrawOnlyChanges(bool on) { drawOnlyChanges_ = on; }
+    // The next DrawFrame draws whatever its fingerprint (window events, screenshots ask so).
+    void RequestRedraw() { redrawAsked_ = true; }
+    // Whether the frame begun last was drawn; how many frames were drawn and left as they were.
+    bool frameDrawn() const { return !skipped_; }
+    uint64_t framesDrawn() const { return framesDrawn_; }
+    uint64_t framesKept() const { return framesKept_; }
 
     RenderContext& context() { return *context_; }
     GpuCache& cache() { return *cache_; }
@@ -59,6 +76,9 @@ public:
 
 private:
     FrontEnd() = default;
+    void DrawPasses();
+    // Fingerprints the frame the passes would draw now.
+    uint64_t FrameFingerprint();
     std::unique_ptr<RenderContext> context_;
     std::unique_ptr<GpuCache> cache_;
     std::unique_ptr<Renderer3D> r3d_;
@@ -68,6 +88,12 @@ private:
     std::unique_ptr<CanvasRenderer> canvas_;
     InputBridge input_;
     bool inFrame_ = false;
+    bool drawOnlyChanges_ = false;
+    bool redrawAsked_ = true;
+    bool skipped_ = false;
+    uint64_t lastFingerprint_ = 0;
+    uint64_t stillFrames_ = 0;
+    uint64_t framesDrawn_ = 0, framesKept_ = 0;
 };
 
 }  // namespace render

@@ -42,6 +42,7 @@ glm::vec2 InputBridge::ToScreen(glm::vec2 p) const {
 }
 
 void InputBridge::Apply(const WindowEvent& e) {
+    redrawAsked_ = true;
     using K = WindowEvent::Kind;
     switch (e.kind) {
         case K::PointerDown: engine::Input::InjectPointerDown(ToScreen(e.position), e.button); break;
@@ -157,6 +158,8 @@ bool InputBridge::Pump(RenderContext& context) {
                 e.text = ev.text.text;
                 break;
             case SDL_WINDOWEVENT:
+                // Shown, exposed, resized, moved to the front: the window's pixels may be gone.
+                redrawAsked_ = true;
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         context.SyncDrawableSize();

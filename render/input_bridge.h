@@ -62,6 +62,14 @@ public:
         return asked;
     }
 
+    // Anything the window reported since the last call (input, and window events: shown,
+    // exposed, resized, focus): the next frame is drawn afresh, whatever it shows.
+    bool TakeRedrawRequest() {
+        const bool asked = redrawAsked_;
+        redrawAsked_ = false;
+        return asked;
+    }
+
     // Window points (top-left origin) to engine screen pixels (bottom-left origin).
     glm::vec2 ToScreen(glm::vec2 windowPoint) const;
 
@@ -73,6 +81,7 @@ private:
     bool quit_ = false;
     bool textInput_ = true;
     bool screenshotAsked_ = false;
+    bool redrawAsked_ = false;
 };
 
 // The engine's key for an SDL key code (SDL_Keycode as an int); None for keys the game

@@ -199,6 +199,10 @@ Renderer3D::Program& Renderer3D::Use(Variant v) {
 }
 
 void Renderer3D::Clear(glm::vec4 c) {
+    if (recording_) {
+        recording_->Add(c);
+        return;
+    }
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glClearStencil(0);
@@ -211,7 +215,34 @@ void Renderer3D::Clear(glm::vec4 c) {
     glClear(bits);
 }
 
+void Renderer3D::Viewport(int x, int y, int width, int height) {
+    if (recording_) {
+        for (int v : {x, y, width, height}) recording_->Add(v);
+        return;
+    }
+    glViewport(x, y, width, height);
+}
+
 void Renderer3D::Begin(const glm::mat4& view, const glm::mat4& projection, glm::vec3 eye, const Lighting& lighting) {
+    if (recording_) {
+        FrameSignature& s = *recording_;
+        s.Add(view);
+        s.Add(projection);
+        s.Add(eye);
+        s.Add(lighting.direction);
+        s.Add(lighting.colour);
+        s.Add(lighting.skyAmbient);
+        s.Add(lighting.groundAmbient);
+        for (const PointLight3D& p : lighting.points) {
+            s.Add(p.position);
+            s.Add(p.colour);
+            s.Add(p.range);
+        }
+        s.Add(lighting.planarShadows);
+        s.Add(lighting.shadowPlaneY);
+        s.Add(lighting.shadowAlpha);
+        return;
+    }
     view_ = view;
     projection_ = projection;
     eye_ = eye;
@@ -236,6 +267,28 @@ void Renderer3D::Begin(const glm::mat4& view, const glm::mat4& projection, glm::
 
 void Renderer3D::Draw(const std::shared_ptr<engine::Mesh>& mesh, const engine::Material* material,
                       const glm::mat4& model, bool castShadow) {
+    if (recording_) {
+        // The copies the drawing would make are made now (an upload moves the frame on).
+        FrameSignature& s = *recording_;
+        s.Add(cache_.Mesh(mesh));
+        s.Add(mesh.get());
+        s.Add(mesh ? mesh->version : 0);
+        s.Add(material);
+        if (material) {
+            s.Add(glm::vec4(material->color.r, material->color.g, material->color.b, material->color.a));
+            s.Add(material->mainTexture ? cache_.Texture(material->mainTexture).id : 0u);
+            s.Add(material->mainTexture.get());
+            s.Add(material->mainTexture ? material->mainTexture->version : 0);
+            s.Add(material->mainTextureScale);
+            s.Add(material->mainTextureOffset);
+            s.Add(std::string_view(material->shader));
+            s.Add(material->smoothness);
+            s.Add(material->metallic);
+        }
+        s.Add(model);
+        s.Add(castShadow);
+        return;
+    }
     if (!program_) return;
     const GpuMesh* gpu = cache_.Mesh(mesh);
     if (!gpu) return;
@@ -331,7 +384,7 @@ void Renderer3D::DrawShadows() {
 }
 
 void Renderer3D::End() {
-    if (!program_) return;
+    if (recording_ || !program_) return;
     DrawShadows();
     if (!transparent_.empty()) {
         std::sort(transparent_.begin(), transparent_.end(),

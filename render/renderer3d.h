@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "render/frame_signature.h"
 #include "render/gpu_cache.h"
 
 namespace engine {
@@ -45,6 +46,8 @@ public:
     bool ok() const { return program_ != 0; }
     // Clears colour and depth (clearColour.a < 0: depth only).
     void Clear(glm::vec4 clearColour);
+    // The part of the target drawn into, in pixels.
+    void Viewport(int x, int y, int width, int height);
     void Begin(const glm::mat4& view, const glm::mat4& projection, glm::vec3 eye, const Lighting& lighting);
     // material may be null (white, lit). castShadow adds it to the flat shadow pass.
     void Draw(const std::shared_ptr<engine::Mesh>& mesh, const engine::Material* material, const glm::mat4& model,
@@ -52,6 +55,10 @@ public:
     void End();
 
     int drawCalls() const { return drawCalls_; }
+
+    // While a signature is given, every call above folds what it was asked into it and draws
+    // nothing (the front end's test of whether a frame changed); null draws again.
+    void Record(FrameSignature* signature) { recording_ = signature; }
 
 private:
     // Shader variants: a software rasteriser pays for every instruction of every pixel, so
@@ -91,6 +98,7 @@ private:
     std::vector<Queued> transparent_;
     std::vector<std::pair<const GpuMesh*, glm::mat4>> casters_;
     int drawCalls_ = 0;
+    FrameSignature* recording_ = nullptr;
 };
 
 }  // namespace render

@@ -1,6 +1,7 @@
 #include "render/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -369,13 +370,47 @@ TextLayout TextRenderer::BuildLayout(std::string_view text, glm::vec2 box, const
 }
 
 const TextLayout& TextRenderer::Layout(std::string_view text, glm::vec2 box, const TextStyle& style) {
-    char params[256];
-    std::snprintf(params, sizeof params, "%s|%d%d|%.2f|%.3f,%.3f,%.3f,%.3f|%d%d|%d|%.2f|%d|%d|%.1f|%.1f|%.1f|%.1f|",
-                  style.family.c_str(), style.bold, style.italic, style.size, style.colour.r, style.colour.g,
-                  style.colour.b, style.colour.a, static_cast<int>(style.halign), static_cast<int>(style.valign),
-                  style.wrap, style.lineSpacing, style.richText, style.bestFit, style.minSize, style.maxSize, box.x,
-                  box.y);
-    std::string key = std::string(params) + std::string(text);
+    // The key: the style and box as text (each number to the digits that tell layouts apart),
+    // then the text. Written by to_chars: the home screen asks for every label every frame.
+    std::string key;
+    key.reserve(96 + text.size());
+    char number[64];
+    auto put = [&](double v, int digits) {
+        const auto end = std::to_chars(number, number + sizeof number, v, std::chars_format::fixed, digits).ptr;
+        key.append(number, end);
+    };
+    auto putInt = [&](int v) {
+        const auto end = std::to_chars(number, number + sizeof number, v).ptr;
+        key.append(number, end);
+    };
+    key += style.family;
+    key += '|';
+    putInt(style.bold);
+    putInt(style.italic);
+    key += '|';
+    put(style.size, 2);
+    key += '|';
+    for (float c : {style.colour.r, style.colour.g, style.colour.b, style.colour.a}) {
+        put(c, 3);
+        key += ',';
+    }
+    key += '|';
+    putInt(static_cast<int>(style.halign));
+    putInt(static_cast<int>(style.valign));
+    key += '|';
+    putInt(style.wrap);
+    key += '|';
+    put(style.lineSpacing, 2);
+    key += '|';
+    putInt(style.richText);
+    key += '|';
+    putInt(style.bestFit);
+    key += '|';
+    for (float v : {style.minSize, style.maxSize, box.x, box.y}) {
+        put(v, 1);
+        key += '|';
+    }
+    key += text;
     if (auto it = layouts_.find(key); it != layouts_.end()) return it->second;
     if (layouts_.size() >= kMaxLayouts) layouts_.clear();
     resetDuringLayout_ = false;

@@ -81,6 +81,8 @@ public:
 
     int pageCount() const { return static_cast<int>(pages_.size()); }
     size_t glyphCount() const { return glyphs_.size(); }
+    // Moves on whenever the atlas starts over (every glyph placed anew).
+    uint64_t atlasGeneration() const { return generation_; }
 
 private:
     struct Page {

@@ -4,7 +4,6 @@
 
 #include "engine/camera.h"
 #include "engine/graphics.h"
-#include "render/internal/gl_api.h"
 
 namespace render {
 
@@ -42,7 +41,7 @@ bool WorldRenderer::Draw(int width, int height) {
         engine::Rect r = cam->rect;
         int vx = static_cast<int>(r.x * width), vy = static_cast<int>(r.y * height);
         int vw = std::max(1, static_cast<int>(r.width * width)), vh = std::max(1, static_cast<int>(r.height * height));
-        gl::glViewport(vx, vy, vw, vh);
+        r3d_.Viewport(vx, vy, vw, vh);
         const engine::Color& bg = cam->backgroundColor;
         switch (cam->clearFlags) {
             case engine::CameraClearFlags::Skybox:
@@ -67,7 +66,7 @@ bool WorldRenderer::Draw(int width, int height) {
         }
         r3d_.End();
     }
-    gl::glViewport(0, 0, width, height);
+    r3d_.Viewport(0, 0, width, height);
     return true;
 }
 

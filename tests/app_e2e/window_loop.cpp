@@ -21,7 +21,9 @@ WindowLoop::WindowLoop(int width, int height) : width_(width), height_(height) {
     harness_ = std::make_unique<engine::Harness>();
     fe_ = app::CreateOffscreenFrontEnd(width, height, &why_);
     if (!fe_) return;
-    // The game's own drawing: the render callback of RunDesktop.
+    // The game's own drawing: the render callback of RunDesktop, drawing only frames that
+    // changed.
+    fe_->DrawOnlyChanges(true);
     engine::Engine::SetRenderCallback([this] { fe_->DrawFrame(); });
     // Nothing left over from another test in SDL's queue.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
