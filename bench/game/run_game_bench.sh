@@ -33,7 +33,7 @@ trap cleanup EXIT
 # Every player comes from 127.0.0.1, so the caps per address are off, and so is the idle rule.
 {
   echo '{"server":{"game":{"address":"127.0.0.1","port":0,"threads":2,"idleTimeoutSeconds":0,'
-  echo '"metricsLogSeconds":0,"rateLimit":{"messagesPerSecond":0},"bots":{"enabled":false},'
+  echo '"accounts":"memory:1000000000000","metricsLogSeconds":0,"rateLimit":{"messagesPerSecond":0},"bots":{"enabled":false},'
   echo '"perAddress":{"connections":0,"seats":0,"privateRooms":0},"idleSeatRounds":0,'
   echo '"round":{"bettingSeconds":3600,"startDelaySeconds":0},"rooms":['
   for ((i = 1; i <= rooms; i++)); do

@@ -18,6 +18,9 @@
 //   GET   /otherplayer/7/{id}                  a player's public figures
 //   GET   /gameticket/7/{id}                   a short-lived ticket for the game server  [key]
 //   POST  /operator/reply                      an operator's answer [operator key]
+//   GET   /operator/ledger/{id}[?page=N]       the account's chip ledger, oldest first [operator key]
+//   GET   /seatbalance/7/{id}                  what a seat at a shared table starts from [service key]
+//   POST  /tableround                          a seat's settled round for the ledger     [service key]
 // [key]: "Authorization: Bearer <account key>" of that account, else 401 and no change.
 // List answers are capped (boards at boardSize rows, gifts and feedback at their page size;
 // page=N asks for the next ones). Registrations and posts (feedback, gifts) are counted per
@@ -39,6 +42,7 @@ struct ApiOptions {
     size_t boardSize = 100;         // rows of a global board, and at most of a friends board
     size_t giftPageSize = 100;      // gifts in one answer of /sendgift
     size_t feedbackPageSize = 100;  // messages in one answer of /feedbackhistory
+    size_t ledgerPageSize = 500;    // entries in one answer of /operator/ledger
     std::string operatorKey;        // "" disables /operator/reply
     // Signs game tickets (server.serviceKey, shared with the game server); "" or shorter than
     // 16 bytes: /gameticket answers 503.

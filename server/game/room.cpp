@@ -516,7 +516,21 @@ void Room::RollAndSettle(TimePoint due) {
     lastRoll_ = roll;
     for (auto& s : seats_) {
         if (!s.occupied) continue;
-        s.balance = rules::SaturatingAdd(s.balance, SettleStakes(s.stakes, roll));
+        const int64_t credit = SettleStakes(s.stakes, roll);
+        const int64_t before = rules::SaturatingAdd(s.balance, s.staked);
+        s.balance = rules::SaturatingAdd(s.balance, credit);
+        // The account's ledger learns of every person's round in which chips went down.
+        if (deps_.book && !s.isBot && s.staked > 0) {
+            seat_ledger::TableRound record;
+            record.round = deps_.roundKeyPrefix + roundId_;
+            record.round_id = roundId_;
+            record.server_id = s.info.server_id;
+            record.stake = s.staked;
+            record.credit = credit;
+            record.balance_before = before;
+            record.balance_after = s.balance;
+            deps_.book->RecordRound(std::move(record));
+        }
         s.stakes.fill(0);
         s.staked = 0;
     }

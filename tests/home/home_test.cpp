@@ -63,6 +63,14 @@ protected:
         std::filesystem::remove_all(folder_, ec);
     }
 
+    // The player's balance on both sides: the profile's and the account's the game server
+    // funds a seat from.
+    void SetBalance(int64_t balance) {
+        LocalPlayer::balance = balance;
+        book_->Set("home-test-player", balance);
+    }
+    std::shared_ptr<server::game::MemoryAccountBook> book_ = std::make_shared<server::game::MemoryAccountBook>(0);
+
     struct Setup {
         bool gameServer = true;
         int64_t balance = 10000;
@@ -93,7 +101,7 @@ protected:
     void Start(const Setup& setup) {
         uint16_t port = setup.port ? setup.port : 1;  // nothing answers at 1
         if (setup.gameServer && !setup.port) {
-            server_ = std::make_unique<server::game::GameServer>(ServerSettings());
+            server_ = std::make_unique<server::game::GameServer>(ServerSettings(), server::game::DiceSource{}, book_);
             std::string error;
             ASSERT_TRUE(server_->Start(&error)) << error;
             port = server_->port();
@@ -120,7 +128,7 @@ protected:
         scenes::PrepareFreshProfile((folder_ / "prefs.json").string(), 0, 7);
         LocalPlayer::serverID = "home-test-player";
         LocalPlayer::gameTicket = sicbo::testing::TestTicket(LocalPlayer::serverID);
-        LocalPlayer::balance = setup.balance;
+        SetBalance(setup.balance);
         LocalPlayer::name = "Mara";
         LocalPlayer::level = 3;
         LocalPlayer::firstcouchcase = false;
@@ -265,7 +273,7 @@ TEST_F(HomeTest, QuickPlayJoinsTheFirstRoomAndALowBalanceShowsThePopUpInstead) {
         << "the loading bar stays over the pop-up";
     HomeSceneLobby::instance->NotEnoughCoinsPop->GetComponentInChildren<engine::Button>()->Click();
     EXPECT_FALSE(HomeSceneLobby::instance->NotEnoughCoinsPop->activeSelf());
-    LocalPlayer::balance = 5000;
+    SetBalance(5000);
     HomeSceneLobby::instance->Hide();  // the lobby covers the home screen's buttons
     Tap("QuickPlayButton");
     ASSERT_TRUE(Until([] { return Scene() == "MultiplayerScene3DSplash"; }, 5.0));
@@ -313,7 +321,7 @@ TEST_F(HomeTest, TournamentTablesLockedByBalanceAndAnOpenOneJoins) {
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(Scene(), scenes::kHomeScene);
 
-    LocalPlayer::balance = 10000;  // exactly the entry: open
+    SetBalance(10000);  // exactly the entry: open
     tournaments->Hide();
     Tap("TournmentButton");
     EXPECT_TRUE(tournaments->ShowsOpen(0));
@@ -396,6 +404,7 @@ TEST_F(HomeTest, TheDriverPlaysFromHomeThroughTheLobbyToARoundAndBack) {
 
     // Someone already sits at Table 1: the lobby counts the player.
     TestPlayer other("home-other");
+    book_->Set(other.serverId, other.balance);
     ASSERT_TRUE(other.Connect(server_->port()));
     ASSERT_TRUE(other.Announce());
     const json::Json seated = other.Join("join_static_room", {{"room_name", "Table 1"}, {"player_id", other.serverId}});
@@ -490,7 +499,7 @@ TEST_F(HomeTest, TheDriverMeetsTheBalanceChecksOfQuickPlayAndTheTournaments) {
     EXPECT_EQ(line["scene"], scenes::kHomeScene);
     EXPECT_EQ(Stats().TourPlayNo, 0);
 
-    LocalPlayer::balance = 20000;  // a gift came in: the first tournament table opens
+    SetBalance(20000);  // a gift came in: the first tournament table opens
     Drive("tap TournamentPanel/Close");
     Drive("tap TournmentButton");
     EXPECT_TRUE(HomeSceneUIHandler::instance->tournmentPanel->ShowsOpen(0));
