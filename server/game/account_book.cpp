@@ -34,8 +34,8 @@ public:
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
-            stopBy_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(flushSeconds_));
+            stopBy_ = Clock::now() +
+                      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(flushSeconds_));
         }
         wake_.notify_all();
         worker_.join();
@@ -45,7 +45,8 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (!stopping_) {
-                queue_.push_back(Lookup{serverId, std::move(done), Clock::now() + std::chrono::milliseconds(timeoutMs_)});
+                queue_.push_back(
+                    Lookup{serverId, std::move(done), Clock::now() + std::chrono::milliseconds(timeoutMs_)});
                 wake_.notify_all();
                 return;
             }
@@ -231,7 +232,8 @@ std::shared_ptr<AccountBook> MakeAccountBook(const std::string& accounts, const 
         return std::make_shared<MemoryAccountBook>(std::stoll(text));
     }
     auto book = MakeWebApiBook(accounts, serviceKey);
-    if (!book) return fail("server.game.accounts must be http://host:port of the web API, or memory:N; not " + accounts);
+    if (!book)
+        return fail("server.game.accounts must be http://host:port of the web API, or memory:N; not " + accounts);
     return book;
 }
 

@@ -424,6 +424,9 @@ struct GameServer::Impl {
         return v;
     }
     ~Impl() {
+        // The book goes first: the answers of lookups still waiting are posted to the
+        // connections' threads, which must still be there to take them (and drop them).
+        book.reset();
         for (auto& io : ios) io->DropHandlers();
     }
     // Connections and rooms are spread over the threads in turn.

@@ -71,18 +71,15 @@ TEST_P(LedgerStore, EntriesAddUpToTheBalanceExplainEachUploadAndNeverChange) {
         const int64_t a = ids[static_cast<size_t>(below(static_cast<int64_t>(ids.size())))];
         ++now;
         switch (below(5)) {
-            case 0:
-                add();
-                break;
-            case 1:
-                ASSERT_TRUE(s->PutSession(a, store::SessionWrite{"p", below(1000000), 0, "{}", now}));
-                break;
+            case 0: add(); break;
+            case 1: ASSERT_TRUE(s->PutSession(a, store::SessionWrite{"p", below(1000000), 0, "{}", now})); break;
             case 2: {
                 const int64_t before = *s->SeatBalance(a);
                 const int64_t stake = before > 0 ? below(std::min<int64_t>(before, 10000) + 1) : 0;
                 const int64_t credit = below(3) == 0 ? stake * 2 : 0;
-                store::RoundRecord r{a, "run/1/Table 2:" + std::to_string(++rounds), stake, credit,
-                                     before,  before - stake + credit,          now};
+                store::RoundRecord r{
+                    a,  "run/1/Table 2:" + std::to_string(++rounds), stake, credit, before, before - stake + credit,
+                    now};
                 EXPECT_EQ(s->RecordRound(r), store::RecordOutcome::Recorded);
                 r.credit += 5;  // a replay with other figures changes nothing either
                 r.balanceAfter += 5;
@@ -116,9 +113,9 @@ TEST_P(LedgerStore, EntriesAddUpToTheBalanceExplainEachUploadAndNeverChange) {
     std::map<std::string, int> kinds;
     for (int64_t id : ids)
         for (const auto& e : s->LedgerOf(id, store::Page{100000, 0})) kinds[e.kind]++;
-    for (const char* kind : {store::ledger_kind::kRegistration, store::ledger_kind::kUpload,
-                             store::ledger_kind::kTableRound, store::ledger_kind::kGiftSent,
-                             store::ledger_kind::kGiftReceived}) {
+    for (const char* kind :
+         {store::ledger_kind::kRegistration, store::ledger_kind::kUpload, store::ledger_kind::kTableRound,
+          store::ledger_kind::kGiftSent, store::ledger_kind::kGiftReceived}) {
         EXPECT_GT(kinds[kind], 0) << kind;
     }
 }
@@ -141,8 +138,8 @@ TEST_P(LedgerStore, AnUploadSaysHowMuchOfItsGainNoRecordExplains) {
     EXPECT_EQ(s->SeatBalance(id), 12500) << "the upload took the round in";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, LedgerStore,
-                         ::testing::Values(std::string("sqlite"), std::string("postgresql")), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, LedgerStore, ::testing::Values(std::string("sqlite"), std::string("postgresql")),
+                         BackendName);
 
 }  // namespace
 }  // namespace sicbo::testing

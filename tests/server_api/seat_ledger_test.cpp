@@ -90,8 +90,8 @@ protected:
         stakes[rules::Index(*rules::ParseBetKey("big"))] = stake;
         rules::Dice d{(*dice)["DICE1"], (*dice)["DICE2"], (*dice)["DICE3"]};
         out.credit = rules::TotalCredit(*rules::EvaluateRoll(d, stakes));
-        auto balance =
-            t.NextWhere("ROUND_BALANCE", [&](const json::Json& m) { return m["TOKEN"] == t.serverId; }, 10);
+        auto balance = t.NextWhere(
+            "ROUND_BALANCE", [&](const json::Json& m) { return m["TOKEN"] == t.serverId; }, 10);
         if (balance) out.balance = (*balance)["BALANCE"];
         return out;
     }
@@ -192,12 +192,13 @@ TEST_P(SeatLedger, AWebApiKilledMidRoundLosesNoRecordTheGameServerRetriesUntilAn
     Upload(cy, Session("Cy", 50000));
     StartGame();
     auto t = Connect(cy, 50000);
-    ASSERT_TRUE(t->Join("join_static_room", {{"room_name", "Table 2"}, {"player_id", t->serverId}})
-                    .value("success", false));
+    ASSERT_TRUE(
+        t->Join("join_static_room", {{"room_name", "Table 2"}, {"player_id", t->serverId}}).value("success", false));
     ASSERT_TRUE(t->Next("ROUND_STARTED", 10));
     t->Send({{"type", "SICBO_BET"}, {"chip_index", 0}, {"bet_name", "small"}, {"bet_value", 500}});
     StopServer();  // before the roll
-    auto balance = t->NextWhere("ROUND_BALANCE", [&](const json::Json& m) { return m["TOKEN"] == t->serverId; }, 10);
+    auto balance = t->NextWhere(
+        "ROUND_BALANCE", [&](const json::Json& m) { return m["TOKEN"] == t->serverId; }, 10);
     ASSERT_TRUE(balance);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a few tries go unanswered
     StartServerAgain();
