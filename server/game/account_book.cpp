@@ -54,10 +54,10 @@ public:
         done(SeatFunds{std::nullopt, refusal::kBankUnreachable});
     }
 
-    void RecordRound(seat_ledger::TableRound round) override {
+    void RecordRounds(std::vector<seat_ledger::TableRound> rounds) override {
         std::lock_guard lock(mutex_);
-        queue_.push_back(Record{std::move(round)});
-        ++records_;
+        for (auto& round : rounds) queue_.push_back(Record{std::move(round)});
+        records_ += rounds.size();
         wake_.notify_all();
     }
 
@@ -196,10 +196,12 @@ void MemoryAccountBook::SeatBalance(const std::string& serverId, FundsDone done)
     done(SeatFunds{balance, nullptr});
 }
 
-void MemoryAccountBook::RecordRound(seat_ledger::TableRound round) {
+void MemoryAccountBook::RecordRounds(std::vector<seat_ledger::TableRound> rounds) {
     std::lock_guard lock(mutex_);
-    if (!rounds_.insert(round.round + "\n" + round.server_id).second) return;
-    balances_[round.server_id] = round.balance_after;
+    for (const auto& round : rounds) {
+        if (rounds_.insert(round.round + "\n" + round.server_id).second)
+            balances_[round.server_id] = round.balance_after;
+    }
 }
 
 void MemoryAccountBook::Set(const std::string& serverId, int64_t balance) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/seat_ledger.h"
 
@@ -37,8 +38,9 @@ public:
     // The balance a new seat of this player starts from. `done` runs once, on any thread
     // (possibly before this returns). Records handed over earlier are in the figure.
     virtual void SeatBalance(const std::string& serverId, FundsDone done) = 0;
-    // A seat's settled round; kept and sent again until the web API has answered it.
-    virtual void RecordRound(seat_ledger::TableRound round) = 0;
+    // The seats' settled rounds of one roll; each kept and sent again until the web API has
+    // answered it.
+    virtual void RecordRounds(std::vector<seat_ledger::TableRound> rounds) = 0;
     // Records not yet answered.
     virtual size_t pendingRecords() const = 0;
 };
@@ -55,7 +57,7 @@ class MemoryAccountBook final : public AccountBook {
 public:
     explicit MemoryAccountBook(int64_t opening) : opening_(opening) {}
     void SeatBalance(const std::string& serverId, FundsDone done) override;
-    void RecordRound(seat_ledger::TableRound round) override;
+    void RecordRounds(std::vector<seat_ledger::TableRound> rounds) override;
     size_t pendingRecords() const override { return 0; }
     void Set(const std::string& serverId, int64_t balance);
     std::optional<int64_t> BalanceOf(const std::string& serverId) const;

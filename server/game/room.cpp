@@ -514,6 +514,7 @@ void Room::RollAndSettle(TimePoint due) {
     // The dice follow from the seed committed to at the round's start, and from nothing else.
     const Roll roll = fair::DeriveDice(seed_.seed, roundId_);
     lastRoll_ = roll;
+    std::vector<seat_ledger::TableRound> records;
     for (auto& s : seats_) {
         if (!s.occupied) continue;
         const int64_t credit = SettleStakes(s.stakes, roll);
@@ -529,11 +530,12 @@ void Room::RollAndSettle(TimePoint due) {
             record.credit = credit;
             record.balance_before = before;
             record.balance_after = s.balance;
-            deps_.book->RecordRound(std::move(record));
+            records.push_back(std::move(record));
         }
         s.stakes.fill(0);
         s.staked = 0;
     }
+    if (!records.empty()) deps_.book->RecordRounds(std::move(records));
     R::DiceRolledMark m;
     m.DICE1 = roll[0];
     m.DICE2 = roll[1];
