@@ -169,6 +169,22 @@ TEST_P(SeatLedger, ASeatHoldsTheAccountsChipsAndEveryRoundLandsInTheLedgerOnce) 
     EXPECT_EQ(Ledger(ann).dump(), before);
     // The seat's balance lookup takes the service key only.
     EXPECT_EQ(Call("GET", "/seatbalance/7/" + t->serverId, "", ann.key).status, 401);
+
+    // A second connection of the account, joining while the seat is held, takes the seat over
+    // with its balance: no second balance is made.
+    auto second = Connect(ann, 1000000000000000);
+    auto rejoin = second->Join("join_static_room", {{"room_name", "Table 1"}, {"player_id", second->serverId}});
+    EXPECT_TRUE(rejoin.value("success", false)) << rejoin.dump();
+    second->Send({{"type", "table_info"}});
+    auto table = second->Next("table_info");
+    ASSERT_TRUE(table);
+    int seats = 0;
+    for (const auto& row : (*table)["players"]) {
+        if (row["server_id"] != second->serverId) continue;
+        ++seats;
+        EXPECT_EQ(row["balance"], round.balance);
+    }
+    EXPECT_EQ(seats, 1);
 }
 
 TEST_P(SeatLedger, WithTheWebApiUnreachableAJoinIsRefusedAndNoSeatIsTaken) {
