@@ -56,6 +56,9 @@ public:
             *why = "no random source for a service key";
             return false;
         }
+        // No web API beside it: the server holds the players' accounts, each opening at the
+        // fresh profile's balance.
+        const std::string accounts = "memory:" + std::to_string(scenes::OnlineAutoplayOptions{}.balance);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setenv("SICBO_SERVICE_KEY", serviceKey_.c_str(), 1);
@@ -63,7 +66,7 @@ public:
             ::close(out[0]);
             ::close(out[1]);
             ::execl(binary.c_str(), binary.c_str(), "game", "--port", "0", "--address", "127.0.0.1", "--quiet",
-                    "--betting-seconds", "14", static_cast<char*>(nullptr));
+                    "--betting-seconds", "14", "--accounts", accounts.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);

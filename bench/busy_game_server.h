@@ -21,6 +21,8 @@ inline server::game::GameServerSettings BusyGameServerSettings(int bettingSecond
     settings.perAddress = {256, 256, 64};
     settings.metricsLogSeconds = 0;
     settings.serviceKey = ticket::NewServiceKey();  // made for the run
+    // No web API beside it: the players' accounts are held by the server.
+    settings.accounts = "memory:100000";
     return settings;
 }
 

@@ -51,6 +51,8 @@ fs.writeFileSync(settingsFile, JSON.stringify({
   server: { serviceKey, game: {
     round: { bettingSeconds: 1, rollDelaySeconds: 0.05, settlePauseSeconds: 0.05, startDelaySeconds: 0.05 },
     idleSeatRounds: 0, metricsLogSeconds: 0,
+    // No web API beside it: every player's account is held by the server and opens at this.
+    accounts: 'memory:2000000000',
     perAddress: { connections: 64, seats: 64, privateRooms: 8 },
   } },
 }));

@@ -35,7 +35,8 @@ const tls = args.includes('--tls');
 // a throw-away key and certificate that turn wss:// on.
 const workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'wire-check-'));
 const serviceKey = crypto.randomBytes(32).toString('hex');
-const gameSettings = { serviceKey };
+// No web API beside it: every player's account is held by the server.
+const gameSettings = { serviceKey, game: { accounts: 'memory:10000' } };
 const env = Object.assign({}, process.env);
 env.SICBO_SETTINGS = path.join(workDir, 'settings.json');
 const ticketFor = (id) => require('./game_ticket').ticketFor(serviceKey, id);
@@ -49,7 +50,7 @@ if (tls) {
     fs.rmSync(workDir, { recursive: true, force: true });
     process.exit(77);
   }
-  gameSettings.game = { tls: { enabled: true, certificateFile: cert, privateKeyFile: key } };
+  gameSettings.game.tls = { enabled: true, certificateFile: cert, privateKeyFile: key };
 }
 fs.writeFileSync(env.SICBO_SETTINGS, JSON.stringify({ server: gameSettings }));
 const deadline = setTimeout(() => fail('no complete answer within 15 s'), 15000);

@@ -71,7 +71,7 @@ settings() {
     limit='"rateLimit":{"messagesPerSecond":0},'
   fi
   {
-    echo "{\"server\":{\"game\":{\"address\":\"127.0.0.1\",\"port\":0,\"threads\":$cores,\"idleTimeoutSeconds\":0,"
+    echo "{\"server\":{\"game\":{\"address\":\"127.0.0.1\",\"port\":0,\"threads\":$cores,\"idleTimeoutSeconds\":0,\"accounts\":\"memory:1000000000000\","
     echo "\"metricsLogSeconds\":0,$limit\"bots\":{\"enabled\":false},"
     echo "\"perAddress\":{\"connections\":0,\"seats\":0,\"privateRooms\":0},\"idleSeatRounds\":0,$round,\"rooms\":["
     for ((i = 1; i <= rooms; i++)); do

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/game_ticket.h"
+#include "common/seat_ledger.h"
 #include "server/api/account_keys.h"
 #include "server/api/console.h"
 #include "server/api/leaderboard.h"
@@ -106,6 +107,18 @@ const FieldBound kFeedbackBounds[] = {
 
 const FieldBound kAnswerBounds[] = {{"message", Form::Chars, 1, kAnswerChars}};
 
+// A round's key: the game server's run, the room and the ROUND_ID (a room's name is at most
+// a social id or a table name of 64 bytes).
+const FieldBound kTableRoundBounds[] = {
+    {"round", Form::Bytes, 1, 256},
+    {"round_id", Form::Bytes, 1, 128},
+    {"server_id", Form::Bytes, 1, 18},
+    {"stake", Form::Whole, 0, kInt64Max},
+    {"credit", Form::Whole, 0, kInt64Max},
+    {"balance_before", Form::Whole, 0, kInt64Max},
+    {"balance_after", Form::Whole, 0, kInt64Max},
+};
+
 // ---- requests the server reads that the client builds by hand ----
 struct RegistrationRequest {
     std::string username, appid;
@@ -122,6 +135,23 @@ struct OperatorAnswer {
     std::string userid, message;
 };
 SICBO_JSON_RECORD(OperatorAnswer, userid, message)
+
+// An entry of the chip ledger as the operator reads it.
+struct LedgerRow {
+    int64_t id = 0;
+    int64_t amount = 0;
+    int64_t balance_after = 0;
+    std::string kind, reference;
+    int64_t at = 0;
+    bool moves_balance = false;
+    int64_t unexplained = 0;
+};
+SICBO_JSON_RECORD(LedgerRow, id, amount, balance_after, kind, reference, at, moves_balance, unexplained)
+struct LedgerReply {
+    bool success = false;
+    std::vector<LedgerRow> payload;
+};
+SICBO_JSON_RECORD(LedgerReply, success, payload)
 
 struct StatusReply {
     std::string message;
@@ -540,7 +570,7 @@ struct ApiService::Impl {
         auto gift = store.GetGift(*id);
         if (!gift) return Error(404, "no such gift");
         if (!CallerOwnsSocialId(req, gift->giftto)) return Unauthorized();
-        if (!store.ConsumeGift(*id)) return Error(409, "gift already consumed");
+        if (!store.ConsumeGift(*id, Now())) return Error(409, "gift already consumed");
         return Done("gift consumed");
     }
 
@@ -599,6 +629,59 @@ struct ApiService::Impl {
         webapi::GameTicketHeader out;
         out.success = true;
         out.payload.ticket = ticket::Issue(options.serviceKey, idText, Now() + options.ticketLifetimeSeconds);
+        return Reply(out);
+    }
+
+    // ---- the game server's requests (service key) ----
+    bool FromGameServer(const HttpRequest& req) const {
+        return options.serviceKey.size() >= ticket::kMinServiceKeyBytes &&
+               SameSecret(req.Header("x-service-key"), options.serviceKey);
+    }
+    static HttpResponse NotGameServer() { return Error(401, "missing or wrong service key"); }
+
+    HttpResponse SeatBalance(const HttpRequest& req, const std::string& idText) {
+        if (!FromGameServer(req)) return NotGameServer();
+        auto id = ServerId(idText);
+        if (!id) return Error(400, "server id must be decimal digits");
+        auto balance = store.SeatBalance(*id);
+        if (!balance) return Error(404, "no such account");
+        return Reply(seat_ledger::SeatBalanceReply{true, {*balance}});
+    }
+
+    HttpResponse TableRound(const HttpRequest& req) {
+        if (!FromGameServer(req)) return NotGameServer();
+        seat_ledger::TableRound r;
+        if (auto err = ReadStrict(req.body, r, kTableRoundBounds)) return Error(400, *err);
+        auto id = ServerId(r.server_id);
+        if (!id) return Error(400, "server_id must be decimal digits");
+        int64_t after = 0;
+        if (r.stake > r.balance_before || __builtin_add_overflow(r.balance_before - r.stake, r.credit, &after) ||
+            after != r.balance_after) {
+            return Error(400, "balance_after must be balance_before - stake + credit");
+        }
+        store::RoundRecord record{*id, r.round, r.stake, r.credit, r.balance_before, r.balance_after, Now()};
+        switch (store.RecordRound(record)) {
+            case store::RecordOutcome::NoAccount: return Error(400, "no such account");
+            case store::RecordOutcome::AlreadyRecorded: return Done("round already recorded");
+            case store::RecordOutcome::Recorded: break;
+        }
+        return Done("round recorded");
+    }
+
+    HttpResponse OperatorLedger(const HttpRequest& req, const std::string& idText) {
+        if (options.operatorKey.empty())
+            return Error(404, "the operator endpoint is turned off (server.api.operatorKey)");
+        if (!SameSecret(BearerKey(req.Header("authorization")), options.operatorKey)) return Unauthorized();
+        auto id = ServerId(idText);
+        if (!id) return Error(400, "server id must be decimal digits");
+        auto page = PageOf(req.target, options.ledgerPageSize);
+        if (!page) return BadPage();
+        LedgerReply out;
+        out.success = true;
+        for (const auto& e : store.LedgerOf(*id, *page)) {
+            out.payload.push_back(
+                LedgerRow{e.id, e.amount, e.balanceAfter, e.kind, e.reference, e.at, e.movesBalance, e.unexplained});
+        }
         return Reply(out);
     }
 
@@ -750,6 +833,9 @@ struct ApiService::Impl {
             {"GET", is({"adpicture", kAppId, nullptr}), [&] { return ads.Picture(s[2]); }},
             {"POST", is({"adevent"}), [&] { return ads.Report(req.body); }},
             {"GET", is({"operator", "adcounts"}), [&] { return AdCounts(req); }},
+            {"GET", is({"seatbalance", kAppId, nullptr}), [&] { return SeatBalance(req, s[2]); }},
+            {"POST", is({"tableround"}), [&] { return TableRound(req); }},
+            {"GET", is({"operator", "ledger", nullptr}), [&] { return OperatorLedger(req, s[2]); }},
         };
         bool pathKnown = false;
         for (const auto& r : routes) {

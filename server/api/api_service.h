@@ -25,6 +25,9 @@
 //   GET   /operator/boards                     the weekly and tournament boards [operator key]
 //   GET   /operator/rooms                      the game server's live figures   [operator key]
 //   GET   /console/                            the operator's console (its page, script, style)
+//   GET   /operator/ledger/{id}[?page=N]       the account's chip ledger, oldest first [operator key]
+//   GET   /seatbalance/7/{id}                  what a seat at a shared table starts from [service key]
+//   POST  /tableround                          a seat's settled round for the ledger     [service key]
 // [key]: "Authorization: Bearer <account key>" of that account, else 401 and no change.
 // List answers are capped (boards at boardSize rows, gifts and feedback at their page size;
 // page=N asks for the next ones). Registrations and posts (feedback, gifts) are counted per
@@ -48,6 +51,7 @@ struct ApiOptions {
     size_t boardSize = 100;         // rows of a global board, and at most of a friends board
     size_t giftPageSize = 100;      // gifts in one answer of /sendgift
     size_t feedbackPageSize = 100;  // messages in one answer of /feedbackhistory
+    size_t ledgerPageSize = 500;    // entries in one answer of /operator/ledger
     std::string operatorKey;        // "" disables /operator/...
     // The game server's /metrics text for the console (fetched by this server, never the
     // browser); nullopt when it did not answer. Unset: /operator/rooms answers 404.

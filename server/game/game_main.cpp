@@ -22,6 +22,9 @@ int RunGame(int argc, char** argv) {
     app.add_option("--threads", settings.threads, "worker threads, 0 = one per core")->check(CLI::Range(0, 256));
     app.add_option("--betting-seconds", settings.round.bettingSeconds, "length of a round's betting window")
         ->check(CLI::Range(1, 3600));
+    app.add_option(
+        "--accounts", settings.accounts,
+        "where seats' balances come from: http://host:port of the web API, or memory:N (server.game.accounts)");
     bool quiet = false;
     app.add_flag("--quiet", quiet, "no log lines (load runs)");
     try {

@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/crypto.h"
 #include "common/game_ticket.h"
 #include "server/game/address_caps.h"
 #include "server/game/asio_room_host.h"
@@ -60,6 +61,12 @@ constexpr size_t kMaxQueuedBytes = 1 << 20;  // a reader this far behind is cut 
 constexpr auto kHttpTimeout = std::chrono::seconds(10);
 
 // Token bucket over the connection's messages.
+// A name for this run of the server: random, or the clock's when the random source fails.
+std::string RunId() {
+    if (auto bytes = crypto::RandomBytes(8)) return crypto::ToHex(*bytes);
+    return std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
 class RateGate {
 public:
     explicit RateGate(const RateLimit& limit) : limit_(limit), tokens_(limit.burst), last_(SteadyClock::now()) {}
@@ -155,6 +162,9 @@ public:
         asio::post(ws_.get_executor(), [self = this->shared_from_this(), text = std::move(text)]() mutable {
             self->Enqueue(std::move(text));
         });
+    }
+    void RunLater(std::function<void()> work) override {
+        asio::post(ws_.get_executor(), [self = this->shared_from_this(), work = std::move(work)] { work(); });
     }
     void LeftRoom(const void* room) override {
         asio::dispatch(ws_.get_executor(),
@@ -394,9 +404,10 @@ public:
 }  // namespace
 
 struct GameServer::Impl {
-    explicit Impl(GameServerSettings s, DiceSource d)
+    Impl(GameServerSettings s, DiceSource d, std::shared_ptr<AccountBook> b)
         : settings(std::move(s)),
           dice(std::move(d)),
+          book(std::move(b)),
           ios(MakeContexts(settings.threads > 0 ? settings.threads
                                                 : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))),
           acceptor(*ios[0]),
@@ -413,6 +424,9 @@ struct GameServer::Impl {
         return v;
     }
     ~Impl() {
+        // The book goes first: the answers of lookups still waiting are posted to the
+        // connections' threads, which must still be there to take them (and drop them).
+        book.reset();
         for (auto& io : ios) io->DropHandlers();
     }
     // Connections and rooms are spread over the threads in turn.
@@ -425,6 +439,8 @@ struct GameServer::Impl {
         deps.metrics = &metrics;
         deps.dice = dice;
         deps.botSeed = std::random_device{}();
+        deps.book = book.get();
+        deps.roundKeyPrefix = runId + "/" + std::to_string(roomSerial.fetch_add(1)) + "/";
         return MakeAsioRoomHost(NextContext(roomTurn), std::move(config), std::move(deps));
     }
 
@@ -486,6 +502,13 @@ struct GameServer::Impl {
 
     GameServerSettings settings;
     DiceSource dice;
+    // Declared before the rooms' threads and the rooms, so it outlives both: its own thread
+    // gets the records still unanswered when the server stops.
+    std::shared_ptr<AccountBook> book;
+    // Makes each room's round keys unique over the runs of the server (a room's ROUND_ID
+    // counts from 1 again when the server starts again) and over its rooms.
+    std::string runId = RunId();
+    std::atomic<uint64_t> roomSerial{1};
     Metrics metrics;
     std::vector<std::unique_ptr<WorkerContext>> ios;
     std::atomic<size_t> connectionTurn{0};
@@ -502,11 +525,14 @@ struct GameServer::Impl {
     bool running = false;
 };
 
-GameServer::GameServer(GameServerSettings settings, DiceSource dice)
-    : impl_(std::make_unique<Impl>(std::move(settings), std::move(dice))) {
+GameServer::GameServer(GameServerSettings settings, DiceSource dice, std::shared_ptr<AccountBook> book)
+    : impl_(std::make_unique<Impl>(std::move(settings), std::move(dice), std::move(book))) {
+    if (!impl_->book) impl_->book = MakeAccountBook(impl_->settings.accounts, impl_->settings.serviceKey, &bookError_);
+    // Without a book no seat can be funded; Start says why. The service needs one to refer to.
+    if (!impl_->book) impl_->book = std::make_shared<MemoryAccountBook>(0);
     impl_->directory = std::make_unique<Directory>(
         impl_->settings, [this](RoomConfig c, RoomObserver* o) { return impl_->MakeRoom(std::move(c), o); });
-    impl_->service = std::make_unique<GameService>(impl_->settings, *impl_->directory, impl_->metrics);
+    impl_->service = std::make_unique<GameService>(impl_->settings, *impl_->directory, impl_->metrics, *impl_->book);
 }
 
 GameServer::~GameServer() { Stop(); }
@@ -523,6 +549,7 @@ bool GameServer::Start(std::string* error) {
             "no service key (server.serviceKey, at least 16 bytes): without it the game server cannot tell who "
             "a connection is; `sicbo-server all` draws one for its services");
     }
+    if (!bookError_.empty()) return fail(bookError_);
     if (s.tls.enabled) {
         beast::error_code ec;
         impl_->tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |

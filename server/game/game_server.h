@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "server/game/account_book.h"
 #include "server/game/dice.h"
 #include "server/game/game_settings.h"
 #include "server/game/metrics.h"
@@ -17,8 +18,9 @@ class Directory;
 
 class GameServer {
 public:
-    // dice: where rounds get their rolls (empty: fair dice).
-    explicit GameServer(GameServerSettings settings, DiceSource dice = {});
+    // dice: where rounds get their rolls (empty: fair dice). book: where seats' balances come
+    // from and settled rounds go (null: the one settings.accounts names).
+    explicit GameServer(GameServerSettings settings, DiceSource dice = {}, std::shared_ptr<AccountBook> book = {});
     ~GameServer();
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
@@ -36,6 +38,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::string bookError_;  // why settings.accounts names no book
 };
 
 }  // namespace sicbo::server::game

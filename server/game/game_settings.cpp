@@ -168,6 +168,7 @@ GameServerSettings GameServerSettingsFrom(const Settings& settings) {
     s.maxRoomsPerTournament = static_cast<int>(
         std::clamp<int64_t>(settings.GetInt(key("maxRoomsPerTournament"), s.maxRoomsPerTournament), 1, 1000000));
     s.serviceKey = settings.GetString("server.serviceKey", "");
+    s.accounts = settings.GetString(key("accounts"), s.accounts);
     s.metricsLogSeconds = NonNegative(settings, key("metricsLogSeconds"), s.metricsLogSeconds);
 
     s.tls.enabled = settings.GetBool(key("tls.enabled"), false);

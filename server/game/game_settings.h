@@ -86,6 +86,10 @@ struct GameServerSettings {
     // built in: without one the server does not start, since it could not tell who a
     // connection is. `sicbo-server all` draws one for its services when the settings name none.
     std::string serviceKey;
+    // Where seats' balances come from and settled rounds go (account_book.h): the web API as
+    // "http://host:port" (asked with the service key), or "memory:N", a book in the server's
+    // own memory that opens every player at N chips (load runs and tests without a web API).
+    std::string accounts = "http://127.0.0.1:8080";
 };
 
 // Built-in defaults (lobby of six rooms, three tournament levels).

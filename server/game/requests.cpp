@@ -71,8 +71,8 @@ bool Connection::ShouldLogIgnored() {
     return ignored_ <= 10 || ignored_ % 1000 == 0;
 }
 
-GameService::GameService(const GameServerSettings& settings, Directory& directory, Metrics& metrics)
-    : settings_(settings), directory_(directory), metrics_(metrics) {}
+GameService::GameService(const GameServerSettings& settings, Directory& directory, Metrics& metrics, AccountBook& book)
+    : settings_(settings), directory_(directory), metrics_(metrics), book_(book) {}
 
 void GameService::Ignore(Connection& c, std::string_view why, std::string_view text) {
     metrics_.messagesIgnored++;
@@ -161,7 +161,8 @@ void GameService::SetPlayerInfo(Connection& c, const LinkPtr& self, const json::
     info.fb_id = request.fb_id;
     info.name = Truncate(request.name, kMaxNameBytes);
     info.level = std::max<int64_t>(1, request.level);
-    info.balance = std::max<int64_t>(0, request.balance);
+    // The balance the client reports decides nothing here: a seat is funded from the account.
+    info.balance = 0;
     info.avatar_id = request.avatar_id;
     c.info = info;
     c.announced = true;
@@ -188,40 +189,62 @@ void GameService::SetPlayerInfo(Connection& c, const LinkPtr& self, const json::
 
 void GameService::Join(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j,
                        std::string_view text) {
-    JoinOutcome out;
-    std::string name;
-    if (type == "join_static_room") {
-        if (!StringField(j, "room_name", name)) {
-            Ignore(c, "join_static_room without room_name", text);
-            return RefuseJoin(c, type, refusal::kUnknownRoom);
+    JoinAsk ask;
+    ask.type = type;
+    if (type == "join_static_room" || type == "join_private_room") {
+        if (!StringField(j, "room_name", ask.name)) {
+            Ignore(c, type + " without room_name", text);
+            return RefuseJoin(c, type, type == "join_static_room" ? refusal::kUnknownRoom : refusal::kPrivateNotFound);
         }
-        out = directory_.JoinPublic(name, c.info, self, c.address);
+        // The client puts "room" in front of the code the player typed.
+        if (type == "join_private_room" && ask.name.rfind("room", 0) == 0) ask.name.erase(0, 4);
     } else if (type == "join_tournment") {
-        if (!StringField(j, "tournment_name", name)) {
+        if (!StringField(j, "tournment_name", ask.name)) {
             Ignore(c, "join_tournment without tournment_name", text);
             return RefuseJoin(c, type, refusal::kUnknownTournament);
         }
-        out = directory_.JoinTournament(name, c.info, self, c.address);
-    } else if (type == "join_private_room") {
-        if (!StringField(j, "room_name", name)) {
-            Ignore(c, "join_private_room without room_name", text);
-            return RefuseJoin(c, type, refusal::kPrivateNotFound);
-        }
-        // The client puts "room" in front of the code the player typed.
-        if (name.rfind("room", 0) == 0) name.erase(0, 4);
-        out = directory_.JoinPrivate(name, c.info, self, c.address);
     } else {
         Q::CreatePrivateRoom request;
         from_json(j, request);
-        ChipSet chips = settings_.privateChips;
+        ask.chips = settings_.privateChips;
         if (request.chips.size() >= 4) {
-            for (size_t i = 0; i < 4; ++i) chips[i] = request.chips[i];
+            for (size_t i = 0; i < 4; ++i) ask.chips[i] = request.chips[i];
         }
-        out = directory_.CreatePrivate(c.info, self, c.address, chips, request.room_index);
+        ask.roomIndex = request.room_index;
+    }
+    // A player who already sits somewhere keeps the seat's own balance (a join of that room
+    // changes nothing, one of another room is refused): no lookup.
+    if (directory_.RoomOf(c.info.server_id)) return FinishJoin(c, self, ask, c.info);
+    // Otherwise the seat is funded from the account; the lookup runs on the book's thread and
+    // the join goes on on this connection's thread once the answer is in.
+    Connection* conn = &c;
+    book_.SeatBalance(c.info.server_id, [this, conn, self, ask, id = c.info.server_id](SeatFunds funds) {
+        conn->RunLater([this, conn, self, ask, id, funds] {
+            // The connection may have stopped speaking for the player meanwhile.
+            if (!conn->announced || conn->info.server_id != id)
+                return RefuseJoin(*conn, ask.type, refusal::kNotAnnounced);
+            if (!funds.balance) return RefuseJoin(*conn, ask.type, funds.refusal);
+            PlayerInfo info = conn->info;
+            info.balance = *funds.balance;
+            FinishJoin(*conn, self, ask, info);
+        });
+    });
+}
+
+void GameService::FinishJoin(Connection& c, const LinkPtr& self, const JoinAsk& ask, const PlayerInfo& info) {
+    JoinOutcome out;
+    if (ask.type == "join_static_room") {
+        out = directory_.JoinPublic(ask.name, info, self, c.address);
+    } else if (ask.type == "join_tournment") {
+        out = directory_.JoinTournament(ask.name, info, self, c.address);
+    } else if (ask.type == "join_private_room") {
+        out = directory_.JoinPrivate(ask.name, info, self, c.address);
+    } else {
+        out = directory_.CreatePrivate(info, self, c.address, ask.chips, ask.roomIndex);
     }
     if (out.success) c.room = out.room;
     R::SuccessMsgResponse reply;
-    reply.type = type;
+    reply.type = ask.type;
     reply.success = out.success;
     reply.msg = out.msg;
     reply.room_name = out.success ? out.room_name : std::string();

@@ -3,9 +3,11 @@
 // the room work is posted to the rooms. A request that is malformed, of an unknown type or
 // missing a field it needs is ignored with a log line: a connection can never make the
 // server or a room stop.
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "server/game/account_book.h"
 #include "server/game/directory.h"
 #include "server/game/metrics.h"
 
@@ -24,6 +26,9 @@ public:
     std::weak_ptr<RoomHost> room;
     // Limits log lines about one connection's bad input (the first few, then every 1000th).
     bool ShouldLogIgnored();
+    // Runs work on the connection's own thread, later (callable from any thread); the
+    // connection stays alive until it has run.
+    virtual void RunLater(std::function<void()> work) = 0;
 
 private:
     uint64_t ignored_ = 0;
@@ -31,7 +36,7 @@ private:
 
 class GameService {
 public:
-    GameService(const GameServerSettings& settings, Directory& directory, Metrics& metrics);
+    GameService(const GameServerSettings& settings, Directory& directory, Metrics& metrics, AccountBook& book);
 
     // One text message of a connection (the JSON with or without the trailing "<EOF>").
     void OnText(Connection& c, const LinkPtr& self, std::string_view text);
@@ -45,7 +50,16 @@ public:
 
 private:
     void SetPlayerInfo(Connection& c, const LinkPtr& self, const json::Json& j, std::string_view text);
+    // What a join asks for, read from its request.
+    struct JoinAsk {
+        std::string type;  // the request's type, also its reply's
+        std::string name;  // room name, tournament or private code
+        ChipSet chips{};   // create_private_room
+        int32_t roomIndex = 0;
+    };
     void Join(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j, std::string_view text);
+    // The join once the player's balance is known (a player already seated needs none).
+    void FinishJoin(Connection& c, const LinkPtr& self, const JoinAsk& ask, const PlayerInfo& info);
     // The answer to a join that cannot be made: the join's own reply, with success false and
     // msg, which the client shows as it is.
     void RefuseJoin(Connection& c, const std::string& type, const char* msg);
@@ -58,6 +72,7 @@ private:
     const GameServerSettings& settings_;
     Directory& directory_;
     Metrics& metrics_;
+    AccountBook& book_;
 };
 
 }  // namespace sicbo::server::game

@@ -514,12 +514,28 @@ void Room::RollAndSettle(TimePoint due) {
     // The dice follow from the seed committed to at the round's start, and from nothing else.
     const Roll roll = fair::DeriveDice(seed_.seed, roundId_);
     lastRoll_ = roll;
+    std::vector<seat_ledger::TableRound> records;
     for (auto& s : seats_) {
         if (!s.occupied) continue;
-        s.balance = rules::SaturatingAdd(s.balance, SettleStakes(s.stakes, roll));
+        const int64_t credit = SettleStakes(s.stakes, roll);
+        const int64_t before = rules::SaturatingAdd(s.balance, s.staked);
+        s.balance = rules::SaturatingAdd(s.balance, credit);
+        // The account's ledger learns of every person's round in which chips went down.
+        if (deps_.book && !s.isBot && s.staked > 0) {
+            seat_ledger::TableRound record;
+            record.round = deps_.roundKeyPrefix + roundId_;
+            record.round_id = roundId_;
+            record.server_id = s.info.server_id;
+            record.stake = s.staked;
+            record.credit = credit;
+            record.balance_before = before;
+            record.balance_after = s.balance;
+            records.push_back(std::move(record));
+        }
         s.stakes.fill(0);
         s.staked = 0;
     }
+    if (!records.empty()) deps_.book->RecordRounds(std::move(records));
     R::DiceRolledMark m;
     m.DICE1 = roll[0];
     m.DICE2 = roll[1];

@@ -21,6 +21,7 @@
 
 #include "common/fair_roll.h"
 #include "server/game/bots.h"
+#include "server/game/account_book.h"
 #include "server/game/dice.h"
 #include "server/game/metrics.h"
 #include "server/game/room_types.h"
@@ -55,6 +56,10 @@ struct RoomDeps {
     Metrics* metrics = nullptr;
     DiceSource dice;  // tests: the rolls wanted (each round's seed is searched to give it); empty: chance
     uint64_t botSeed = 0;
+    // Where each person's settled round is recorded (null: nowhere), and what makes the
+    // room's round keys unique over every room and every run of the server.
+    AccountBook* book = nullptr;
+    std::string roundKeyPrefix;
 };
 
 class Room {

@@ -163,8 +163,19 @@ SqlDialect PostgresDialect() {
         "CREATE TABLE IF NOT EXISTS ad_views("
         " view TEXT PRIMARY KEY, unit TEXT NOT NULL, stage BIGINT NOT NULL DEFAULT 0, served_at BIGINT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS ad_views_unit ON ad_views(unit)",
+        "CREATE TABLE IF NOT EXISTS ledger("
+        " id BIGSERIAL PRIMARY KEY, account_id BIGINT NOT NULL, amount BIGINT NOT NULL,"
+        " balance_after BIGINT NOT NULL, kind TEXT NOT NULL, reference TEXT NOT NULL, at BIGINT NOT NULL,"
+        " moves INTEGER NOT NULL, unexplained BIGINT NOT NULL DEFAULT 0)",
+        "CREATE INDEX IF NOT EXISTS ledger_account ON ledger(account_id, id)",
+        "CREATE UNIQUE INDEX IF NOT EXISTS ledger_round ON ledger(account_id, reference) WHERE kind = 'table_round'",
+        // Accounts of a store older than the ledger open it with the balance they hold.
+        "INSERT INTO ledger(account_id, amount, balance_after, kind, reference, at, moves) "
+        "SELECT id, balance, balance, 'opening', '', updated_at, 1 FROM accounts a "
+        "WHERE NOT EXISTS (SELECT 1 FROM ledger l WHERE l.account_id = a.id)",
     };
     d.beginWrite = "BEGIN";
+    d.lockRow = " FOR UPDATE";
     d.int64ListFromJson = "SELECT (jsonb_array_elements_text(?::jsonb))::bigint";
     d.textListFromJson = "SELECT jsonb_array_elements_text(?::jsonb)";
     return d;

@@ -36,6 +36,7 @@ struct SqlDialect {
     std::string name;                 // "sqlite" / "postgresql"
     std::vector<std::string> schema;  // run in order at open, each idempotent
     std::string beginWrite;           // starts a transaction that will write
+    std::string lockRow;              // appended to a SELECT whose row the transaction will change
     std::string int64ListFromJson;    // a sub-select of the integers of a JSON array parameter
     std::string textListFromJson;     // a sub-select of the texts of a JSON array parameter
 };

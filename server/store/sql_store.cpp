@@ -2,11 +2,14 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +22,7 @@ const char* const kAccountColumns =
     "id, username, social_id, email, created_at, updated_at, balance, multibalance, profile";
 const char* const kGiftColumns =
     "id, appid, from_username, giftfrom, giftto, giftname, gifttype, sender_id, consumed, created_at";
+const char* const kLedgerColumns = "id, account_id, amount, balance_after, kind, reference, at, moves, unexplained";
 const char* const kFeedbackColumns =
     "id, account_id, appid, userid, name, message, location, language, messagetype, created_at";
 
@@ -41,6 +45,10 @@ GiftRecord ToGift(const SqlRow& r) {
 FeedbackRecord ToFeedback(const SqlRow& r) {
     return FeedbackRecord{IntAt(r, 0),  IntAt(r, 1),  TextAt(r, 2), TextAt(r, 3), TextAt(r, 4),
                           TextAt(r, 5), TextAt(r, 6), TextAt(r, 7), TextAt(r, 8), IntAt(r, 9)};
+}
+LedgerEntry ToEntry(const SqlRow& r) {
+    return LedgerEntry{IntAt(r, 0),  IntAt(r, 1), IntAt(r, 2),      IntAt(r, 3), TextAt(r, 4),
+                       TextAt(r, 5), IntAt(r, 6), IntAt(r, 7) != 0, IntAt(r, 8)};
 }
 template <class T, class F>
 std::vector<T> MapRows(const std::vector<SqlRow>& rows, F f) {
@@ -102,12 +110,61 @@ private:
     bool flushing_ = false;
 };
 
-bool StoreSession(SqlConnection& c, int64_t accountId, const SessionWrite& s) {
-    return !c.Run(
-                 "UPDATE accounts SET username = ?, balance = ?, multibalance = ?, profile = ?, updated_at = ? "
-                 "WHERE id = ? RETURNING id",
-                 {s.username, s.balance, s.multibalance, s.profile, s.at, accountId})
-                .empty();
+int64_t SaturatingSub(int64_t a, int64_t b) {
+    int64_t out = 0;
+    if (__builtin_sub_overflow(a, b, &out)) return b < 0 ? INT64_MAX : INT64_MIN;
+    return out;
+}
+
+void AddEntry(SqlConnection& c, const LedgerEntry& e) {
+    c.Run(
+        "INSERT INTO ledger(account_id, amount, balance_after, kind, reference, at, moves, unexplained) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+        {e.accountId, e.amount, e.balanceAfter, e.kind, e.reference, e.at, int64_t{e.movesBalance ? 1 : 0},
+         e.unexplained});
+}
+
+LedgerEntry Moving(int64_t accountId, int64_t amount, int64_t after, const char* kind, int64_t at) {
+    return LedgerEntry{0, accountId, amount, after, kind, "", at, true, 0};
+}
+
+// The entries written since the account's latest balance-moving entry (its last upload, or
+// its opening), of the explaining kind (or of one kind only).
+std::string SinceLastMove(const char* kindFilter) {
+    return std::string("FROM ledger l WHERE l.account_id = a.id AND l.moves = 0") + kindFilter +
+           " AND l.id > (SELECT COALESCE(MAX(b.id), 0) FROM ledger b WHERE b.account_id = a.id AND b.moves = 1)";
+}
+
+// The stored balance under a lock for this transaction; nullopt when there is no account.
+std::optional<int64_t> LockedBalance(SqlConnection& c, const SqlDialect& d, int64_t accountId) {
+    auto rows = c.Run("SELECT balance FROM accounts WHERE id = ?" + d.lockRow, {accountId});
+    if (rows.empty()) return std::nullopt;
+    return IntAt(rows[0], 0);
+}
+
+// The upload and its ledger entry: the amount is the new balance minus the old one, and the
+// part of it the explaining entries since the previous upload do not account for is noted.
+bool StoreSession(SqlConnection& c, const SqlDialect& d, int64_t accountId, const SessionWrite& s) {
+    auto rows = c.Run("SELECT a.balance, (SELECT COALESCE(SUM(l.amount), 0) " + SinceLastMove("") +
+                          ") FROM accounts a WHERE a.id = ?" + d.lockRow,
+                      {accountId});
+    if (rows.empty()) return false;
+    const int64_t before = IntAt(rows[0], 0);
+    const int64_t explained = IntAt(rows[0], 1);
+    c.Run("UPDATE accounts SET username = ?, balance = ?, multibalance = ?, profile = ?, updated_at = ? WHERE id = ?",
+          {s.username, s.balance, s.multibalance, s.profile, s.at, accountId});
+    LedgerEntry e = Moving(accountId, s.balance - before, s.balance, ledger_kind::kUpload, s.at);
+    e.unexplained = SaturatingSub(e.amount, explained);
+    AddEntry(c, e);
+    return true;
+}
+
+// The chips a gift carries (0 for a request).
+int64_t GiftChips(const GiftRecord& g) {
+    if (g.gifttype != 0) return 0;
+    int64_t v = 0;
+    auto res = std::from_chars(g.giftname.data(), g.giftname.data() + g.giftname.size(), v);
+    return res.ec == std::errc() && v > 0 ? v : 0;
 }
 
 class SqlStore final : public Store {
@@ -123,6 +180,7 @@ public:
                            {std::string(username), now, now});
         int64_t id = rows.empty() ? 0 : IntAt(rows[0], 0);
         c->Run("INSERT INTO account_keys(key_hash, account_id) VALUES(?, ?)", {std::string(keyHash), id});
+        AddEntry(*c, Moving(id, 0, 0, ledger_kind::kRegistration, now));
         tx.Commit();
         return id;
     }
@@ -140,6 +198,7 @@ public:
                 {s.username, s.at, s.at, s.balance, s.multibalance, s.profile});
             int64_t id = rows.empty() ? 0 : IntAt(rows[0], 0);
             c->Run("INSERT INTO account_keys(key_hash, account_id) VALUES(?, ?)", {a.keyHash, id});
+            AddEntry(*c, Moving(id, s.balance, s.balance, ledger_kind::kImport, s.at));
             ids.push_back(id);
         }
         tx.Commit();
@@ -209,17 +268,57 @@ public:
     }
 
     bool PutSession(int64_t accountId, const SessionWrite& s) override {
+        const SqlDialect& d = db_.backend().dialect;
         if (!db_.backend().singleWriter) {
             auto c = Writer();
-            return StoreSession(*c, accountId, s);
+            Transaction tx(*c, d.beginWrite);
+            bool found = StoreSession(*c, d, accountId, s);
+            tx.Commit();
+            return found;
         }
-        return sessions_.Submit(accountId, s, [this](std::vector<PendingSession*>& batch) {
+        return sessions_.Submit(accountId, s, [this, &d](std::vector<PendingSession*>& batch) {
             // One transaction, one sync to disk, for every upload waiting at this moment.
             auto c = Writer();
-            Transaction tx(*c, db_.backend().dialect.beginWrite);
-            for (auto* p : batch) p->found = StoreSession(*c, p->accountId, *p->session);
+            Transaction tx(*c, d.beginWrite);
+            for (auto* p : batch) p->found = StoreSession(*c, d, p->accountId, *p->session);
             tx.Commit();
         });
+    }
+
+    RecordOutcome RecordRound(const RoundRecord& r) override {
+        auto c = Writer();
+        Transaction tx(*c, db_.backend().dialect.beginWrite);
+        if (!LockedBalance(*c, db_.backend().dialect, r.accountId)) return RecordOutcome::NoAccount;
+        if (!c->Run("SELECT 1 FROM ledger WHERE account_id = ? AND reference = ? AND kind = ?",
+                    {r.accountId, r.reference, std::string(ledger_kind::kTableRound)})
+                 .empty()) {
+            return RecordOutcome::AlreadyRecorded;
+        }
+        try {
+            AddEntry(*c, LedgerEntry{0, r.accountId, r.credit - r.stake, r.balanceAfter, ledger_kind::kTableRound,
+                                     r.reference, r.at, false, 0});
+        } catch (const UniqueViolation&) {
+            return RecordOutcome::AlreadyRecorded;  // the same record, written by another request meanwhile
+        }
+        tx.Commit();
+        return RecordOutcome::Recorded;
+    }
+
+    std::optional<int64_t> SeatBalance(int64_t accountId) override {
+        auto rows = Read("SELECT a.balance, (SELECT COALESCE(SUM(l.amount), 0) " + SinceLastMove(" AND l.kind = ?") +
+                             ") FROM accounts a WHERE a.id = ?",
+                         {std::string(ledger_kind::kTableRound), accountId});
+        if (rows.empty()) return std::nullopt;
+        int64_t sum = 0;
+        if (__builtin_add_overflow(IntAt(rows[0], 0), IntAt(rows[0], 1), &sum)) sum = INT64_MAX;
+        return std::max<int64_t>(0, sum);
+    }
+
+    std::vector<LedgerEntry> LedgerOf(int64_t accountId, Page page) override {
+        auto rows = Read(
+            std::string("SELECT ") + kLedgerColumns + " FROM ledger WHERE account_id = ? ORDER BY id LIMIT ? OFFSET ?",
+            {accountId, Count(page.limit), Count(page.offset)});
+        return MapRows<LedgerEntry>(rows, ToEntry);
     }
 
     std::vector<BoardEntry> BoardEntries() override {
@@ -231,11 +330,20 @@ public:
 
     int64_t AddGift(const GiftRecord& g) override {
         auto c = Writer();
+        Transaction tx(*c, db_.backend().dialect.beginWrite);
         auto rows = c->Run(
             "INSERT INTO gifts(appid, from_username, giftfrom, giftto, giftname, gifttype, sender_id, consumed, "
             "created_at) VALUES(?, ?, ?, ?, ?, ?, ?, 0, ?) RETURNING id",
             {g.appid, g.fromUsername, g.giftfrom, g.giftto, g.giftname, int64_t{g.gifttype}, g.senderId, g.createdAt});
-        return rows.empty() ? 0 : IntAt(rows[0], 0);
+        int64_t id = rows.empty() ? 0 : IntAt(rows[0], 0);
+        if (int64_t chips = GiftChips(g); chips > 0) {
+            if (auto balance = LockedBalance(*c, db_.backend().dialect, g.senderId)) {
+                AddEntry(*c, LedgerEntry{0, g.senderId, -chips, *balance, ledger_kind::kGiftSent, std::to_string(id),
+                                         g.createdAt, false, 0});
+            }
+        }
+        tx.Commit();
+        return id;
     }
 
     std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId, Page page) override {
@@ -251,9 +359,23 @@ public:
         return ToGift(rows[0]);
     }
 
-    bool ConsumeGift(int64_t id) override {
+    bool ConsumeGift(int64_t id, int64_t now) override {
         auto c = Writer();
-        return !c->Run("UPDATE gifts SET consumed = 1 WHERE id = ? AND consumed = 0 RETURNING id", {id}).empty();
+        Transaction tx(*c, db_.backend().dialect.beginWrite);
+        auto rows = c->Run(
+            std::string("UPDATE gifts SET consumed = 1 WHERE id = ? AND consumed = 0 RETURNING ") + kGiftColumns, {id});
+        if (rows.empty()) return false;
+        const GiftRecord g = ToGift(rows[0]);
+        if (int64_t chips = GiftChips(g); chips > 0) {
+            auto to = c->Run("SELECT id, balance FROM accounts WHERE social_id = ?" + db_.backend().dialect.lockRow,
+                             {g.giftto});
+            if (!to.empty()) {
+                AddEntry(*c, LedgerEntry{0, IntAt(to[0], 0), chips, IntAt(to[0], 1), ledger_kind::kGiftReceived,
+                                         std::to_string(id), now, false, 0});
+            }
+        }
+        tx.Commit();
+        return true;
     }
 
     int64_t AddFeedback(const FeedbackRecord& f) override {

@@ -1,7 +1,7 @@
 #pragma once
 // Storage of the web API: accounts with their last uploaded profile, account keys (hashes
-// only), gifts, feedback and the views of the house ads. One small interface; SQLite in the data folder is the embedded
-// default and PostgreSQL the store of an operator who runs several servers.
+// only), the chip ledger, gifts, feedback and the views of the house ads. One small interface; SQLite in the data
+// folder is the embedded default and PostgreSQL the store of an operator who runs several servers.
 //
 // Every method is safe to call from several threads at once. Database failures throw
 // StoreError; nothing is half-written (multi-statement changes run in one transaction).
@@ -90,6 +90,47 @@ struct AdCounts {
 
 enum class Identity { Social, Email };
 
+// One line of an account's chip ledger. Entries are only ever added, never changed. Those
+// that move the stored balance (registration, a session upload, an import, an older store's
+// opening figure) add up to it; the others explain a move the client's next upload makes
+// (a round at a shared table settled by the game server, a gift sent or received).
+struct LedgerEntry {
+    int64_t id = 0;
+    int64_t accountId = 0;
+    int64_t amount = 0;        // chips gained (negative: lost)
+    int64_t balanceAfter = 0;  // moving entries: the stored balance after; else the figure reported
+    std::string kind;          // see ledger_kind
+    std::string reference;     // a round's key, a gift's id, "" when none
+    int64_t at = 0;            // Unix seconds
+    bool movesBalance = false;
+    // Uploads only: the part of the amount that the explaining entries since the previous
+    // upload do not explain.
+    int64_t unexplained = 0;
+};
+
+namespace ledger_kind {
+inline constexpr const char* kRegistration = "registration";
+inline constexpr const char* kImport = "import";
+inline constexpr const char* kOpening = "opening";  // the balance an account held before the ledger began
+inline constexpr const char* kUpload = "upload";
+inline constexpr const char* kTableRound = "table_round";
+inline constexpr const char* kGiftSent = "gift_sent";
+inline constexpr const char* kGiftReceived = "gift_received";
+}  // namespace ledger_kind
+
+// A round at a shared table as the game server settled it for one seat.
+struct RoundRecord {
+    int64_t accountId = 0;
+    std::string reference;  // unique per round and seat's account, see the game server's round key
+    int64_t stake = 0;
+    int64_t credit = 0;
+    int64_t balanceBefore = 0;  // the seat's balance before its stakes went down
+    int64_t balanceAfter = 0;   // balanceBefore - stake + credit
+    int64_t at = 0;
+};
+
+enum class RecordOutcome { Recorded, AlreadyRecorded, NoAccount };
+
 // One window of a list answer: at most `limit` entries after the first `offset`.
 struct Page {
     size_t limit = 100;
@@ -124,14 +165,24 @@ public:
     virtual bool PutSession(int64_t accountId, const SessionWrite& session) = 0;
     virtual std::vector<BoardEntry> BoardEntries() = 0;
 
+    // Writes a shared-table round's entry once: a second record with the same account and
+    // reference changes nothing.
+    virtual RecordOutcome RecordRound(const RoundRecord& round) = 0;
+    // What a seat at a shared table starts from: the stored balance plus the rounds the game
+    // server recorded after the upload that stored it. nullopt when there is no such account.
+    virtual std::optional<int64_t> SeatBalance(int64_t accountId) = 0;
+    // The account's entries, oldest first; the page counts from the oldest.
+    virtual std::vector<LedgerEntry> LedgerOf(int64_t accountId, Page page) = 0;
+
     virtual int64_t AddGift(const GiftRecord& gift) = 0;
     // Gifts addressed to a social id and not yet consumed, oldest first; the page counts from
     // the oldest.
     virtual std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId, Page page) = 0;
     std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId) { return OpenGiftsTo(socialId, Page{}); }
     virtual std::optional<GiftRecord> GetGift(int64_t id) = 0;
-    // True only for the call that consumed it.
-    virtual bool ConsumeGift(int64_t id) = 0;
+    // True only for the call that consumed it; a gift of chips writes the receiving account's
+    // explaining entry in the same transaction (AddGift writes the sender's).
+    virtual bool ConsumeGift(int64_t id, int64_t now) = 0;
 
     virtual int64_t AddFeedback(const FeedbackRecord& feedback) = 0;
     // The account's messages and the operator's answers, oldest first; the page counts from

@@ -54,6 +54,8 @@ TEST_F(MultiplayerSpotInput, EverySpotTakesTheStakeOfSeatOneWhereItIsDrawn) {
     settings.perAddress = {256, 256, 64};
     settings.metricsLogSeconds = 0;
     settings.serviceKey = sicbo::testing::kTestServiceKey;
+    // The player's account is held by the server, opening at the fresh profile's balance.
+    settings.accounts = "memory:" + std::to_string(sicbo::scenes::OnlineAutoplayOptions{}.balance);
     server_ = std::make_unique<sicbo::server::game::GameServer>(settings);
     std::string error;
     ASSERT_TRUE(server_->Start(&error)) << error;

@@ -28,6 +28,7 @@
 #include "scenes/scene_builders.h"
 #include "server/api/api_server.h"
 #include "server/api/http_fetch.h"
+#include "server/game/account_book.h"
 #include "server/game/game_server.h"
 #include "tests/home/quiet_game_server.h"
 #include "tests/server_game/test_ticket.h"
@@ -52,6 +53,14 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
+
+    // The player's balance on both sides: the profile's and the account's the game server
+    // funds a seat from.
+    void SetBalance(int64_t balance) {
+        LocalPlayer::balance = balance;
+        book_->Set("home-test-player", balance);
+    }
+    std::shared_ptr<server::game::MemoryAccountBook> book_ = std::make_shared<server::game::MemoryAccountBook>(0);
 
     struct Setup {
         bool gameServer = true;
@@ -86,7 +95,7 @@ public:
     void Start(const Setup& setup) {
         uint16_t port = setup.port ? setup.port : 1;  // nothing answers at 1
         if (setup.gameServer && !setup.port) {
-            server_ = std::make_unique<server::game::GameServer>(ServerSettings());
+            server_ = std::make_unique<server::game::GameServer>(ServerSettings(), server::game::DiceSource{}, book_);
             std::string error;
             ASSERT_TRUE(server_->Start(&error)) << error;
             port = server_->port();
@@ -120,7 +129,7 @@ public:
             engine::PlayerPrefs::SetString("webapi_accountkey", (*reply)["payload"]["apikey"].get<std::string>());
         }
         LocalPlayer::gameTicket = sicbo::testing::TestTicket(LocalPlayer::serverID);
-        LocalPlayer::balance = setup.balance;
+        SetBalance(setup.balance);
         LocalPlayer::name = "Mara";
         LocalPlayer::level = 3;
         LocalPlayer::firstcouchcase = false;

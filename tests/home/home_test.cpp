@@ -95,7 +95,7 @@ TEST_F(HomeTest, QuickPlayJoinsTheFirstRoomAndALowBalanceShowsThePopUpInstead) {
         << "the loading bar stays over the pop-up";
     HomeSceneLobby::instance->NotEnoughCoinsPop->GetComponentInChildren<engine::Button>()->Click();
     EXPECT_FALSE(HomeSceneLobby::instance->NotEnoughCoinsPop->activeSelf());
-    LocalPlayer::balance = 5000;
+    SetBalance(5000);
     HomeSceneLobby::instance->Hide();  // the lobby covers the home screen's buttons
     Tap("QuickPlayButton");
     ASSERT_TRUE(Until([] { return Scene() == "MultiplayerScene3DSplash"; }, 5.0));
@@ -143,7 +143,7 @@ TEST_F(HomeTest, TournamentTablesLockedByBalanceAndAnOpenOneJoins) {
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(Scene(), scenes::kHomeScene);
 
-    LocalPlayer::balance = 10000;  // exactly the entry: open
+    SetBalance(10000);  // exactly the entry: open
     tournaments->Hide();
     Tap("TournmentButton");
     EXPECT_TRUE(tournaments->ShowsOpen(0));
@@ -226,6 +226,7 @@ TEST_F(HomeTest, TheDriverPlaysFromHomeThroughTheLobbyToARoundAndBack) {
 
     // Someone already sits at Table 1: the lobby counts the player.
     TestPlayer other("home-other");
+    book_->Set(other.serverId, other.balance);
     ASSERT_TRUE(other.Connect(server_->port()));
     ASSERT_TRUE(other.Announce());
     const json::Json seated = other.Join("join_static_room", {{"room_name", "Table 1"}, {"player_id", other.serverId}});
@@ -320,7 +321,7 @@ TEST_F(HomeTest, TheDriverMeetsTheBalanceChecksOfQuickPlayAndTheTournaments) {
     EXPECT_EQ(line["scene"], scenes::kHomeScene);
     EXPECT_EQ(Stats().TourPlayNo, 0);
 
-    LocalPlayer::balance = 20000;  // a gift came in: the first tournament table opens
+    SetBalance(20000);  // a gift came in: the first tournament table opens
     Drive("tap TournamentPanel/Close");
     Drive("tap TournmentButton");
     EXPECT_TRUE(HomeSceneUIHandler::instance->tournmentPanel->ShowsOpen(0));

@@ -21,6 +21,9 @@ server::game::GameServerSettings LoopbackSettings(int bettingSeconds) {
     s.perAddress = {256, 256, 64};
     s.metricsLogSeconds = 0;
     s.serviceKey = kTestServiceKey;
+    // The players' accounts are held by the server (no web API beside it), each opening at
+    // the fresh profile's balance, as the client's own does.
+    s.accounts = "memory:" + std::to_string(scenes::OnlineAutoplayOptions{}.balance);
     return s;
 }
 

@@ -36,6 +36,7 @@ void RewardsHomeTest::SetUp() {
     s.threads = 1;
     s.metricsLogSeconds = 0;
     s.serviceKey = kTestServiceKey;
+    s.accounts = "memory:10000";  // no web API beside it: the server holds the player's account
     server_ = std::make_unique<server::game::GameServer>(s);
     std::string error;
     ASSERT_TRUE(server_->Start(&error)) << error;

@@ -21,9 +21,9 @@ void ApiTest::TearDown() {
     BackendTest::TearDown();
 }
 
-void ApiTest::StartServer() {
+void ApiTest::StartServer(uint16_t port) {
     server::ApiServerConfig c;
-    c.http.port = 0;
+    c.http.port = port;
     c.http.threads = 4;
     c.http.maxBodyBytes = 65536;
     c.store = config();
@@ -50,6 +50,14 @@ void ApiTest::RestartServer() {
     server_.reset();
     StartServer();
 }
+
+void ApiTest::StopServer() {
+    lastPort_ = server_->port();
+    conn_.reset();
+    server_.reset();
+}
+
+void ApiTest::StartServerAgain() { StartServer(lastPort_); }
 
 server::FetchResult ApiTest::Call(const std::string& method, const std::string& target, const std::string& body,
                                   const std::string& key, const server::HeaderList& extra) {

@@ -47,6 +47,10 @@ protected:
     void TearDown() override;
     // Restarts the server on the same store (a second server process, or after a crash).
     void RestartServer();
+    // Stops the server, and starts it again on the same store and the same port.
+    void StopServer();
+    void StartServerAgain();
+    uint16_t lastPort() const { return lastPort_; }
 
     server::FetchResult Call(const std::string& method, const std::string& target, const std::string& body = "",
                              const std::string& key = "", const server::HeaderList& extra = {});
@@ -83,7 +87,8 @@ protected:
     std::vector<std::string> knownSocialIds;
 
 private:
-    void StartServer();
+    void StartServer(uint16_t port = 0);
+    uint16_t lastPort_ = 0;
     std::unique_ptr<server::ApiServer> server_;
     std::unique_ptr<server::HttpConnection> conn_;
 };

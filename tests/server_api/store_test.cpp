@@ -90,13 +90,13 @@ TEST_P(StoreTest, AGiftIsConsumedOnce) {
     // Many consumers at once: exactly one wins.
     std::atomic<int> wins{0};
     std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i) threads.emplace_back([&] { wins += s->ConsumeGift(first) ? 1 : 0; });
+    for (int i = 0; i < 8; ++i) threads.emplace_back([&] { wins += s->ConsumeGift(first, 1) ? 1 : 0; });
     for (auto& t : threads) t.join();
     EXPECT_EQ(wins.load(), 1);
     EXPECT_TRUE(s->GetGift(first)->consumed);
     ASSERT_EQ(s->OpenGiftsTo("222").size(), 1u);
     EXPECT_EQ(s->OpenGiftsTo("222")[0].id, second);
-    EXPECT_FALSE(s->ConsumeGift(424242));
+    EXPECT_FALSE(s->ConsumeGift(424242, 1));
 }
 
 TEST_P(StoreTest, FeedbackComesBackOldestFirstPerAccount) {
@@ -139,7 +139,7 @@ TEST_P(StoreTest, ListsComeInPages) {
     // Gift pages count from the oldest.
     EXPECT_EQ(amounts(s->OpenGiftsTo("222", {2, 0})), (Texts{"100", "101"}));
     EXPECT_EQ(amounts(s->OpenGiftsTo("222", {2, 4})), (Texts{"104"}));
-    ASSERT_TRUE(s->ConsumeGift(s->OpenGiftsTo("222", {1, 0})[0].id));
+    ASSERT_TRUE(s->ConsumeGift(s->OpenGiftsTo("222", {1, 0})[0].id, 1));
     EXPECT_EQ(amounts(s->OpenGiftsTo("222", {2, 0})), (Texts{"101", "102"}));
 }
 

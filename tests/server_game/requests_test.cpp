@@ -28,6 +28,7 @@ class RecordingConnection : public Connection {
 public:
     void Deliver(Text text) override { texts.push_back(*text); }
     void LeftRoom(const void*) override {}
+    void RunLater(std::function<void()> work) override { work(); }  // the tests run on one thread
     std::vector<std::string> texts;
 };
 
@@ -60,7 +61,8 @@ TEST(Requests, NestingAsDeepAsTheLargestMessageIsRefusedOnASmallStack) {
     Directory directory(settings,
                         [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
     Metrics metrics;
-    GameService service(settings, directory, metrics);
+    MemoryAccountBook book(1000000);
+    GameService service(settings, directory, metrics, book);
     const size_t size = settings.maxMessageBytes;
 
     struct Case {
@@ -118,7 +120,8 @@ TEST(Requests, AnAnnouncementNeedsATicketOfItsOwnIdAndTheTicketIsNeverLogged) {
     Directory directory(settings,
                         [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
     Metrics metrics;
-    GameService service(settings, directory, metrics);
+    MemoryAccountBook book(1000000);
+    GameService service(settings, directory, metrics, book);
     auto conn = std::make_shared<RecordingConnection>();
     conn->address = "127.0.0.1";
     const std::string others = sicbo::testing::TestTicket("81");
@@ -148,7 +151,8 @@ TEST(Requests, BetValuesOutOfRangeAreRefusedAsSuch) {
     Directory directory(settings,
                         [](RoomConfig c, RoomObserver*) { return std::make_shared<QuietHost>(std::move(c)); });
     Metrics metrics;
-    GameService service(settings, directory, metrics);
+    MemoryAccountBook book(1000000);
+    GameService service(settings, directory, metrics, book);
     auto conn = std::make_shared<RecordingConnection>();
     conn->address = "127.0.0.1";
     service.OnText(

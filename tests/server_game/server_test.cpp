@@ -19,6 +19,7 @@
 namespace sicbo::server::game {
 namespace {
 
+using sicbo::testing::Eventually;
 using sicbo::testing::TestPlayer;
 
 GameServerSettings FastSettings() {
@@ -76,16 +77,6 @@ int64_t MetricValue(uint16_t port, const std::string& name) {
     return std::stoll(text.substr(at + name.size() + 2));
 }
 
-// Polls until pred holds (true) or seconds pass (false).
-bool Eventually(const std::function<bool()>& pred, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 json::Json PlayerInfoOf(const std::string& id, int64_t balance, const std::string& fb = "") {
     return {{"type", "set_player_info"},
             {"server_id", id},
@@ -101,16 +92,21 @@ json::Json PlayerInfoOf(const std::string& id, int64_t balance, const std::strin
 struct ServerFixture : ::testing::Test {
     void SetUp() override { StartWith(FastSettings()); }
     void StartWith(GameServerSettings s) {
-        server = std::make_unique<GameServer>(std::move(s));
+        server = std::make_unique<GameServer>(std::move(s), DiceSource{}, book);
         std::string error;
         ASSERT_TRUE(server->Start(&error)) << error;
     }
+    // A player whose account holds `balance` (and who reports the same figure).
     std::unique_ptr<TestPlayer> Player(const std::string& id, int64_t balance, const std::string& fb = "") {
+        book->Set(id, balance);
         auto p = std::make_unique<TestPlayer>(id, balance, fb);
         EXPECT_TRUE(p->Connect(server->port()));
         EXPECT_TRUE(p->Announce());
         return p;
     }
+    // The accounts of the players, in this process (the web API's own book is tested with a
+    // web API beside the server).
+    std::shared_ptr<MemoryAccountBook> book = std::make_shared<MemoryAccountBook>(1000000);
     std::unique_ptr<GameServer> server;
 };
 

@@ -4,8 +4,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace sicbo::testing {
+
+bool Eventually(const std::function<bool()>& pred, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
 
 TestPlayer::TestPlayer(std::string id, int64_t b, std::string fb)
     : serverId(std::move(id)), balance(b), fbId(std::move(fb)), ticket(TestTicket(serverId)) {}

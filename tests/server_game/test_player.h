@@ -17,6 +17,9 @@
 
 namespace sicbo::testing {
 
+// Polls until pred holds (true) or seconds pass (false).
+bool Eventually(const std::function<bool()>& pred, double seconds);
+
 class TestPlayer {
 public:
     explicit TestPlayer(std::string serverId, int64_t balance = 1000000, std::string fbId = "");

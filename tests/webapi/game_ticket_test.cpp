@@ -30,6 +30,7 @@ protected:
         s.metricsLogSeconds = 0;
         s.perAddress = {256, 256, 64};
         s.serviceKey = serviceKey;
+        s.accounts = Base();  // seats are funded from the accounts of this web API
         game_ = std::make_unique<server::game::GameServer>(s);
         std::string error;
         ASSERT_TRUE(game_->Start(&error)) << error;
@@ -70,13 +71,18 @@ TEST_F(TicketedGame, TheGamesClientFetchesItsTicketAndOnlyThatAccountIsSeated) {
     ASSERT_FALSE(LocalPlayer::gameTicket.empty());
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "SendPlayerInfo"), 2);
 
-    TestPlayer owner(me, 50000);
+    // The account's chips, as the game uploads them; the seat is funded from them, whatever
+    // the announcement claims.
+    LocalPlayer::balance = 50000;
+    Run(api->UpdateUserSession());
+    TestPlayer owner(me, 1000000000000000);
     owner.ticket = LocalPlayer::gameTicket;
     ASSERT_TRUE(owner.Connect(game_->port()));
     ASSERT_TRUE(owner.Announce());
     ASSERT_TRUE(owner.Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
     const json::Json seat = RowOf(owner, me);
     ASSERT_FALSE(seat.is_null());
+    EXPECT_EQ(seat["balance"], 50000) << "the account's figure, not the claimed one";
 
     // Another player, with a key and a ticket of their own.
     const Another other = OtherPlayer("Bea", 5000);
