@@ -12,10 +12,6 @@
 namespace sicbo {
 namespace {
 
-void Play(const char* clip) {
-    if (auto* fx = GeneralFX::instance) fx->PlayClip(clip);
-}
-
 // A switch shows its look and says ON or OFF on its label.
 void ShowSwitch(engine::Image* button, bool on, const ButtonLook& onLook, const ButtonLook& offLook) {
     if (!button) return;
@@ -42,7 +38,7 @@ void HomeSceneSettings::Display() {
 
 void HomeSceneSettings::Hide() {
     isActive = false;
-    Play("close_button_sound");
+    PlayFx("close_button_sound");
     HomePanel::Hide();
 }
 
@@ -60,7 +56,7 @@ void HomeSceneSettings::UpdateSettingsUI() {
 }
 
 void HomeSceneSettings::OnUIButtonClick(const std::string& btnName) {
-    Play("click_button_sound");
+    PlayFx("click_button_sound");
     bool refresh = true;
     if (btnName == "sounds") {
         LocalPlayer::sounds = !LocalPlayer::sounds;

@@ -35,10 +35,6 @@ namespace {
 
 GeneralFX* Fx() { return GeneralFX::instance; }
 
-void Play(const char* clip) {
-    if (auto* fx = Fx()) fx->PlayClip(clip);
-}
-
 void Apply(engine::Image* image, const ButtonLook& look) { look.ApplyTo(image); }
 
 void ShowPanel(HomePanel* p) {
@@ -223,7 +219,7 @@ void HomeSceneUIHandler::Toast(const std::string& text, float seconds) {
 }
 
 void HomeSceneUIHandler::OnUIButtonClick(const std::string& btnName) {
-    Play("click_button_sound");
+    PlayFx("click_button_sound");
     std::string name = btnName;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     static const char* const kOnline[] = {"multiplayermode", "tournmentmode", "friendlist", "ranking", "feedback"};
@@ -308,7 +304,7 @@ void HomeSceneUIHandler::ShowVideoReward(int64_t reward) {
 }
 
 void HomeSceneUIHandler::CloseWatchVideo() {
-    Play("buttonclick");
+    PlayFx("buttonclick");
     Show(watchVideoPanelParent, false);
     Show(earnChipsPanel, false);
     Show(congratsPanel, false);

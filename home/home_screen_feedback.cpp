@@ -12,10 +12,6 @@
 namespace sicbo {
 namespace {
 
-void Play(const char* clip) {
-    if (auto* fx = GeneralFX::instance) fx->PlayClip(clip);
-}
-
 size_t Characters(const std::string& utf8) {
     size_t n = 0;
     for (unsigned char c : utf8)
@@ -62,7 +58,7 @@ void HomeScreenFeedback::Display() {
 
 void HomeScreenFeedback::Hide() {
     isActive = false;
-    Play("close_button_sound");
+    PlayFx("close_button_sound");
     HomePanel::Hide();
 }
 
@@ -107,7 +103,7 @@ void HomeScreenFeedback::setChatMessages() {
 }
 
 void HomeScreenFeedback::OnUIButtonClick(const std::string& btnName) {
-    Play("buttonclick");
+    PlayFx("buttonclick");
     if (btnName == "feedback") {
         if (sending_) return;
         const std::string text = feedbackText ? feedbackText->text() : std::string();

@@ -31,13 +31,7 @@ engine::Button* Gloss(GameObject* parent, const std::string& name, const ui::Pla
     return button;
 }
 
-engine::Image* Inset(GameObject* parent, const std::string& name, const ui::Place& place, Color fill,
-                     bool raycast = false) {
-    engine::Image* image = ui::Panel(parent, name, place, Color::white(), raycast);
-    image->sprite = art::FramedPanel(fill, art::kGold);
-    image->type = engine::Image::Type::Sliced;
-    return image;
-}
+using ui::Inset;
 
 ui::Place Centre(float x, float y, float w, float h) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {w, h}}; }
 

@@ -39,12 +39,7 @@ engine::Button* RewardButton(GameObject* parent, const std::string& name, const 
     return button;
 }
 
-engine::Image* Inset(GameObject* parent, const std::string& name, const ui::Place& place, Color fill) {
-    engine::Image* image = ui::Panel(parent, name, place, Color::white());
-    image->sprite = art::FramedPanel(fill, art::kGold);
-    image->type = engine::Image::Type::Sliced;
-    return image;
-}
+using ui::Inset;
 
 std::shared_ptr<engine::Sprite> Painted(int w, int h, const auto& pixel) {
     auto t = std::make_shared<engine::Texture2D>(w, h);

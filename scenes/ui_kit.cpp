@@ -1,6 +1,7 @@
 #include "scenes/ui_kit.h"
 
 #include "engine/camera.h"
+#include "scenes/home_assets.h"
 #include "shell/shell_setup.h"
 
 namespace sicbo::scenes::ui {
@@ -79,6 +80,14 @@ engine::GameObject* SceneFrame(engine::Color background, float match) {
     engine::GameObject* canvas = ScreenCanvas("Canvas", {1920.0f, 1080.0f}, match);
     canvas->SetActive(false);
     return canvas;
+}
+
+engine::Image* Inset(engine::GameObject* parent, const std::string& name, const Place& place, engine::Color fill,
+                     bool raycast) {
+    engine::Image* image = Panel(parent, name, place, engine::Color::white(), raycast);
+    image->sprite = home_art::FramedPanel(fill, home_art::kGold);
+    image->type = engine::Image::Type::Sliced;
+    return image;
 }
 
 }  // namespace sicbo::scenes::ui

@@ -24,6 +24,9 @@ engine::GameObject* Node(engine::GameObject* parent, const std::string& name, co
 // A coloured rectangle; raycast marks whether it catches touches (backgrounds do not).
 engine::Image* Panel(engine::GameObject* parent, const std::string& name, const Place& place, engine::Color color,
                      bool raycast = false);
+// A panel of the home look: `fill` in a gold frame (sliced, so any size keeps its rim).
+engine::Image* Inset(engine::GameObject* parent, const std::string& name, const Place& place, engine::Color fill,
+                     bool raycast = false);
 engine::Text* Label(engine::GameObject* parent, const std::string& name, const Place& place, const std::string& text,
                     int fontSize, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
                     engine::Color color = engine::Color::white());

@@ -71,4 +71,9 @@ private:
                     float destroyAfter);
 };
 
+// The clip on the game's sound object, when there is one (a scene without it stays silent).
+inline void PlayFx(std::string_view clip) {
+    if (GeneralFX* fx = GeneralFX::instance) fx->PlayClip(clip);
+}
+
 }  // namespace sicbo
