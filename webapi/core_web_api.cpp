@@ -131,20 +131,35 @@ engine::Routine CoreWebAPI::RigsterUser() {
     // The id and its key are stored together at once, so a crash cannot orphan the account.
     LocalPlayer::SaveLocalPlayer();
     engine::PlayerPrefs::Save();
-    // The new account's ticket, so the game server hears of the player at once.
+    // The new account's ticket, so the game server hears of the player at once; and the
+    // player's chips, so a shared table's seat (funded from the account) starts from them
+    // instead of the empty account the registration made.
     StartCoroutine(FetchGameTicket());
+    StartCoroutine(UpdateUserSession());
 }
 
 engine::Routine CoreWebAPI::UpdateUserSession() {
     if (LocalPlayer::serverID.empty()) co_return;
+    // Uploads go one at a time, in the order asked, each with the profile as it is when it
+    // leaves: two at once could arrive the other way round and leave the older figures stored.
+    // The marks come off however the routine ends (an awaiting owner may be destroyed).
+    struct Counted {
+        int& n;
+        explicit Counted(int& count) : n(count) { ++n; }
+        ~Counted() { --n; }
+    } counted{uploadsInFlight_};
+    if (uploadSending_) co_await engine::WaitWhile{[this] { return uploadSending_; }};
+    struct Sending {
+        bool& on;
+        explicit Sending(bool& flag) : on(flag) { on = true; }
+        ~Sending() { on = false; }
+    } sending{uploadSending_};
     Call(hooks.SaveRewardData);
     auto request = WebRequest::Patch(urlUpdateSession + PercentEncode(LocalPlayer::serverID),
                                      json::ToJson(webapi::SessionFromProfile()));
     JsonHeader(request);
     WithAccountKey(request);
-    ++uploadsInFlight_;
     co_await request.SendWebRequest();
-    --uploadsInFlight_;
     if (request.isNetworkError() || request.isHttpError())
         GameVar::LogString("session upload failed: " + Failure(request));
 }

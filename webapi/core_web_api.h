@@ -96,6 +96,7 @@ public:
 
 private:
     int uploadsInFlight_ = 0;
+    bool uploadSending_ = false;
     engine::Routine ProbeLoop();
     engine::Routine CheckServerAccount(std::string url, std::string dialogText);
     engine::Routine GlobalBoard(std::string url, std::function<void(const webapi::DashboardHeader&)> callBack);

@@ -107,7 +107,15 @@ TEST_F(ClientTest, ASessionUploadReadsBackThroughOtherplayer) {
     EXPECT_TRUE(server().store().BoardEntries().empty());
     EXPECT_TRUE(calls.empty());
 
+    LocalPlayer::balance = 100000;
     Run(api->RigsterUser());
+    // The new account holds the player's chips at once (a shared table's seat starts from it).
+    ASSERT_TRUE(Pump(*harness, [&] {
+        auto a = server().store().GetAccount(std::stoll(LocalPlayer::serverID));
+        return a && a->balance == 100000;
+    })) << "the registration did not upload the player's chips";
+    EXPECT_EQ(calls, (std::vector<std::string>{"SaveRewardData"}));
+    calls.clear();
     LocalPlayer::balance = 250000;
     LocalPlayer::level = 12;
     LocalPlayer::tournmentwin = 900;
