@@ -55,13 +55,25 @@ std::string HouseAdNetwork::CheckReply(const std::string& body, const std::strin
     return "";
 }
 
+std::shared_ptr<engine::WebRequest> HouseAdNetwork::Hold(engine::WebRequest request) {
+    loading_.push_back(std::make_shared<engine::WebRequest>(std::move(request)));
+    return loading_.back();
+}
+
+void HouseAdNetwork::Release(const std::shared_ptr<engine::WebRequest>& request) { std::erase(loading_, request); }
+
 void HouseAdNetwork::Load(const std::string& unit, AdFormat format, Loaded done) {
     if (!webapi::ValidAdUnitId(unit)) return done(std::nullopt, "the ad unit id is malformed");
-    auto request = engine::WebRequest::Get(host_ + "ads/7/" + unit);
-    request.SetTimeout(kLoadTimeoutSeconds);
-    request.SendWebRequest();
-    const std::string host = host_;
-    request.OnCompleted([request, unit, format, host, done = std::move(done)]() mutable {
+    auto request = Hold(engine::WebRequest::Get(host_ + "ads/7/" + unit));
+    request->SetTimeout(kLoadTimeoutSeconds);
+    request->SendWebRequest();
+    std::weak_ptr<engine::WebRequest> weakRequest = request;
+    request->OnCompleted([this, weakRequest, unit, format, done = std::move(done)]() mutable {
+        // Gone with the network (the game is ending): nobody waits for this ad.
+        const std::shared_ptr<engine::WebRequest> held = weakRequest.lock();
+        if (!held) return;
+        Release(held);
+        const engine::WebRequest& request = *held;
         if (request.isNetworkError()) return done(std::nullopt, "no answer from the ad server: " + request.error());
         if (request.isHttpError())
             return done(std::nullopt, "no fill (HTTP " + std::to_string(request.responseCode()) + ")");
@@ -69,10 +81,15 @@ void HouseAdNetwork::Load(const std::string& unit, AdFormat format, Loaded done)
         std::string picturePath;
         auto problem = CheckReply(request.text(), unit, format, &creative, &picturePath);
         if (!problem.empty()) return done(std::nullopt, problem);
-        auto picture = engine::WebRequest::GetPicture(host + picturePath);
-        picture.SetTimeout(kLoadTimeoutSeconds);
-        picture.SendWebRequest();
-        picture.OnCompleted([picture, creative = std::move(creative), done = std::move(done)]() mutable {
+        auto picture = Hold(engine::WebRequest::GetPicture(host_ + picturePath));
+        picture->SetTimeout(kLoadTimeoutSeconds);
+        picture->SendWebRequest();
+        std::weak_ptr<engine::WebRequest> weakPicture = picture;
+        picture->OnCompleted([this, weakPicture, creative = std::move(creative), done = std::move(done)]() mutable {
+            const std::shared_ptr<engine::WebRequest> heldPicture = weakPicture.lock();
+            if (!heldPicture) return;
+            Release(heldPicture);
+            const engine::WebRequest& picture = *heldPicture;
             if (picture.isNetworkError() || picture.isHttpError())
                 return done(std::nullopt, "the ad's picture did not download");
             const auto& bytes = picture.data();

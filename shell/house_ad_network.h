@@ -29,6 +29,11 @@ public:
 
 private:
     void SendNextReport();
+    // The loads on their way, held here rather than by their own completion handlers (a
+    // handler holding its request would keep both alive for good when no answer comes).
+    std::shared_ptr<engine::WebRequest> Hold(engine::WebRequest request);
+    void Release(const std::shared_ptr<engine::WebRequest>& request);
+    std::vector<std::shared_ptr<engine::WebRequest>> loading_;
     std::string host_;
     // A view's events must reach the server in their order: one report is on its way at a
     // time, the next leaves when it has its answer.

@@ -87,6 +87,25 @@ std::string FirstWord(const std::string& name) {
 
 // Pictures of social users, downloaded once and kept (a small cache: seats, boards and gifts
 // show a few dozen at most); requests for a picture on its way wait for the same download.
+// Requests on their way are held here, not by their own completion handlers: a handler that
+// held its request would keep both alive for good when no answer comes (the game ends first).
+std::map<uint64_t, WebRequest>& Sent() {
+    static std::map<uint64_t, WebRequest> sent;
+    return sent;
+}
+uint64_t Keep(WebRequest request) {
+    static uint64_t next = 0;
+    Sent().emplace(++next, std::move(request));
+    return next;
+}
+WebRequest Take(uint64_t key) {
+    auto it = Sent().find(key);
+    if (it == Sent().end()) return WebRequest();
+    WebRequest request = std::move(it->second);
+    Sent().erase(it);
+    return request;
+}
+
 class PictureCache {
 public:
     using Done = std::function<void(std::shared_ptr<engine::Sprite>)>;
@@ -96,8 +115,9 @@ public:
         auto& waiting = waiting_[id];
         waiting.push_back(std::move(done));
         if (waiting.size() > 1) return;
-        auto request = WebRequest::GetPicture(GraphUrl(id + "/picture?type=large"));
-        request.SendWebRequest().OnCompleted([this, id, request] {
+        const uint64_t key = Keep(WebRequest::GetPicture(GraphUrl(id + "/picture?type=large")));
+        Sent()[key].SendWebRequest().OnCompleted([this, id, key] {
+            const WebRequest request = Take(key);
             std::shared_ptr<engine::Sprite> sprite;
             if (!request.isNetworkError() && !request.isHttpError()) {
                 const auto& bytes = request.data();
@@ -308,7 +328,9 @@ void CoreFacebook::FacebookPostShare() {
                                                   "&picture=" + PercentEncode(Setting("links.sharePicture", "")));
     request.SetRequestHeader("Authorization", "Bearer " + AccessToken());
     request.SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.SendWebRequest().OnCompleted([request] {
+    const uint64_t key = Keep(std::move(request));
+    Sent()[key].SendWebRequest().OnCompleted([key] {
+        const WebRequest request = Take(key);
         if (request.isNetworkError() || request.isHttpError()) {
             GameVar::LogString("Error: " + (request.isNetworkError() ? request.error() : request.text()));
             return;
