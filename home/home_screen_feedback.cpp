@@ -124,7 +124,9 @@ engine::Routine HomeScreenFeedback::SubmittingFeedbackProcess() {
     if (!api || !feedbackText) co_return;
     sending_ = true;
     auto sent = std::make_shared<bool>(false);
-    co_await api->SubmitFeekback(feedbackText->text(), [sent](bool ok) { *sent = ok; });
+    // Named, not made inside the co_await: GCC 12 destroys such a temporary std::function twice.
+    std::function<void(bool)> onAnswer = [sent](bool ok) { *sent = ok; };
+    co_await api->SubmitFeekback(feedbackText->text(), onAnswer);
     sending_ = false;
     // Only a message the server took is reported as sent; a refused one stays in the box.
     if (!*sent) {

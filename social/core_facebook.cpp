@@ -295,14 +295,16 @@ engine::Routine CoreFacebook::Graph(std::string path, std::function<void(const s
 }
 
 engine::Routine CoreFacebook::AskName() {
-    co_await Graph("me?fields=id,name", [](const std::string& text) {
+    // Named, not made inside the co_await: GCC 12 destroys such a temporary std::function twice.
+    std::function<void(const std::string&)> onName = [](const std::string& text) {
         auto reply = json::Parse(text);
         if (!reply || !reply->is_object() || !(*reply)["name"].is_string()) return;
         LocalPlayer::name = FirstWord((*reply)["name"].get<std::string>());
         LocalPlayer::isLoggedIn = true;
         LocalPlayer::SaveLocalPlayer();
         Call(hooks.UpdateSceneUI);
-    });
+    };
+    co_await Graph("me?fields=id,name", onName);
 }
 
 void CoreFacebook::GetPlayerFriendsData(std::function<void(const std::string& reply)> callBack) {
