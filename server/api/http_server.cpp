@@ -217,6 +217,9 @@ void HttpServer::Stop() {
         if (t.joinable()) t.join();
     }
     impl_->threads.clear();
+    // The pool goes while the sockets' context is still there: a handler left in it holds a
+    // session, whose socket must close before the context that owns it is destroyed.
+    impl_->blockingPool.reset();
 }
 
 }  // namespace sicbo::server
