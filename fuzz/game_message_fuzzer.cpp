@@ -68,6 +68,7 @@ public:
     void Deliver(Text text) override;
     void LeftRoom(const void* room) override;
     void Replaced() override;
+    void RunLater(std::function<void()> work) override;
 
 private:
     World& world_;
@@ -76,7 +77,7 @@ private:
 struct World {
     World()
         : directory(settings, [this](RoomConfig config, RoomObserver* observer) { return MakeRoom(config, observer); }),
-          service(settings, directory, metrics) {
+          service(settings, directory, metrics, book) {
         for (auto& c : connections) c = std::make_shared<FuzzConnection>(*this);
     }
     RoomHostPtr MakeRoom(RoomConfig config, RoomObserver* observer) {
@@ -90,6 +91,8 @@ struct World {
                         static_cast<int>(seed >> 55) % 6 + 1};
         };
         deps.botSeed = 7;
+        deps.book = &book;
+        deps.roundKeyPrefix = "fuzz-";
         auto host = std::make_shared<ManualRoomHost>(std::move(config), std::move(deps), pending, now);
         rooms.push_back(host);
         return host;
@@ -111,6 +114,8 @@ struct World {
         return s;
     }();
     Metrics metrics;
+    // Every player opens at 10000 chips; the settled rounds land here too.
+    MemoryAccountBook book{10000};
     Pending pending;
     TimePoint now = TimePoint{} + 1h;
     uint64_t seed = 1;
@@ -127,6 +132,7 @@ void FuzzConnection::Deliver(Text text) {
 void FuzzConnection::LeftRoom(const void* room) {
     world_.pending.work.push_back([this, room] { world_.service.OnLeftRoom(*this, room); });
 }
+void FuzzConnection::RunLater(std::function<void()> work) { world_.pending.work.push_back(std::move(work)); }
 void FuzzConnection::Replaced() {
     world_.pending.work.push_back([this] {
         announced = false;
