@@ -1,5 +1,4 @@
 // sicbo: the game client.
-#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "app/first_scene.h"
 #include "app/quit_signals.h"
 #include "app/services.h"
+#include "common/command_line.h"
 #include "common/settings.h"
 #include "engine/application.h"
 #include "engine/engine_loop.h"
@@ -103,62 +103,50 @@ struct Options {
 };
 
 // Fills `o` from the command line. Returns the exit status when the program ends here
-// (--help, or an option it refuses, with CLI11's message).
+// (--help, or an option it refuses, with its message).
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
-    CLI::App app{"Sic Bo: the three-dice casino game."};
-    app.add_flag("--headless", o.headless, "run without a window (the log tells what happens)");
-    app.add_flag("--offscreen", o.offscreen, "the real game loop into an offscreen framebuffer (no window)");
-    app.add_flag("--always-redraw", o.alwaysRedraw,
-                 "draw every frame, even one that shows what the last showed (also SICBO_ALWAYS_REDRAW=1)");
-    auto* secondsOption =
-        app.add_option("--seconds", o.seconds, "headless or offscreen: how long to run, in real seconds")
-            ->check(CLI::PositiveNumber);
-    app.add_option("--screenshot-dir", o.screenshotDir,
-                   "where F12 and --screenshot-every write PNG files (default: here)");
-    app.add_option("--screenshot-every", o.screenshotEvery, "also a screenshot every so many real seconds")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--width", o.width, "window or framebuffer width in pixels")->check(CLI::Range(64, 8192));
-    app.add_option("--height", o.height, "window or framebuffer height in pixels")->check(CLI::Range(64, 8192));
-    app.add_option("--demo", o.demoDir,
-                   "offscreen: a scripted player plays a few rounds; a screenshot of every stage into DIR");
-    app.add_option("--demo-rounds", o.demoRounds, "demo: rounds to play")->check(CLI::Range(1, 50));
-    app.add_option("--demo-hold", o.demoHold,
-                   "demo: the player stops at this stage of the first round and the game runs on until closed")
-        ->check(CLI::IsMember({"home", "lobby", "betting"}));
-    app.add_flag("--online", o.demoOnline, "demo: the multiplayer table, at a game server of its own (or --server)");
-    app.add_option("--demo-docs", o.demoDocs, "demo: also small copies of the first round's screenshots into DIR");
-    app.add_option("--drive", o.driveFile,
-                   "headless: run the commands of FILE (\"-\": standard input), one JSON line each");
-    app.add_option("--autoplay", o.autoplay, "headless: a scripted player plays N single-player rounds")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--online-autoplay", o.onlineAutoplay,
-                   "headless: a scripted player joins a room of the game server (--server) and plays N rounds")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--server", o.server, "online autoplay and online demo: the game server, ws://HOST:PORT");
-    app.add_option("--room", o.room, "online autoplay: the room's place in the server's lobby (default 0)")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--game-speed", o.gameSpeed, "online autoplay: game time runs this much faster (tests)")
-        ->check(CLI::Range(0.25, 16.0));
-    app.add_option("--drop-chance", o.dropChance,
-                   "online autoplay: chance per round of dropping the connection (tests)")
-        ->check(CLI::Range(0.0, 1.0));
-    app.add_option("--server-id", o.serverId, "online autoplay: the player's server id (default: made up)");
-    app.add_option("--ticket", o.ticket, "online autoplay: the game ticket for --server-id (tests)");
-    app.add_option("--clear-chance", o.clearChance, "online autoplay: chance per round of taking a spot back (tests)")
-        ->check(CLI::Range(0.0, 1.0));
-    app.add_option("--table", o.table, "autoplay and demo: the single-player table, 0..10")->check(CLI::Range(0, 10));
-    app.add_option("--seed", o.seed, "autoplay and demo: seed of the player's choices and the dice");
-    app.add_option("--notify", o.notify,
-                   "show the desktop notification TITLE TEXT now and end (the reminders' timers run this)")
-        ->expected(2);
-    app.add_option("--data", o.dataDir, "the folder of the player's profile (default: the user's data folder)");
-    app.add_option("--settings", o.settingsPath, "settings file (default: config/sicbo.json)");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
-    o.secondsGiven = secondsOption->count() > 0;
+    sicbo::CommandLine app{"Sic Bo: the three-dice casino game."};
+    app.Flag("--headless", o.headless, "run without a window (the log tells what happens)");
+    app.Flag("--offscreen", o.offscreen, "the real game loop into an offscreen framebuffer (no window)");
+    app.Flag("--always-redraw", o.alwaysRedraw,
+             "draw every frame, even one that shows what the last showed (also SICBO_ALWAYS_REDRAW=1)");
+    auto secondsOption =
+        app.Add("--seconds", o.seconds, "headless or offscreen: how long to run, in real seconds").Positive();
+    app.Add("--screenshot-dir", o.screenshotDir, "where F12 and --screenshot-every write PNG files (default: here)");
+    app.Add("--screenshot-every", o.screenshotEvery, "also a screenshot every so many real seconds").Positive();
+    app.Add("--width", o.width, "window or framebuffer width in pixels").Range(64, 8192);
+    app.Add("--height", o.height, "window or framebuffer height in pixels").Range(64, 8192);
+    app.Add("--demo", o.demoDir,
+            "offscreen: a scripted player plays a few rounds; a screenshot of every stage into DIR");
+    app.Add("--demo-rounds", o.demoRounds, "demo: rounds to play").Range(1, 50);
+    app.Add("--demo-hold", o.demoHold,
+            "demo: the player stops at this stage of the first round and the game runs on until closed")
+        .OneOf({"home", "lobby", "betting"});
+    app.Flag("--online", o.demoOnline, "demo: the multiplayer table, at a game server of its own (or --server)");
+    app.Add("--demo-docs", o.demoDocs, "demo: also small copies of the first round's screenshots into DIR");
+    app.Add("--drive", o.driveFile, "headless: run the commands of FILE (\"-\": standard input), one JSON line each");
+    app.Add("--autoplay", o.autoplay, "headless: a scripted player plays N single-player rounds").NonNegative();
+    app.Add("--online-autoplay", o.onlineAutoplay,
+            "headless: a scripted player joins a room of the game server (--server) and plays N rounds")
+        .NonNegative();
+    app.Add("--server", o.server, "online autoplay and online demo: the game server, ws://HOST:PORT");
+    app.Add("--room", o.room, "online autoplay: the room's place in the server's lobby (default 0)").NonNegative();
+    app.Add("--game-speed", o.gameSpeed, "online autoplay: game time runs this much faster (tests)").Range(0.25, 16.0);
+    app.Add("--drop-chance", o.dropChance, "online autoplay: chance per round of dropping the connection (tests)")
+        .Range(0.0, 1.0);
+    app.Add("--server-id", o.serverId, "online autoplay: the player's server id (default: made up)");
+    app.Add("--ticket", o.ticket, "online autoplay: the game ticket for --server-id (tests)");
+    app.Add("--clear-chance", o.clearChance, "online autoplay: chance per round of taking a spot back (tests)")
+        .Range(0.0, 1.0);
+    app.Add("--table", o.table, "autoplay and demo: the single-player table, 0..10").Range(0, 10);
+    app.Add("--seed", o.seed, "autoplay and demo: seed of the player's choices and the dice");
+    app.Add("--notify", o.notify,
+            "show the desktop notification TITLE TEXT now and end (the reminders' timers run this)")
+        .Expected(2);
+    app.Add("--data", o.dataDir, "the folder of the player's profile (default: the user's data folder)");
+    app.Add("--settings", o.settingsPath, "settings file (default: config/sicbo.json)");
+    if (auto exit = app.Parse(argc, argv)) return exit;
+    o.secondsGiven = secondsOption.Given();
     return std::nullopt;
 }
 

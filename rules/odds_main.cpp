@@ -4,9 +4,9 @@
 #include <iostream>
 #include <string>
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "common/command_line.h"
 #include "rules/catalogue.h"
 #include "rules/odds.h"
 
@@ -62,14 +62,14 @@ void PrintTable(const CatalogueOdds& fair, const CatalogueOdds& weighted) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{
+    sicbo::CommandLine app{
         "Exact chance to win, return to player and house edge of every Sic Bo spot, "
         "for fair dice and for the dealer's weighted dice."};
     bool json = false;
-    app.add_flag("--json", json,
-                 "Print {\"fair\": {KEY: {\"win_probability\", \"return\", \"house_edge\"}, ...}, "
-                 "\"weighted\": {...}} as fractions of one stake");
-    CLI11_PARSE(app, argc, argv);
+    app.Flag("--json", json,
+             "Print {\"fair\": {KEY: {\"win_probability\", \"return\", \"house_edge\"}, ...}, "
+             "\"weighted\": {...}} as fractions of one stake");
+    if (auto exit = app.Parse(argc, argv)) return *exit;
 
     const auto fair = ComputeOdds(kFairFaces);
     const auto weighted = ComputeOdds(kDealerFaces);

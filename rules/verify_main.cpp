@@ -9,8 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
+#include "common/command_line.h"
 #include "common/fair_roll.h"
 
 namespace {
@@ -31,13 +30,13 @@ std::string DiceText(const sicbo::fair::Dice& dice) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Checks a shared-table round: the seed against its commit, and the dice it gives."};
+    sicbo::CommandLine app{"Checks a shared-table round: the seed against its commit, and the dice it gives."};
     std::string commit, seedHex, roundId, diceText;
-    app.add_option("--commit", commit, "ROLL_COMMIT of the round's ROUND_STARTED (64 hex digits)")->required();
-    app.add_option("--seed", seedHex, "ROLL_SEED of the round's DICE_ROLLED (64 hex digits)")->required();
-    app.add_option("--round-id", roundId, "ROUND_ID of the round, e.g. \"Table 2:17\"")->required();
-    app.add_option("--dice", diceText, "the dice shown, e.g. \"3 5 1\": checked against the seed's");
-    CLI11_PARSE(app, argc, argv);
+    app.Add("--commit", commit, "ROLL_COMMIT of the round's ROUND_STARTED (64 hex digits)").Required();
+    app.Add("--seed", seedHex, "ROLL_SEED of the round's DICE_ROLLED (64 hex digits)").Required();
+    app.Add("--round-id", roundId, "ROUND_ID of the round, e.g. \"Table 2:17\"").Required();
+    app.Add("--dice", diceText, "the dice shown, e.g. \"3 5 1\": checked against the seed's");
+    if (auto exit = app.Parse(argc, argv)) return *exit;
 
     sicbo::fair::Dice shown{};
     if (!diceText.empty() && !ReadDice(diceText, shown)) {

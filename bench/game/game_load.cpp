@@ -31,8 +31,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include <CLI/CLI.hpp>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +49,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/game_ticket.h"
 
 namespace asio = boost::asio;
@@ -91,7 +90,7 @@ double CpuSeconds(int pid) {
 }
 
 struct Options {
-    std::vector<uint16_t> ports;
+    std::vector<int> ports;
     int players = 2000;
     double seconds = 10;
     double warmup = 2;
@@ -332,23 +331,23 @@ double Percentile(const std::vector<int64_t>& sorted, double q) {
 
 int main(int argc, char** argv) {
     Options o;
-    CLI::App app{"Load generator for the game server (bet relay latency and throughput)"};
-    app.add_option("--port", o.ports, "server port (again for each relay process)")->required();
-    app.add_option("--players", o.players);
-    app.add_option("--seconds", o.seconds, "measured seconds")->check(CLI::Range(1.0, 600.0));
-    app.add_option("--warmup", o.warmup)->check(CLI::Range(0.0, 60.0));
-    app.add_option("--mode", o.mode, "open: bets on each player's schedule; closed: after the last bet's relays")
-        ->check(CLI::IsMember({"open", "closed"}));
-    app.add_option("--rate", o.rate, "open loop: bets a second per player")->check(CLI::Range(0.01, 100.0));
-    app.add_flag("--rounds", o.rounds, "follow the server's CLOCK (else the room's own window and pause)");
-    app.add_option("--window", o.window, "without --rounds: seconds a room takes bets")->check(CLI::Range(2.0, 3600.0));
-    app.add_option("--pause", o.pause, "without --rounds: seconds between windows")->check(CLI::Range(0.0, 3600.0));
-    app.add_option("--drain", o.drain, "seconds after the run for late relays")->check(CLI::Range(0.1, 60.0));
-    app.add_option("--threads", o.threads)->check(CLI::Range(1, 64));
-    app.add_option("--inflight", o.inflight, "closed loop: bets in flight per player")->check(CLI::Range(1, 16));
-    app.add_option("--pid", o.pids, "server process (again for each), for its CPU and memory");
-    app.add_option("--room-prefix", o.roomPrefix);
-    CLI11_PARSE(app, argc, argv);
+    sicbo::CommandLine app{"Load generator for the game server (bet relay latency and throughput)"};
+    app.Add("--port", o.ports, "server port (again for each relay process)").Required();
+    app.Add("--players", o.players);
+    app.Add("--seconds", o.seconds, "measured seconds").Range(1.0, 600.0);
+    app.Add("--warmup", o.warmup).Range(0.0, 60.0);
+    app.Add("--mode", o.mode, "open: bets on each player's schedule; closed: after the last bet's relays")
+        .OneOf({"open", "closed"});
+    app.Add("--rate", o.rate, "open loop: bets a second per player").Range(0.01, 100.0);
+    app.Flag("--rounds", o.rounds, "follow the server's CLOCK (else the room's own window and pause)");
+    app.Add("--window", o.window, "without --rounds: seconds a room takes bets").Range(2.0, 3600.0);
+    app.Add("--pause", o.pause, "without --rounds: seconds between windows").Range(0.0, 3600.0);
+    app.Add("--drain", o.drain, "seconds after the run for late relays").Range(0.1, 60.0);
+    app.Add("--threads", o.threads).Range(1, 64);
+    app.Add("--inflight", o.inflight, "closed loop: bets in flight per player").Range(1, 16);
+    app.Add("--pid", o.pids, "server process (again for each), for its CPU and memory");
+    app.Add("--room-prefix", o.roomPrefix);
+    if (auto exit = app.Parse(argc, argv)) return *exit;
     if (o.players % 4 != 0 || o.players <= 0) {
         std::cerr << "players must fill rooms of four\n";
         return 2;
@@ -359,7 +358,13 @@ int main(int argc, char** argv) {
     auto guard = asio::make_work_guard(io);
     Shared shared;
     shared.options = o;
-    for (uint16_t port : o.ports) shared.endpoints.emplace_back(asio::ip::make_address("127.0.0.1"), port);
+    for (int port : o.ports) {
+        if (port < 1 || port > 65535) {
+            std::cerr << "--port: not a TCP port: " << port << "\n";
+            return 2;
+        }
+        shared.endpoints.emplace_back(asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port));
+    }
     // Room for every bet numbered: the open loop's schedule, the closed loop's best guess.
     const double runSeconds = o.warmup + o.seconds + 5.0;
     const size_t capacity = static_cast<size_t>(runSeconds * (open ? o.rate : 200.0)) + 16;

@@ -1,10 +1,10 @@
 // `sicbo-server api`: the web API in the foreground, and the operator's answer to feedback.
-#include <CLI/CLI.hpp>
 
 #include <ctime>
 #include <iostream>
 #include <memory>
 
+#include "common/command_line.h"
 #include "common/settings.h"
 #include "server/api/api_server.h"
 #include "server/service.h"
@@ -17,12 +17,11 @@ struct Overrides {
     int port = -1;
 };
 
-void AddServerOptions(CLI::App& app, Overrides& o) {
-    app.add_option("--address", o.address, "address to listen on (server.api.address, default 127.0.0.1)");
-    app.add_option("--port", o.port, "port to listen on, 0 for any free one (server.api.port, default 8080)")
-        ->check(CLI::Range(0, 65535));
-    app.add_option("--data", o.data, "data folder of the embedded SQLite store (server.api.dataDir)");
-    app.add_option("--db", o.db, "database URL: sqlite:PATH or postgresql://user@host:port/db (server.api.db)");
+void AddServerOptions(CommandLine& app, Overrides& o) {
+    app.Add("--address", o.address, "address to listen on (server.api.address, default 127.0.0.1)");
+    app.Add("--port", o.port, "port to listen on, 0 for any free one (server.api.port, default 8080)").Range(0, 65535);
+    app.Add("--data", o.data, "data folder of the embedded SQLite store (server.api.dataDir)");
+    app.Add("--db", o.db, "database URL: sqlite:PATH or postgresql://user@host:port/db (server.api.db)");
 }
 
 ApiServerConfig Configure(const Overrides& o) {
@@ -72,21 +71,19 @@ std::unique_ptr<ApiServer> StartServer(const Overrides& o) {
 }
 
 int Run(int argc, char** argv) {
-    CLI::App app{"The web API of the game: accounts, sessions, leaderboards, gifts and feedback over HTTP/JSON.",
-                 "sicbo-server api"};
+    CommandLine app{"The web API of the game: accounts, sessions, leaderboards, gifts and feedback over HTTP/JSON.",
+                    "sicbo-server api"};
     Overrides o;
     AddServerOptions(app, o);
-    auto* reply = app.add_subcommand("reply", "store the operator's answer to a player's feedback and exit");
-    reply->fallthrough();  // --data / --db may also follow the subcommand
+    // --data / --db may also follow the subcommand.
+    auto& reply = app.Subcommand("reply", "store the operator's answer to a player's feedback and exit", true);
     int64_t replyId = 0;
     std::string replyText;
-    reply->add_option("ID", replyId, "the player's server id")
-        ->required()
-        ->check(CLI::Range(int64_t{1}, int64_t{999999999999999999}));
-    reply->add_option("TEXT", replyText, "the answer the player will read")->required();
-    CLI11_PARSE(app, argc, argv);
+    reply.Add("ID", replyId, "the player's server id").Required().Range(int64_t{1}, int64_t{999999999999999999});
+    reply.Add("TEXT", replyText, "the answer the player will read").Required();
+    if (auto exit = app.Parse(argc, argv)) return *exit;
 
-    if (*reply) return Reply(o, replyId, replyText);
+    if (reply.Chosen()) return Reply(o, replyId, replyText);
     auto server = StartServer(o);
     if (!server) return 1;
     WaitForTerminationSignal();

@@ -1,8 +1,8 @@
 // `sicbo-server game`: the WebSocket game server.
-#include <CLI/CLI.hpp>
 
 #include <iostream>
 
+#include "common/command_line.h"
 #include "common/settings.h"
 #include "server/game/game_log.h"
 #include "server/game/game_server.h"
@@ -13,25 +13,19 @@ namespace {
 
 int RunGame(int argc, char** argv) {
     GameServerSettings settings = GameServerSettingsFrom(Settings::Global());
-    CLI::App app{
+    CommandLine app{
         "The game server: multiplayer tables of four seats with timed rounds and bots, over WebSocket "
         "(ws://host:port), with GET /metrics on the same port."};
     int port = settings.port;
-    app.add_option("--port", port, "TCP port (default from server.game.port, 5566)")->check(CLI::Range(0, 65535));
-    app.add_option("--address", settings.address, "address to listen on (default from server.game.address)");
-    app.add_option("--threads", settings.threads, "worker threads, 0 = one per core")->check(CLI::Range(0, 256));
-    app.add_option("--betting-seconds", settings.round.bettingSeconds, "length of a round's betting window")
-        ->check(CLI::Range(1, 3600));
-    app.add_option(
-        "--accounts", settings.accounts,
-        "where seats' balances come from: http://host:port of the web API, or memory:N (server.game.accounts)");
+    app.Add("--port", port, "TCP port (default from server.game.port, 5566)").Range(0, 65535);
+    app.Add("--address", settings.address, "address to listen on (default from server.game.address)");
+    app.Add("--threads", settings.threads, "worker threads, 0 = one per core").Range(0, 256);
+    app.Add("--betting-seconds", settings.round.bettingSeconds, "length of a round's betting window").Range(1, 3600);
+    app.Add("--accounts", settings.accounts,
+            "where seats' balances come from: http://host:port of the web API, or memory:N (server.game.accounts)");
     bool quiet = false;
-    app.add_flag("--quiet", quiet, "no log lines (load runs)");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
+    app.Flag("--quiet", quiet, "no log lines (load runs)");
+    if (auto exit = app.Parse(argc, argv)) return *exit;
     settings.port = static_cast<uint16_t>(port);
     settings.serviceKey = ServiceKeyOf(settings.serviceKey);
     SetGameLogQuiet(quiet);

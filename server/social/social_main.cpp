@@ -1,9 +1,9 @@
 // `sicbo-server social`: the social network in the foreground, and its operator commands.
-#include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <memory>
 
+#include "common/command_line.h"
 #include "common/settings.h"
 #include "server/service.h"
 #include "server/social/social_service.h"
@@ -98,38 +98,36 @@ int Token(const Overrides& o, const std::string& name) {
 }
 
 int Run(int argc, char** argv) {
-    CLI::App app{"The local social network: sign-in for the game (OAuth 2.0 with PKCE), friends, pictures, shares.",
-                 "sicbo-server social"};
+    CommandLine app{"The local social network: sign-in for the game (OAuth 2.0 with PKCE), friends, pictures, shares.",
+                    "sicbo-server social"};
     Overrides o;
-    app.add_option("--address", o.address, "address to listen on (server.social.address, default 127.0.0.1)");
-    app.add_option("--port", o.port, "port to listen on, 0 for any free one (server.social.port, default 8091)")
-        ->check(CLI::Range(0, 65535));
-    app.add_option("--data", o.data, "data folder of the embedded SQLite store (server.social.dataDir)");
-    app.add_option("--db", o.db, "database URL: sqlite:PATH or postgresql://user@host:port/db (server.social.db)");
+    app.Add("--address", o.address, "address to listen on (server.social.address, default 127.0.0.1)");
+    app.Add("--port", o.port, "port to listen on, 0 for any free one (server.social.port, default 8091)")
+        .Range(0, 65535);
+    app.Add("--data", o.data, "data folder of the embedded SQLite store (server.social.dataDir)");
+    app.Add("--db", o.db, "database URL: sqlite:PATH or postgresql://user@host:port/db (server.social.db)");
 
-    auto* addUser = app.add_subcommand("add-user", "create a user, print its id and exit");
-    addUser->fallthrough();
+    // The service's options may also follow each subcommand.
+    auto& addUser = app.Subcommand("add-user", "create a user, print its id and exit", true);
     std::string userName;
     bool passwordOnStdin = false;
-    addUser->add_option("NAME", userName, "the user's name (shown, and signed in with)")->required();
-    addUser->add_flag("--password-stdin", passwordOnStdin,
-                      "read the user's password from the first line of standard input (without it the user signs "
-                      "in only by `token`)");
-    auto* befriend = app.add_subcommand("befriend", "make two users friends and exit");
-    befriend->fallthrough();
+    addUser.Add("NAME", userName, "the user's name (shown, and signed in with)").Required();
+    addUser.Flag("--password-stdin", passwordOnStdin,
+                 "read the user's password from the first line of standard input (without it the user signs "
+                 "in only by `token`)");
+    auto& befriend = app.Subcommand("befriend", "make two users friends and exit", true);
     std::string friendA, friendB;
-    befriend->add_option("A", friendA, "a user's name")->required();
-    befriend->add_option("B", friendB, "another user's name")->required();
-    auto* token = app.add_subcommand("token", "print a fresh access token of a user and exit");
-    token->fallthrough();
+    befriend.Add("A", friendA, "a user's name").Required();
+    befriend.Add("B", friendB, "another user's name").Required();
+    auto& token = app.Subcommand("token", "print a fresh access token of a user and exit", true);
     std::string tokenName;
-    token->add_option("NAME", tokenName, "the user's name")->required();
-    CLI11_PARSE(app, argc, argv);
+    token.Add("NAME", tokenName, "the user's name").Required();
+    if (auto exit = app.Parse(argc, argv)) return *exit;
 
     try {
-        if (*addUser) return AddUser(o, userName, passwordOnStdin);
-        if (*befriend) return Befriend(o, friendA, friendB);
-        if (*token) return Token(o, tokenName);
+        if (addUser.Chosen()) return AddUser(o, userName, passwordOnStdin);
+        if (befriend.Chosen()) return Befriend(o, friendA, friendB);
+        if (token.Chosen()) return Token(o, tokenName);
     } catch (const std::exception& e) {
         std::cerr << "social: " << e.what() << "\n";
         return 1;

@@ -1,9 +1,9 @@
 // `sicbo-server tts`: the dealer voice's speech service in the foreground.
-#include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <memory>
 
+#include "common/command_line.h"
 #include "common/settings.h"
 #include "server/service.h"
 #include "server/tts/tts_service.h"
@@ -12,13 +12,13 @@ namespace sicbo::server::tts {
 namespace {
 
 int Run(int argc, char** argv) {
-    CLI::App app{"The dealer voice: phrases spoken as MPEG audio over HTTP (GET /translate_tts).", "sicbo-server tts"};
+    CommandLine app{"The dealer voice: phrases spoken as MPEG audio over HTTP (GET /translate_tts).",
+                    "sicbo-server tts"};
     std::string address;
     int port = -1;
-    app.add_option("--address", address, "address to listen on (server.tts.address, default 127.0.0.1)");
-    app.add_option("--port", port, "port to listen on, 0 for any free one (server.tts.port, default 8090)")
-        ->check(CLI::Range(0, 65535));
-    CLI11_PARSE(app, argc, argv);
+    app.Add("--address", address, "address to listen on (server.tts.address, default 127.0.0.1)");
+    app.Add("--port", port, "port to listen on, 0 for any free one (server.tts.port, default 8090)").Range(0, 65535);
+    if (auto exit = app.Parse(argc, argv)) return *exit;
 
     auto config = TtsConfigFromSettings(Settings::Global());
     if (!address.empty()) config.http.address = address;
