@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "common/json_record.h"
@@ -38,7 +39,9 @@ Child StartServerProcess(const std::vector<std::string>& storeArgs, const std::s
     args.insert(args.end(), storeArgs.begin(), storeArgs.end());
     // The child's environment is made before the fork: the child only execs.
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        if (settings.empty() || std::string_view(*e).rfind("SICBO_SETTINGS=", 0) != 0) env.emplace_back(*e);
+    }
     if (!settings.empty()) env.push_back("SICBO_SETTINGS=" + settings);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
