@@ -3,7 +3,11 @@
 #   eval "$(scripts/services.sh start)"   starts a private PostgreSQL 15 cluster on a free
 #                                         loopback port and prints the export lines:
 #                                         SICBO_TEST_PG_URL (libpq URL) and SICBO_TEST_PG_DIR
+#   scripts/services.sh start --durable   the same with fsync on (PostgreSQL's default)
 #   scripts/services.sh stop              stops it and deletes its folder
+# The cluster runs with fsync=off and full_page_writes=off unless --durable: a commit never
+# waits for the disk, so a benchmark figure measured on it is not a durable store's figure
+# (bench/api/README.md).
 # When PostgreSQL cannot start, nothing is exported and the PostgreSQL tests skip.
 # Only export lines go to stdout; everything else goes to stderr.
 set -uo pipefail
@@ -55,9 +59,12 @@ start() {
     rm -rf "$dir"
     return 0
   fi
-  # A throw-away cluster: no fsync (the tests kill our servers, never this one).
+  # A throw-away cluster: no fsync (the tests kill our servers, never this one), unless a
+  # benchmark asks for the disk syncs of a real store.
+  local sync="-c fsync=off -c full_page_writes=off"
+  [ "$durable" = 1 ] && sync="-c fsync=on -c full_page_writes=on -c synchronous_commit=on"
   if ! as_owner "$pgbin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off -c max_connections=200" \
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 $sync -c max_connections=200" \
       start >&2; then
     echo "services: PostgreSQL did not start; PostgreSQL tests will skip" >&2
     cat "$dir/server.log" >&2
@@ -65,7 +72,7 @@ start() {
     return 0
   fi
   echo "$dir" >"$state"
-  echo "services: PostgreSQL running on 127.0.0.1:$port ($dir)" >&2
+  echo "services: PostgreSQL running on 127.0.0.1:$port ($dir, fsync $([ "$durable" = 1 ] && echo on || echo off))" >&2
   echo "export SICBO_TEST_PG_URL=postgresql://postgres@127.0.0.1:$port/postgres"
   echo "export SICBO_TEST_PG_DIR=$dir"
 }
@@ -79,8 +86,15 @@ stop() {
   if [ -f "$state" ] && [ "$(cat "$state")" = "$dir" ]; then rm -f "$state"; fi
 }
 
+durable=0
 case "${1:-}" in
-  start) start ;;
+  start)
+    case "${2:-}" in
+      "") ;;
+      --durable) durable=1 ;;
+      *) echo "usage: $0 start [--durable] | stop" >&2; exit 2 ;;
+    esac
+    start ;;
   stop) stop ;;
-  *) echo "usage: $0 start|stop" >&2; exit 2 ;;
+  *) echo "usage: $0 start [--durable] | stop" >&2; exit 2 ;;
 esac

@@ -7,9 +7,15 @@
 //               the figure the target is about
 //   mixed       board and upload clients at once (the board's cached rows are rebuilt
 //               whenever an upload reaches its top)
-// Target: board p99 within 2x the health p99.
+//   register    POST /usercreate (a new account, its key and its ledger entry, durable), on
+//               the SQLite store as shipped (registrations waiting for the writer commit
+//               together) and, in turns with it, on a second server of the same build whose
+//               store commits each registration on its own (the baseline)
+// Targets: board p99 within 2x the health p99; 10,000 registrations a second.
+// Each line also gives the cores the whole process kept busy (clients included).
 //
 //   api_bench [--accounts 100000] [--clients 64] [--seconds 3] [--board-size 100] [--db URL] [--data DIR]
+//             [--turns 2] [--phases all|registrations]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,6 +24,8 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +48,8 @@ struct Options {
     double seconds = 3.0;
     int maxRequestsPerClient = 200000;
     int boardSize = 100;
+    int turns = 2;                   // registration turns of each store
+    bool registrationsOnly = false;  // --phases registrations
     std::string db, data;
 };
 
@@ -47,7 +57,15 @@ struct Result {
     std::string name;
     size_t requests = 0, failures = 0;
     double seconds = 0, p50 = 0, p99 = 0;
+    double cores = 0;  // CPU seconds of the whole process per second of the phase
 };
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
 
 // One kind of request, sent by `clients` threads for a fixed time (or count), each on its own
 // kept-alive connection.
@@ -57,6 +75,7 @@ Result RunPhase(const std::string& name, uint16_t port, int clients, double seco
                 const MakeRequest& make) {
     std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
     std::atomic<size_t> failures{0};
+    const double cpuStart = CpuSeconds();
     auto start = Clock::now();
     auto end = start + std::chrono::duration<double>(seconds);
     std::vector<std::thread> threads;
@@ -79,6 +98,7 @@ Result RunPhase(const std::string& name, uint16_t port, int clients, double seco
     Result res;
     res.name = name;
     res.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    res.cores = (CpuSeconds() - cpuStart) / res.seconds;
     std::vector<double> all;
     for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
@@ -92,8 +112,8 @@ Result RunPhase(const std::string& name, uint16_t port, int clients, double seco
 }
 
 void Print(const Result& r) {
-    std::printf("%-14s %10zu req %10.0f req/s   p50 %8.0f us   p99 %8.0f us   failures %zu\n", r.name.c_str(),
-                r.requests, r.requests / r.seconds, r.p50, r.p99, r.failures);
+    std::printf("%-22s %9zu req %9.0f req/s   p50 %7.0f us   p99 %7.0f us   %4.2f cores   failures %zu\n",
+                r.name.c_str(), r.requests, r.requests / r.seconds, r.p50, r.p99, r.cores, r.failures);
 }
 
 }  // namespace
@@ -114,9 +134,13 @@ int main(int argc, char** argv) {
             o.db = v;
         else if (a == "--data")
             o.data = v;
+        else if (a == "--turns")
+            o.turns = std::max(1, std::atoi(v.c_str()));
+        else if (a == "--phases" && (v == "all" || v == "registrations"))
+            o.registrationsOnly = v == "registrations";
         else {
             std::cerr << "usage: api_bench [--accounts N] [--clients N] [--seconds S] [--board-size N] [--db URL] "
-                         "[--data DIR]\n";
+                         "[--data DIR] [--turns N] [--phases all|registrations]\n";
             return 2;
         }
     }
@@ -135,6 +159,7 @@ int main(int argc, char** argv) {
     config.boardRefreshSeconds = 0;
     config.api.boardSize = static_cast<size_t>(o.boardSize);
     config.social = sicbo::server::MakeRefusingSocialCheck();
+    config.api.registrations = {};  // every client is 127.0.0.1: no pacing per address
 
     // Seed the store before the server loads its ranking.
     constexpr int kKeyed = 1000;  // accounts whose keys the upload clients hold
@@ -211,21 +236,76 @@ int main(int argc, char** argv) {
 
     RunPhase("warm-up", port, o.clients, 0.5, o.maxRequestsPerClient, health);
     std::vector<Result> results;
-    results.push_back(phase("health", o.clients, health));
-    results.push_back(phase("board", o.clients, board));
-    results.push_back(phase("upload", o.clients, upload));
-    auto [sideHealth, sideBoard] = sideBySide("side health", health, "side board", board);
-    results.push_back(sideHealth);
-    results.push_back(sideBoard);
-    auto [mixedBoard, mixedUpload] = sideBySide("mixed board", board, "mixed upload", upload);
-    results.push_back(mixedBoard);
-    results.push_back(mixedUpload);
-    for (const auto& r : results) Print(r);
+    if (!o.registrationsOnly) {
+        results.push_back(phase("health", o.clients, health));
+        results.push_back(phase("board", o.clients, board));
+        results.push_back(phase("upload", o.clients, upload));
+        auto [sideHealth, sideBoard] = sideBySide("side health", health, "side board", board);
+        results.push_back(sideHealth);
+        results.push_back(sideBoard);
+        auto [mixedBoard, mixedUpload] = sideBySide("mixed board", board, "mixed upload", upload);
+        results.push_back(mixedBoard);
+        results.push_back(mixedUpload);
+        for (const auto& r : results) Print(r);
 
-    double alone = results[1].p99 / results[0].p99;
-    double side = sideBoard.p99 / sideHealth.p99;
-    std::printf("\nboard p99 / health p99: %.2f side by side, %.2f in separate phases (target <= 2.00): %s\n", side,
-                alone, side <= 2.0 ? "met" : "NOT met");
+        double alone = results[1].p99 / results[0].p99;
+        double side = sideBoard.p99 / sideHealth.p99;
+        std::printf("\nboard p99 / health p99: %.2f side by side, %.2f in separate phases (target <= 2.00): %s\n", side,
+                    alone, side <= 2.0 ? "met" : "NOT met");
+    }
+
+    // Registrations. On the embedded SQLite store: two more servers of this build on fresh
+    // stores of their own, one as shipped and one that commits every registration alone (the
+    // baseline), in turns. On another store: the server above.
+    auto registration = [](HttpConnection& c, std::mt19937&) {
+        return c.Send("POST", "/usercreate", R"({"username":"Guest","appid":"7"})",
+                      {{"Content-Type", "application/json"}});
+    };
+    std::unique_ptr<sicbo::server::ApiServer> shipped, oneByOne;
+    if (o.db.empty()) {
+        auto fresh = [&](const char* folder, bool group) {
+            auto c = config;
+            c.store.dataDir = (std::filesystem::path(o.data) / folder).string();
+            c.store.groupCommit = group;
+            auto s = std::make_unique<sicbo::server::ApiServer>(c);
+            if (!s->Start(&error)) throw std::runtime_error(error);
+            return s;
+        };
+        shipped = fresh("grouped", true);
+        oneByOne = fresh("one-by-one", false);
+    }
+    const uint16_t registrationPort = shipped ? shipped->port() : port;
+    std::printf("\n");
+    std::vector<Result> grouped, single;
+    for (int turn = 0; turn < o.turns; ++turn) {
+        if (oneByOne) {
+            single.push_back(RunPhase("register one by one", oneByOne->port(), o.clients, o.seconds,
+                                      o.maxRequestsPerClient, registration));
+            Print(single.back());
+        }
+        grouped.push_back(RunPhase(oneByOne ? "register grouped" : "register", registrationPort, o.clients, o.seconds,
+                                   o.maxRequestsPerClient, registration));
+        Print(grouped.back());
+    }
+    auto rate = [](const std::vector<Result>& rs) {
+        size_t n = 0;
+        double t = 0;
+        for (const auto& r : rs) n += r.requests, t += r.seconds;
+        return t > 0 ? static_cast<double>(n) / t : 0.0;
+    };
+    const double groupedRate = rate(grouped);
+    if (oneByOne) {
+        const double singleRate = rate(single);
+        std::printf("\nregistrations/s: %.0f grouped, %.0f one by one (%.2fx)", groupedRate, singleRate,
+                    singleRate > 0 ? groupedRate / singleRate : 0.0);
+    } else {
+        std::printf("\nregistrations/s: %.0f", groupedRate);
+    }
+    std::printf(" (target >= 10000): %s\n", groupedRate >= 10000 ? "met" : "NOT met");
+    for (const auto& r : grouped) results.push_back(r);
+    for (const auto& r : single) results.push_back(r);
+    if (oneByOne) oneByOne->Stop();
+    if (shipped) shipped->Stop();
     server.Stop();
     if (!temp.empty()) {
         std::error_code ec;

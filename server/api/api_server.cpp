@@ -16,7 +16,7 @@ ApiServerConfig ApiConfigFromSettings(const Settings& s) {
     c.http.address = s.GetString("server.api.address", "127.0.0.1");
     c.http.port = static_cast<uint16_t>(s.GetInt("server.api.port", 8080));
     c.http.threads = static_cast<int>(s.GetInt("server.api.threads", 0));
-    c.http.blockingThreads = static_cast<int>(s.GetInt("server.api.writeThreads", 8));
+    c.http.blockingThreads = static_cast<int>(s.GetInt("server.api.writeThreads", 64));
     auto maxBody = s.GetInt("server.api.maxBodyBytes", 65536);
     c.http.maxBodyBytes = maxBody > 0 ? static_cast<size_t>(maxBody) : 65536;
     c.store.url = s.GetString("server.api.db", "");

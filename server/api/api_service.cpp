@@ -411,11 +411,14 @@ struct ApiService::Impl {
         int64_t now = Now();
         int64_t id = store.CreateAccount(r.username, KeyHash(key), now);
         boards.Update(store::BoardEntry{id, 0, 0, now});
-        auto account = store.GetAccount(id);
-        if (!account) return Error(500, "account vanished");
+        // The account as it was just committed: a name, no chips, no profile yet.
+        store::Account account;
+        account.id = id;
+        account.username = r.username;
+        account.createdAt = account.updatedAt = now;
         webapi::UserRegistrationHeader out;
         out.message = "account created";
-        out.payload = OwnAccount(*account, key);
+        out.payload = OwnAccount(account, key);
         out.success = true;
         return Reply(out);
     }

@@ -33,7 +33,9 @@ SqlBackend BackendFor(const StoreConfig& config, const std::string& sqliteFile) 
     } else {
         throw StoreError("store: unknown database URL (use sqlite:PATH or postgresql://...): " + url);
     }
-    return SqliteBackend(path, config.busyTimeoutMs, config.poolSize);
+    SqlBackend backend = SqliteBackend(path, config.busyTimeoutMs, config.poolSize);
+    backend.groupCommit = config.groupCommit;
+    return backend;
 }
 
 std::unique_ptr<Store> OpenStore(const StoreConfig& config) { return MakeSqlStore(BackendFor(config, "api.sqlite3")); }

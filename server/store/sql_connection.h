@@ -50,6 +50,9 @@ struct SqlBackend {
     // SQLite lets one writer at a time in: writes then share one connection under a lock
     // instead of spinning on the file lock.
     bool singleWriter = false;
+    // With a single writer: registrations and session uploads waiting for it commit together
+    // (off: one transaction and one sync each, the baseline the benchmark measures against).
+    bool groupCommit = true;
 };
 
 std::unique_ptr<Store> MakeSqlStore(SqlBackend backend);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -58,31 +59,40 @@ std::vector<T> MapRows(const std::vector<SqlRow>& rows, F f) {
     return out;
 }
 
-struct PendingSession {
-    int64_t accountId = 0;
-    const SessionWrite* session = nullptr;
-    bool found = false;
+// A write waiting for the group commit; its caller reads the outcome once `done`.
+struct PendingWrite {
     bool done = false;
     std::exception_ptr error;
 };
 
-// Group commit: uploads that arrive while a commit is on its way to the disk wait and go
-// together in the next one. Each caller returns only once its own write is committed.
+struct PendingSession : PendingWrite {
+    int64_t accountId = 0;
+    const SessionWrite* session = nullptr;
+    bool found = false;
+};
+
+struct PendingAccount : PendingWrite {
+    std::string_view username, keyHash;
+    int64_t at = 0;
+    int64_t id = 0;
+};
+
+// Group commit: writes that arrive while a commit is on its way to the disk wait and go
+// together in the next one. Each caller returns only once its own write is committed. The
+// flush may fail one write alone (its `error`); a flush that throws failed them all.
+template <class Pending>
 class GroupCommit {
 public:
-    using Flush = std::function<void(std::vector<PendingSession*>&)>;
+    using Flush = std::function<void(std::vector<Pending*>&)>;
 
-    bool Submit(int64_t accountId, const SessionWrite& s, const Flush& flush) {
-        PendingSession mine;
-        mine.accountId = accountId;
-        mine.session = &s;
+    void Submit(Pending& mine, const Flush& flush) {
         std::unique_lock lock(mu_);
         queue_.push_back(&mine);
         cv_.wait(lock, [&] { return mine.done || !flushing_; });
         while (!mine.done) {
             // This caller commits the queue (its own write included) for everybody in it.
             flushing_ = true;
-            std::vector<PendingSession*> batch;
+            std::vector<Pending*> batch;
             batch.swap(queue_);
             lock.unlock();
             std::exception_ptr error;
@@ -93,20 +103,19 @@ public:
             }
             lock.lock();
             for (auto* p : batch) {
-                p->error = error;
+                if (error) p->error = error;
                 p->done = true;
             }
             flushing_ = false;
             cv_.notify_all();
         }
         if (mine.error) std::rethrow_exception(mine.error);
-        return mine.found;
     }
 
 private:
     std::mutex mu_;
     std::condition_variable cv_;
-    std::vector<PendingSession*> queue_;
+    std::vector<Pending*> queue_;
     bool flushing_ = false;
 };
 
@@ -126,6 +135,16 @@ void AddEntry(SqlConnection& c, const LedgerEntry& e) {
 
 LedgerEntry Moving(int64_t accountId, int64_t amount, int64_t after, const char* kind, int64_t at) {
     return LedgerEntry{0, accountId, amount, after, kind, "", at, true, 0};
+}
+
+// A new account with its one key and its registration entry; returns its id.
+int64_t InsertAccount(SqlConnection& c, std::string_view username, std::string_view keyHash, int64_t now) {
+    auto rows = c.Run("INSERT INTO accounts(username, created_at, updated_at) VALUES(?, ?, ?) RETURNING id",
+                      {std::string(username), now, now});
+    int64_t id = rows.empty() ? 0 : IntAt(rows[0], 0);
+    c.Run("INSERT INTO account_keys(key_hash, account_id) VALUES(?, ?)", {std::string(keyHash), id});
+    AddEntry(c, Moving(id, 0, 0, ledger_kind::kRegistration, now));
+    return id;
 }
 
 // The entries written since the account's latest balance-moving entry (its last upload, or
@@ -174,15 +193,30 @@ public:
     std::string Describe() const override { return db_.backend().description; }
 
     int64_t CreateAccount(std::string_view username, std::string_view keyHash, int64_t now) override {
-        auto c = Writer();
-        Transaction tx(*c, db_.backend().dialect.beginWrite);
-        auto rows = c->Run("INSERT INTO accounts(username, created_at, updated_at) VALUES(?, ?, ?) RETURNING id",
-                           {std::string(username), now, now});
-        int64_t id = rows.empty() ? 0 : IntAt(rows[0], 0);
-        c->Run("INSERT INTO account_keys(key_hash, account_id) VALUES(?, ?)", {std::string(keyHash), id});
-        AddEntry(*c, Moving(id, 0, 0, ledger_kind::kRegistration, now));
-        tx.Commit();
-        return id;
+        if (!Grouped()) return Committed([&](SqlConnection& c) { return InsertAccount(c, username, keyHash, now); });
+        PendingAccount mine;
+        mine.username = username;
+        mine.keyHash = keyHash;
+        mine.at = now;
+        registrations_.Submit(mine, [this](std::vector<PendingAccount*>& batch) {
+            // One transaction, one sync to disk, for every registration waiting at this
+            // moment. Each one has a savepoint of its own: one that fails is taken back alone
+            // (its id with it, so the ids stay dense) and the others still commit.
+            Committed([&](SqlConnection& c) {
+                for (auto* p : batch) {
+                    c.Run("SAVEPOINT registration", {});
+                    try {
+                        p->id = InsertAccount(c, p->username, p->keyHash, p->at);
+                    } catch (const StoreError&) {
+                        p->error = std::current_exception();
+                        c.Run("ROLLBACK TO registration", {});
+                    }
+                    c.Run("RELEASE registration", {});
+                }
+                return batch.size();
+            });
+        });
+        return mine.id;
     }
 
     std::vector<int64_t> CreateAccounts(const std::vector<NewAccount>& accounts) override {
@@ -269,20 +303,18 @@ public:
 
     bool PutSession(int64_t accountId, const SessionWrite& s) override {
         const SqlDialect& d = db_.backend().dialect;
-        if (!db_.backend().singleWriter) {
-            auto c = Writer();
-            Transaction tx(*c, d.beginWrite);
-            bool found = StoreSession(*c, d, accountId, s);
-            tx.Commit();
-            return found;
-        }
-        return sessions_.Submit(accountId, s, [this, &d](std::vector<PendingSession*>& batch) {
+        if (!Grouped()) return Committed([&](SqlConnection& c) { return StoreSession(c, d, accountId, s); });
+        PendingSession mine;
+        mine.accountId = accountId;
+        mine.session = &s;
+        sessions_.Submit(mine, [this, &d](std::vector<PendingSession*>& batch) {
             // One transaction, one sync to disk, for every upload waiting at this moment.
-            auto c = Writer();
-            Transaction tx(*c, d.beginWrite);
-            for (auto* p : batch) p->found = StoreSession(*c, d, p->accountId, *p->session);
-            tx.Commit();
+            Committed([&](SqlConnection& c) {
+                for (auto* p : batch) p->found = StoreSession(c, d, p->accountId, *p->session);
+                return batch.size();
+            });
         });
+        return mine.found;
     }
 
     RecordOutcome RecordRound(const RoundRecord& r) override {
@@ -451,6 +483,17 @@ public:
 private:
     static int64_t Count(size_t n) { return static_cast<int64_t>(std::min<size_t>(n, INT64_MAX)); }
     static const char* Column(Identity kind) { return kind == Identity::Social ? "social_id" : "email"; }
+    // Runs `write` on the writer in a transaction of its own and commits it.
+    template <class Write>
+    std::invoke_result_t<Write&, SqlConnection&> Committed(Write write) {
+        auto c = Writer();
+        Transaction tx(*c, db_.backend().dialect.beginWrite);
+        auto result = write(*c);
+        tx.Commit();
+        return result;
+    }
+    // Writes wait for one another on a single writer: they commit in groups.
+    bool Grouped() const { return db_.backend().singleWriter && db_.backend().groupCommit; }
     ConnectionPool::Lease Writer() { return db_.Writer(); }
     ConnectionPool::Lease Reader() { return db_.Reader(); }
     std::vector<SqlRow> Read(const std::string& sql, const std::vector<SqlValue>& params) {
@@ -458,7 +501,8 @@ private:
     }
 
     SqlConnections db_;
-    GroupCommit sessions_;
+    GroupCommit<PendingSession> sessions_;
+    GroupCommit<PendingAccount> registrations_;
 };
 
 }  // namespace

@@ -210,6 +210,9 @@ struct StoreConfig {
     int busyTimeoutMs = 5000;  // SQLite: how long a writer waits for the file lock
     int poolSize = 8;          // connections kept open
     std::string schema;        // PostgreSQL: schema to use (created when missing); "" = default
+    // SQLite: registrations and session uploads that wait for the one writer commit in one
+    // transaction (one sync to disk for all of them); false commits each on its own.
+    bool groupCommit = true;
 };
 
 // Opens (and creates or upgrades) the store named by the configuration; throws StoreError.

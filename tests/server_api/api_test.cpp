@@ -1,6 +1,10 @@
 // The web API over HTTP on every backend: what the game's screens rely on, and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "api_fixture.h"
 #include "common/game_ticket.h"
 #include "server/api/account_keys.h"
@@ -38,6 +42,41 @@ TEST_P(Api, RegistrationReturnsIdAndKeyAndKeepsOnlyTheKeysHash) {
     auto second = Register();
     EXPECT_GT(second.id, id);
     EXPECT_NE(second.key, key);
+}
+
+TEST_P(Api, ConcurrentRegistrationsGetDistinctDenseIdsThatSurviveARestart) {
+    constexpr int kClients = 16, kEach = 8;
+    std::vector<Player> players(kClients * kEach);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            server::HttpConnection conn("127.0.0.1", server().port());
+            for (int i = 0; i < kEach; ++i) {
+                auto r = conn.Send("POST", "/usercreate", R"({"username":"Guest","appid":"7"})",
+                                   {{"Content-Type", "application/json"}});
+                auto reply = json::FromJson<webapi::UserRegistrationHeader>(r.body);
+                if (r.status == 200 && reply && reply->success) {
+                    players[static_cast<size_t>(c * kEach + i)] = {reply->payload.id, reply->payload.apikey};
+                }
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    std::vector<int64_t> ids;
+    for (const auto& p : players) ids.push_back(p.id);
+    std::sort(ids.begin(), ids.end());
+    ASSERT_GT(ids.front(), 0) << "a registration was not answered";
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "two answers share an id";
+    EXPECT_EQ(ids.back() - ids.front(), static_cast<int64_t>(ids.size()) - 1) << "the ids have a gap";
+
+    RestartServer();
+    for (const auto& p : players) {
+        EXPECT_TRUE(server().store().KeyMatches(p.id, server::KeyHash(p.key))) << p.id;
+        auto ledger = server().store().LedgerOf(p.id, {});
+        ASSERT_EQ(ledger.size(), 1u) << p.id;
+        EXPECT_EQ(ledger[0].kind, store::ledger_kind::kRegistration);
+    }
+    EXPECT_EQ(server().store().BoardEntries().size(), players.size());
 }
 
 TEST_P(Api, ASessionUploadReadsBackThroughOtherplayer) {

@@ -1,8 +1,12 @@
 // The storage contract, the same on every backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "server/store/sql_connection.h"
 #include "test_backends.h"
 
 namespace sicbo::testing {
@@ -176,8 +180,101 @@ TEST_P(StoreTest, ConcurrentWritersAllLand) {
     for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(s->GetAccount(ids[i])->balance, 900 + static_cast<int64_t>(i));
 }
 
+TEST_P(StoreTest, ConcurrentRegistrationsGetDistinctDenseIdsThatSurviveReopening) {
+    constexpr int kThreads = 8, kEach = 25;
+    std::vector<int64_t> ids(kThreads * kEach);
+    {
+        auto s = store::OpenStore(config());
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kEach; ++i) {
+                    const int n = t * kEach + i;
+                    ids[static_cast<size_t>(n)] = s->CreateAccount("Guest", "key-" + std::to_string(n), 100 + n);
+                }
+            });
+        }
+        for (auto& t : threads) t.join();
+    }
+    auto s = store::OpenStore(config());
+    for (int n = 0; n < kThreads * kEach; ++n) {
+        const int64_t id = ids[static_cast<size_t>(n)];
+        EXPECT_EQ(s->AccountOfKey("key-" + std::to_string(n)), id);
+        auto a = s->GetAccount(id);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->createdAt, 100 + n);
+        auto ledger = s->LedgerOf(id, {});
+        ASSERT_EQ(ledger.size(), 1u);
+        EXPECT_EQ(ledger[0].kind, store::ledger_kind::kRegistration);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "two registrations share an id";
+    EXPECT_EQ(ids.back() - ids.front(), static_cast<int64_t>(ids.size()) - 1) << "the ids have a gap";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(std::string("sqlite"), std::string("postgresql")),
                          BackendName);
+
+// SQLite commits registrations that wait for its one writer in one transaction.
+class GroupedRegistrations : public BackendTest {};
+
+TEST_P(GroupedRegistrations, OneThatFailsLeavesTheOthersOfItsGroupCommittedAndAnswered) {
+    auto s = store::OpenStore(config());
+    const int64_t first = s->CreateAccount("Owner", "taken", 1);
+
+    // Another connection holds the file's write lock: the next registration waits for it
+    // with its group already taken, and those behind it gather into the following group,
+    // the one with a repeated key among them.
+    auto blocker =
+        store::SqliteBackend((std::filesystem::path(config().dataDir) / "api.sqlite3").string(), 5000, 1).connect();
+    blocker->Execute("BEGIN IMMEDIATE");
+    constexpr int kOthers = 12, kRepeat = 5;
+    std::vector<int64_t> ids(kOthers + 1, 0);
+    std::vector<std::string> errors(kOthers + 1);
+    auto registerOne = [&](int n) {
+        try {
+            ids[static_cast<size_t>(n)] =
+                s->CreateAccount("Guest", n == kRepeat ? std::string("taken") : "key-" + std::to_string(n), 2);
+        } catch (const store::StoreError& e) {
+            errors[static_cast<size_t>(n)] = e.what();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back(registerOne, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int n = 1; n <= kOthers; ++n) threads.emplace_back(registerOne, n);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    blocker->Execute("COMMIT");
+    for (auto& t : threads) t.join();
+
+    EXPECT_EQ(ids[kRepeat], 0);
+    EXPECT_NE(errors[kRepeat].find("UNIQUE"), std::string::npos) << errors[kRepeat];
+    std::vector<int64_t> answered;
+    for (int n = 0; n <= kOthers; ++n) {
+        if (n == kRepeat) continue;
+        EXPECT_EQ(errors[static_cast<size_t>(n)], "") << n;
+        answered.push_back(ids[static_cast<size_t>(n)]);
+    }
+    std::sort(answered.begin(), answered.end());
+    // The failed one took its id back with it.
+    EXPECT_EQ(answered.front(), first + 1);
+    EXPECT_EQ(answered.back(), first + kOthers);
+    EXPECT_EQ(std::adjacent_find(answered.begin(), answered.end()), answered.end());
+
+    s.reset();
+    s = store::OpenStore(config());
+    EXPECT_EQ(s->AccountOfKey("taken"), first);
+    EXPECT_EQ(s->LedgerOf(first, {}).size(), 1u);
+    for (int n = 0; n <= kOthers; ++n) {
+        if (n == kRepeat) continue;
+        const int64_t id = ids[static_cast<size_t>(n)];
+        EXPECT_EQ(s->AccountOfKey("key-" + std::to_string(n)), id);
+        EXPECT_EQ(s->LedgerOf(id, {}).size(), 1u) << id;
+    }
+    EXPECT_EQ(s->BoardEntries().size(), static_cast<size_t>(kOthers + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, GroupedRegistrations, ::testing::Values(std::string("sqlite")), BackendName);
 
 TEST(StoreOpen, RejectsUnknownUrlsAndBadSchemaNames) {
     EXPECT_THROW(store::OpenStore({"mysql://x", "", 100, 1, ""}), store::StoreError);
