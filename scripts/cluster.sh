@@ -5,7 +5,8 @@
 #   eval "$(scripts/cluster.sh start)"   starts them on free loopback ports and prints export lines:
 #       SICBO_CLUSTER_API_URL              the web API address (HAProxy) the game and game server use
 #       SICBO_CLUSTER_API1_URL, _API2_URL  each web API server on its own
-#       SICBO_CLUSTER_GAME_URL             the game server (ws://)
+#       SICBO_CLUSTER_GAME_URL             the game server (ws://; /metrics on the same port)
+#       SICBO_CLUSTER_STATS_URL            HAProxy's figures per server (add ";csv" for CSV)
 #       SICBO_CLUSTER_PG_URL               the database
 #       SICBO_CLUSTER_DIR                  logs, settings, process ids (apiN.pid, game.pid, haproxy.pid)
 #   scripts/cluster.sh stop              stops everything and deletes the folder
@@ -131,8 +132,9 @@ start() {
   [ -n "$pg_url" ] || fail "PostgreSQL did not start"
   echo "$pg_dir" >"$dir/pg.dir"
 
-  local api1 api2 front game
-  pick_port api1 && pick_port api2 && pick_port front && pick_port game || fail "no free loopback ports"
+  local api1 api2 front game stats
+  pick_port api1 && pick_port api2 && pick_port front && pick_port game && pick_port stats ||
+    fail "no free loopback ports"
 
   # Both web API servers start at once, as after a deployment: they bring the schema up to
   # date one at a time.
@@ -161,6 +163,13 @@ defaults
     # The web API counts the client's address, not ours (server.api.trustedProxies).
     option forwardfor
 
+# Each server's state (UP/DOWN), its answers by class and its queue, as CSV with ";csv".
+frontend stats
+    bind 127.0.0.1:$stats
+    stats enable
+    stats uri /stats
+    stats refresh 5s
+
 frontend webapi
     bind 127.0.0.1:$front
     default_backend webapi_servers
@@ -181,11 +190,13 @@ EOF
   wait_ready game "$game" /metrics || fail "the game server did not start"
 
   say "web API at http://127.0.0.1:$front/ (HAProxy) over 127.0.0.1:$api1 and 127.0.0.1:$api2"
-  say "game server at ws://127.0.0.1:$game, PostgreSQL at $pg_url ($dir)"
+  say "game server at ws://127.0.0.1:$game (its /metrics on the same port), PostgreSQL at $pg_url"
+  say "HAProxy's figures at http://127.0.0.1:$stats/stats; logs in $dir"
   echo "export SICBO_CLUSTER_API_URL=http://127.0.0.1:$front/"
   echo "export SICBO_CLUSTER_API1_URL=http://127.0.0.1:$api1/"
   echo "export SICBO_CLUSTER_API2_URL=http://127.0.0.1:$api2/"
   echo "export SICBO_CLUSTER_GAME_URL=ws://127.0.0.1:$game"
+  echo "export SICBO_CLUSTER_STATS_URL=http://127.0.0.1:$stats/stats"
   echo "export SICBO_CLUSTER_PG_URL=$pg_url"
   echo "export SICBO_CLUSTER_DIR=$dir"
 }

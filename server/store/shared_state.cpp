@@ -68,19 +68,20 @@ public:
         const std::string b = Number(static_cast<double>(burst)), rate = Number(perMinute), at = Number(now);
         // One statement: the row is locked while it is refilled and taken from, so two
         // servers taking from one bucket at once take two requests.
-        auto rows = db_.Read(std::string("INSERT INTO pacing AS p(bucket, tokens, at, burst, rate, granted) "
-                                         "VALUES(?, ?::float8 - 1, ?::float8, ?::float8, ?::float8, TRUE) "
-                                         "ON CONFLICT (bucket) DO UPDATE SET tokens = ") +
-                                 kRefilled + " - CASE WHEN " + kRefilled + " >= 1 THEN 1 ELSE 0 END, granted = " +
-                                 kRefilled +
-                                 " >= 1, at = GREATEST(p.at, EXCLUDED.at), burst = EXCLUDED.burst, "
-                                 "rate = EXCLUDED.rate RETURNING granted, tokens",
-                             {bucket, b, at, b, rate});
+        auto rows =
+            db_.Read(std::string("INSERT INTO pacing AS p(bucket, tokens, at, burst, rate, granted) "
+                                 "VALUES(?, ?::float8 - 1, ?::float8, ?::float8, ?::float8, TRUE) "
+                                 "ON CONFLICT (bucket) DO UPDATE SET tokens = ") +
+                         kRefilled + " - CASE WHEN " + kRefilled + " >= 1 THEN 1 ELSE 0 END, granted = " + kRefilled +
+                         " >= 1, at = GREATEST(p.at, EXCLUDED.at), burst = EXCLUDED.burst, "
+                         "rate = EXCLUDED.rate RETURNING granted, tokens",
+                     {bucket, b, at, b, rate});
         if (rows.empty()) throw StoreError("pacing: no row for the bucket");
         if (TextAt(rows[0], 0) == "t") return true;
         if (retryAfterSeconds) {
             const double tokens = DoubleAt(rows[0], 1);
-            *retryAfterSeconds = std::max<int64_t>(1, static_cast<int64_t>(std::ceil((1.0 - tokens) * 60.0 / perMinute)));
+            *retryAfterSeconds =
+                std::max<int64_t>(1, static_cast<int64_t>(std::ceil((1.0 - tokens) * 60.0 / perMinute)));
         }
         return false;
     }
@@ -115,8 +116,7 @@ private:
             if (now - lastPrune_ < 60) return;
             lastPrune_ = now;
         }
-        db_.Read("DELETE FROM pacing WHERE at + (burst - tokens) * 60 / rate <= ?::float8",
-                 {Number(now)});
+        db_.Read("DELETE FROM pacing WHERE at + (burst - tokens) * 60 / rate <= ?::float8", {Number(now)});
     }
 
     SqlConnections db_;

@@ -60,7 +60,8 @@ protected:
     }
     void TearDown() override {
         if (vars_["SICBO_CLUSTER_DIR"].empty()) return;
-        const std::string command = "SICBO_CLUSTER_DIR='" + vars_["SICBO_CLUSTER_DIR"] + "' bash '" + kScript + "' stop";
+        const std::string command =
+            "SICBO_CLUSTER_DIR='" + vars_["SICBO_CLUSTER_DIR"] + "' bash '" + kScript + "' stop";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
@@ -171,8 +172,8 @@ TEST_F(LocalCluster, BoardsAndLimitsAgreeWhicheverServerAnswers) {
         EXPECT_EQ(boardAt(front, board, players[2]), first) << board;
     }
     const std::string weekly = boardAt(servers[0], "userleaderboard", players[2]);
-    EXPECT_EQ(order(weekly), (std::vector<int64_t>{players[3].id, players[0].id, players[2].id, players[4].id,
-                                                    players[1].id}));
+    EXPECT_EQ(order(weekly),
+              (std::vector<int64_t>{players[3].id, players[0].id, players[2].id, players[4].id, players[1].id}));
     EXPECT_EQ(json::FromJson<webapi::DashboardHeader>(weekly)->message, "3");
     // A later upload at the first server moves the player on the second server's board at once.
     ASSERT_EQ(Upload(servers[0], players[1], 9000, 0, "10.1.0.9"), 200);

@@ -30,7 +30,8 @@ protected:
         config.poolSize = 4;
     }
     void TearDown() override {
-        if (!config.url.empty()) Sql("SET client_min_messages TO warning; DROP SCHEMA IF EXISTS " + config.schema + " CASCADE");
+        if (!config.url.empty())
+            Sql("SET client_min_messages TO warning; DROP SCHEMA IF EXISTS " + config.schema + " CASCADE");
     }
 
     // One statement on a connection of the test's own; "" when it went through.
