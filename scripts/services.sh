@@ -27,9 +27,10 @@ as_owner() {
   fi
 }
 
+# free_port [FIRST]: the first loopback port from FIRST (default 54330) that nothing answers on.
 free_port() {
   local p
-  for p in $(seq 54330 54429); do
+  for p in $(seq "${1:-54330}" 54429); do
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then echo "$p"; return 0; fi
   done
   return 1
@@ -48,11 +49,6 @@ start() {
   dir="$(mktemp -d "${TMPDIR:-/tmp}/sicbo-pg.XXXXXX")" || return 0
   [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
   chmod 700 "$dir"
-  if ! port="$(free_port)"; then
-    echo "services: no free loopback port for PostgreSQL" >&2
-    rm -rf "$dir"
-    return 0
-  fi
   if ! as_owner "$pgbin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C >"$dir/initdb.log" 2>&1; then
     echo "services: initdb failed (see below); PostgreSQL tests will skip" >&2
     cat "$dir/initdb.log" >&2
@@ -63,9 +59,21 @@ start() {
   # benchmark asks for the disk syncs of a real store.
   local sync="-c fsync=off -c full_page_writes=off"
   [ "$durable" = 1 ] && sync="-c fsync=on -c full_page_writes=on -c synchronous_commit=on"
-  if ! as_owner "$pgbin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 $sync -c max_connections=200" \
-      start >&2; then
+  # A port nothing listens on can still be held by a client's connection (the range is within
+  # the machine's outgoing ports): then the next one.
+  local first=54330 started=0
+  while port="$(free_port "$first")"; do
+    if as_owner "$pgbin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+        -o "-p $port -k $dir -c listen_addresses=127.0.0.1 $sync -c max_connections=200" \
+        start >&2; then
+      started=1
+      break
+    fi
+    grep -q "already in use" "$dir/server.log" 2>/dev/null || break
+    echo "services: port $port is taken, trying the next one" >&2
+    first=$((port + 1))
+  done
+  if [ "$started" != 1 ]; then
     echo "services: PostgreSQL did not start; PostgreSQL tests will skip" >&2
     cat "$dir/server.log" >&2
     rm -rf "$dir"

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/command_line.h"
 #include "common/settings.h"
@@ -13,7 +15,8 @@ namespace sicbo::server {
 namespace {
 
 struct Overrides {
-    std::string address, data, db;
+    std::string address, data, db, gameMetrics;
+    std::vector<std::string> trustedProxies;
     int port = -1;
 };
 
@@ -22,6 +25,10 @@ void AddServerOptions(CommandLine& app, Overrides& o) {
     app.Add("--port", o.port, "port to listen on, 0 for any free one (server.api.port, default 8080)").Range(0, 65535);
     app.Add("--data", o.data, "data folder of the embedded SQLite store (server.api.dataDir)");
     app.Add("--db", o.db, "database URL: sqlite:PATH or postgresql://user@host:port/db (server.api.db)");
+    app.Add("--trusted-proxy", o.trustedProxies,
+            "a reverse proxy in front, whose X-Forwarded-For names the client (server.api.trustedProxies)");
+    app.Add("--game-metrics", o.gameMetrics,
+            "the game server's /metrics for the console's live figures (server.api.gameMetricsUrl)");
 }
 
 ApiServerConfig Configure(const Overrides& o) {
@@ -30,6 +37,8 @@ ApiServerConfig Configure(const Overrides& o) {
     if (o.port >= 0) config.http.port = static_cast<uint16_t>(o.port);
     if (!o.data.empty()) config.store.dataDir = o.data;
     if (!o.db.empty()) config.store.url = o.db;
+    if (!o.trustedProxies.empty()) config.api.trustedProxies = o.trustedProxies;
+    if (!o.gameMetrics.empty()) config.api.gameMetrics = GameMetricsFrom(o.gameMetrics);
     config.api.serviceKey = ServiceKeyOf(config.api.serviceKey);
     return config;
 }

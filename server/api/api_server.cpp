@@ -11,6 +11,14 @@
 
 namespace sicbo::server {
 
+std::function<std::optional<std::string>()> GameMetricsFrom(const std::string& url) {
+    return [url]() -> std::optional<std::string> {
+        auto r = Fetch("GET", url, "", {}, 2000);
+        if (!r.ok || r.status != 200) return std::nullopt;
+        return r.body;
+    };
+}
+
 ApiServerConfig ApiConfigFromSettings(const Settings& s) {
     ApiServerConfig c;
     c.http.address = s.GetString("server.api.address", "127.0.0.1");
@@ -31,12 +39,7 @@ ApiServerConfig ApiConfigFromSettings(const Settings& s) {
     const std::string metrics =
         s.GetString("server.api.gameMetricsUrl",
                     "http://127.0.0.1:" + std::to_string(s.GetInt("server.game.port", 5566)) + "/metrics");
-    if (!metrics.empty())
-        c.api.gameMetrics = [metrics]() -> std::optional<std::string> {
-            auto r = Fetch("GET", metrics, "", {}, 2000);
-            if (!r.ok || r.status != 200) return std::nullopt;
-            return r.body;
-        };
+    if (!metrics.empty()) c.api.gameMetrics = GameMetricsFrom(metrics);
     c.api.serviceKey = s.GetString("server.serviceKey", "");
     auto lifetime = s.GetInt("server.api.gameTicketSeconds", c.api.ticketLifetimeSeconds);
     c.api.ticketLifetimeSeconds = lifetime > 0 && lifetime <= 86400 ? lifetime : c.api.ticketLifetimeSeconds;
@@ -64,6 +67,7 @@ ApiServerConfig ApiConfigFromSettings(const Settings& s) {
 struct ApiServer::Impl {
     ApiServerConfig config;
     std::unique_ptr<store::Store> store;
+    std::unique_ptr<store::SharedState> shared;  // several servers on one PostgreSQL store
     std::shared_ptr<SocialCheck> social;
     std::unique_ptr<ApiService> service;
     std::unique_ptr<HttpServer> http;
@@ -90,6 +94,8 @@ struct ApiServer::Impl {
 ApiServer::ApiServer(ApiServerConfig config) : impl_(std::make_unique<Impl>()) {
     impl_->config = std::move(config);
     impl_->store = store::OpenStore(impl_->config.store);
+    impl_->shared = store::OpenSharedState(impl_->config.store);
+    if (impl_->shared) impl_->config.api.shared = impl_->shared.get();
     impl_->social = impl_->config.social ? impl_->config.social
                                          : std::shared_ptr<SocialCheck>(SocialCheckFromSettings(Settings::Global()));
     impl_->service = std::make_unique<ApiService>(*impl_->store, *impl_->social, impl_->config.api);
@@ -104,7 +110,9 @@ bool ApiServer::Start(std::string* error) {
     impl_->http = std::make_unique<HttpServer>(impl_->config.http,
                                                [service](const HttpRequest& r) { return service->Handle(r); });
     if (!impl_->http->Start(error)) return false;
-    if (impl_->config.boardRefreshSeconds > 0) impl_->refresher = std::thread([this] { impl_->RefreshLoop(); });
+    // A shared store's feed keeps the ranking current; the reload is for a store without one.
+    if (impl_->config.boardRefreshSeconds > 0 && !impl_->shared)
+        impl_->refresher = std::thread([this] { impl_->RefreshLoop(); });
     return true;
 }
 

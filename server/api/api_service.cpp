@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <exception>
 #include <ctime>
 #include <iostream>
 #include <mutex>
@@ -281,6 +283,14 @@ struct ApiService::Impl {
     // Session writes of one account are applied to the ranking in the order they were stored.
     std::array<std::mutex, 64> accountLocks;
 
+    // With a shared store the ranking takes every server's writes from the store's feed, one
+    // catch-up at a time (an older read applied after a newer one would bring back old
+    // figures); requests that arrive while one runs wait for the next, which serves them all.
+    std::mutex feedMu;
+    std::condition_variable feedCv;
+    bool feedRunning = false;
+    uint64_t feedStarted = 0, feedDone = 0;
+
     RateLimiter registrations{options.registrations};
     RateLimiter posts{options.posts};
     RateLimiter adRequests{options.adRequests};
@@ -391,10 +401,16 @@ struct ApiService::Impl {
     }
 
     // A 429 answer when the caller's address is over its limit.
-    std::optional<HttpResponse> OverLimit(RateLimiter& limiter, const HttpRequest& req, const char* what) {
+    std::optional<HttpResponse> OverLimit(RateLimiter& limiter, const RateLimit& limit, const HttpRequest& req,
+                                          const char* what) {
         int64_t wait = 0;
         auto address = ClientAddress(req.peer, req.Header("x-forwarded-for"), options.trustedProxies);
-        if (limiter.Take(address, static_cast<double>(Now()), &wait)) return std::nullopt;
+        const double now = static_cast<double>(Now());
+        const bool granted =
+            options.shared && limit.on()
+                ? options.shared->TakeToken(std::string(what) + " " + address, limit.burst, limit.perMinute, now, &wait)
+                : limiter.Take(address, now, &wait);
+        if (granted) return std::nullopt;
         auto r = Error(
             429, std::string("too many ") + what + " from this address, try again in " + std::to_string(wait) + " s");
         r.headers["Retry-After"] = std::to_string(wait);
@@ -403,14 +419,14 @@ struct ApiService::Impl {
 
     // ---- handlers ----
     HttpResponse Register(const HttpRequest& req) {
-        if (auto limited = OverLimit(registrations, req, "new accounts")) return *limited;
+        if (auto limited = OverLimit(registrations, options.registrations, req, "new accounts")) return *limited;
         RegistrationRequest r;
         if (auto err = ReadStrict(req.body, r, kRegistrationBounds)) return Error(400, *err);
         if (r.appid != kAppId) return Error(400, "unknown appid");
         std::string key = NewAccountKey();
         int64_t now = Now();
         int64_t id = store.CreateAccount(r.username, KeyHash(key), now);
-        boards.Update(store::BoardEntry{id, 0, 0, now});
+        Ranked(store::BoardEntry{id, 0, 0, now});
         // The account as it was just committed: a name, no chips, no profile yet.
         store::Account account;
         account.id = id;
@@ -433,8 +449,52 @@ struct ApiService::Impl {
         store::SessionWrite w{s.username, Chips(s.balance), Chips(s.multibalance), json::ToJson(s), Now()};
         std::lock_guard lock(accountLocks[static_cast<size_t>(*id) % accountLocks.size()]);
         if (!store.PutSession(*id, w)) return Error(404, "no such account");
-        boards.Update(store::BoardEntry{*id, w.balance, w.multibalance, w.at});
+        Ranked(store::BoardEntry{*id, w.balance, w.multibalance, w.at});
         return Done("session stored");
+    }
+
+    // This server's own write, stored; a shared store's feed brings it with the others'.
+    void Ranked(const store::BoardEntry& entry) {
+        if (!options.shared) boards.Update(entry);
+    }
+
+    // Runs `step` alone among the ranking's catch-ups. With `mayShare`, a step of another
+    // request that started after this one came serves it too.
+    template <class Step>
+    void FeedStep(Step step, bool mayShare) {
+        std::unique_lock lock(feedMu);
+        const uint64_t wanted = feedStarted + 1;
+        for (;;) {
+            if (mayShare && feedDone >= wanted) return;
+            if (feedRunning) {
+                feedCv.wait(lock);
+                continue;
+            }
+            feedRunning = true;
+            const uint64_t mine = ++feedStarted;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                step();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            feedRunning = false;
+            feedDone = mine;
+            feedCv.notify_all();
+            if (error) std::rethrow_exception(error);
+            return;
+        }
+    }
+
+    // The ranking with every server's writes stored before this request came.
+    void CatchUp() {
+        if (!options.shared) return;
+        auto step = [this] {
+            for (const auto& entry : options.shared->BoardChanges()) boards.Update(entry);
+        };
+        FeedStep(step, true);
     }
 
     std::shared_ptr<const Rendered> Rows(Board board) {
@@ -460,6 +520,7 @@ struct ApiService::Impl {
     HttpResponse GlobalBoard(Board board, const std::string& idText) {
         auto id = ServerId(idText);
         if (!id) return Error(400, "server id must be decimal digits");
+        CatchUp();
         auto week = Week();
         auto rendered = Rows(board);
         const std::string& rows = rendered->rows;
@@ -525,7 +586,7 @@ struct ApiService::Impl {
     }
 
     HttpResponse CreateGift(const HttpRequest& req) {
-        if (auto limited = OverLimit(posts, req, "posts")) return *limited;
+        if (auto limited = OverLimit(posts, options.posts, req, "posts")) return *limited;
         auto caller = Caller(req);
         if (!caller) return Unauthorized();
         webapi::Gift g;
@@ -578,7 +639,7 @@ struct ApiService::Impl {
     }
 
     HttpResponse Feedback(const HttpRequest& req) {
-        if (auto limited = OverLimit(posts, req, "posts")) return *limited;
+        if (auto limited = OverLimit(posts, options.posts, req, "posts")) return *limited;
         auto caller = Caller(req);
         if (!caller) return Unauthorized();
         webapi::FeedbackPayload f;
@@ -614,6 +675,7 @@ struct ApiService::Impl {
         if (!id) return Error(400, "server id must be decimal digits");
         auto account = store.GetAccount(*id);
         if (!account) return Error(404, "no such player");
+        CatchUp();
         webapi::OtherPlayerHeader out;
         out.timeleft = Week()->text;
         out.message = std::to_string(boards.RankOf(Board::Weekly, *id));
@@ -751,6 +813,7 @@ struct ApiService::Impl {
 
     HttpResponse OperatorBoards(const HttpRequest& req) {
         if (auto refused = OperatorRefused(req)) return *refused;
+        CatchUp();
         std::string body = "{\"success\":true,\"weekly\":" + Rows(Board::Weekly)->rows +
                            ",\"tournament\":" + Rows(Board::Tournament)->rows + "}";
         return HttpResponse{200, std::move(body)};
@@ -777,7 +840,7 @@ struct ApiService::Impl {
     }
 
     HttpResponse ServeAd(const HttpRequest& req, const std::string& unit) {
-        if (auto limited = OverLimit(adRequests, req, "ad requests")) return *limited;
+        if (auto limited = OverLimit(adRequests, options.adRequests, req, "ad requests")) return *limited;
         return ads.Serve(unit, Now());
     }
 
@@ -868,8 +931,14 @@ HttpResponse ApiService::Handle(const HttpRequest& request) {
 }
 
 void ApiService::RefreshBoards() {
-    auto week = impl_->Week()->start;
-    impl_->boards.Load(impl_->store.BoardEntries(), week);
+    auto& impl = *impl_;
+    auto load = [&impl] {
+        // The feed starts before the load: what the load's read misses comes with the feed.
+        if (impl.options.shared) impl.options.shared->RestartBoardFeed();
+        auto week = impl.Week()->start;
+        impl.boards.Load(impl.store.BoardEntries(), week);
+    };
+    impl.FeedStep(load, false);
 }
 
 }  // namespace sicbo::server

@@ -43,6 +43,7 @@
 #include "server/api/http_types.h"
 #include "server/api/request_limits.h"
 #include "server/api/social_check.h"
+#include "server/store/shared_state.h"
 #include "server/store/store.h"
 
 namespace sicbo::server {
@@ -68,6 +69,10 @@ struct ApiOptions {
     HouseAdsOptions ads;
     // Peers whose X-Forwarded-For names the client (a reverse proxy in front); none by default.
     std::vector<std::string> trustedProxies;
+    // Set when several servers share the store (PostgreSQL): the pacing buckets are theirs in
+    // common, and the ranking follows every server's writes before a board or a rank is
+    // answered, so any of them answers alike. Unset: both are this process's own.
+    store::SharedState* shared = nullptr;
 };
 
 // Stores an operator's answer to a player's feedback; false when there is no such account.
@@ -79,7 +84,8 @@ public:
     ~ApiService();
 
     HttpResponse Handle(const HttpRequest& request);
-    // Reloads the ranking from the store (at start, and periodically for other servers' writes).
+    // Reloads the ranking from the store (at start, and periodically for other servers' writes
+    // when they share no state).
     void RefreshBoards();
 
 private:

@@ -9,6 +9,9 @@
 namespace sicbo::store {
 namespace {
 
+// The advisory lock under which a server brings the database's schema up to date.
+const char* const kSchemaLock = "7236001";
+
 // The schema name is written into SQL text, so it must be a plain identifier.
 bool PlainIdentifier(const std::string& s) {
     if (s.empty() || s.size() > 63) return false;
@@ -102,7 +105,9 @@ private:
             conn_, [](void*, const char*) {}, nullptr);
         prepared_.clear();
         if (!schema_.empty()) {
-            Execute("CREATE SCHEMA IF NOT EXISTS " + schema_);
+            // Servers starting together would race to create it: one at a time.
+            Execute(std::string("BEGIN; SELECT pg_advisory_xact_lock(") + kSchemaLock +
+                    "); CREATE SCHEMA IF NOT EXISTS " + schema_ + "; COMMIT");
             Execute("SET search_path TO " + schema_);
         }
     }
@@ -141,6 +146,10 @@ SqlDialect PostgresDialect() {
     SqlDialect d;
     d.name = "postgresql";
     d.schema = {
+        // Several servers may open the store at once: the schema is brought up to date by one
+        // of them at a time, in one transaction.
+        "BEGIN",
+        std::string("SELECT pg_advisory_xact_lock(") + kSchemaLock + ")",
         "CREATE TABLE IF NOT EXISTS accounts("
         " id BIGSERIAL PRIMARY KEY, username TEXT NOT NULL,"
         " social_id TEXT UNIQUE, email TEXT UNIQUE,"
@@ -173,6 +182,20 @@ SqlDialect PostgresDialect() {
         "INSERT INTO ledger(account_id, amount, balance_after, kind, reference, at, moves) "
         "SELECT id, balance, balance, 'opening', '', updated_at, 1 FROM accounts a "
         "WHERE NOT EXISTS (SELECT 1 FROM ledger l WHERE l.account_id = a.id)",
+        // Account ids are dense, whichever server registers: each comes from one counter row,
+        // moved inside the registration's own transaction, so a registration that rolls back
+        // (or whose server dies before it commits) gives its id back. A sequence would not.
+        "CREATE TABLE IF NOT EXISTS account_ids(only_row INTEGER PRIMARY KEY CHECK (only_row = 1), last BIGINT NOT "
+        "NULL)",
+        "INSERT INTO account_ids(only_row, last) SELECT 1, COALESCE(MAX(id), 0) FROM accounts "
+        "ON CONFLICT (only_row) DO NOTHING",
+        "CREATE OR REPLACE FUNCTION next_account_id() RETURNS BIGINT LANGUAGE sql VOLATILE AS "
+        "'UPDATE account_ids SET last = last + 1 RETURNING last'",
+        "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_attrdef WHERE adrelid = 'accounts'::regclass AND adnum = "
+        "(SELECT attnum FROM pg_attribute WHERE attrelid = 'accounts'::regclass AND attname = 'id') "
+        "AND pg_get_expr(adbin, adrelid) LIKE '%next_account_id()%') THEN "
+        "ALTER TABLE accounts ALTER COLUMN id SET DEFAULT next_account_id(); END IF; END $$",
+        "COMMIT",
     };
     d.beginWrite = "BEGIN";
     d.lockRow = " FOR UPDATE";
