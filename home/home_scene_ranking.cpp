@@ -22,53 +22,53 @@ namespace {
 
 using engine::Color;
 
-constexpr size_t kMaxNameBytes = 64, kMaxStatsBytes = 1024, kMaxSocialIdBytes = 64;
+constexpr size_t kRankNameBytes = 64, kRankStatsBytes = 1024, kRankSocialIdBytes = 64;
 
-bool SocialIdForm(const std::string& id) {
-    return !id.empty() && id.size() <= kMaxSocialIdBytes && std::all_of(id.begin(), id.end(), [](unsigned char c) {
-               return std::isalnum(c) || c == '.' || c == '_' || c == '-';
-           });
+bool RankSocialIdForm(const std::string& id) {
+    return !id.empty() && id.size() <= kRankSocialIdBytes && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '_' || c == '-';
+    });
 }
 
 // A whole number from `low` up (the server writes levels from 1 and balances from 0).
-bool WholeFrom(const std::string& text, int64_t low) {
+bool RankWholeFrom(const std::string& text, int64_t low) {
     const auto v = webapi::ParseInt64(text);
     return v && *v >= low;
 }
 
 // "avatar_id" as a number: empty counts as -1.
-int32_t AvatarOf(const std::string& text) {
+int32_t RankAvatarOf(const std::string& text) {
     if (text.empty()) return -1;
     const auto v = webapi::ParseInt64(text);
     return v ? static_cast<int32_t>(*v) : -1;
 }
 
-std::string Short(const std::string& digits) {
+std::string RankShort(const std::string& digits) {
     const auto v = webapi::ParseInt64(digits);
     return CSharpExtensions::ToKMBT(v ? *v : 0);
 }
 
-std::string Two(int64_t v) {
+std::string RankTwo(int64_t v) {
     std::string s = std::to_string(std::max<int64_t>(v, 0));
     return s.size() < 2 ? "0" + s : s;
 }
 
-void Show(engine::GameObject* go, bool on) {
+void RankShow(engine::GameObject* go, bool on) {
     if (go) go->SetActive(on);
 }
 
-void SetText(engine::Text* t, const std::string& text) {
+void RankText(engine::Text* t, const std::string& text) {
     if (t) t->text = text;
 }
 
 // The chosen tab takes look 0, the other look 1.
-void TabLook(const std::array<engine::Image*, 2>& images, const std::array<ButtonLook, 2>& looks, int chosen) {
+void RankTabLook(const std::array<engine::Image*, 2>& images, const std::array<ButtonLook, 2>& looks, int chosen) {
     for (int i = 0; i < 2; ++i) looks[i == chosen ? 0 : 1].ApplyTo(images[static_cast<size_t>(i)]);
 }
 
 // A picture of a row or the card: the social picture (id set, avatar -2), else the built-in
 // avatar 0..4, else nothing.
-void ShowAvatar(engine::Image* image, int32_t avatar) {
+void RankShowAvatar(engine::Image* image, int32_t avatar) {
     if (!image) return;
     const auto* ranking = HomeSceneRanking::instance;
     if (avatar >= 0 && avatar <= 4 && ranking && static_cast<size_t>(avatar) < ranking->Avatars().size()) {
@@ -80,7 +80,7 @@ void ShowAvatar(engine::Image* image, int32_t avatar) {
     }
 }
 
-bool WantsSocialPicture(const std::string& fbID, int32_t avatar) {
+bool RankWantsSocialPicture(const std::string& fbID, int32_t avatar) {
     return !fbID.empty() && fbID != "0" && avatar == -2;
 }
 
@@ -105,17 +105,17 @@ std::string CheckBoard(const webapi::DashboardHeader& board) {
     for (size_t i = 0; i < board.payload.size(); ++i) {
         const auto& row = board.payload[i];
         const std::string at = "row " + std::to_string(i + 1) + ": ";
-        if (row.username.size() > kMaxNameBytes) return at + "name above 64 bytes";
-        if (!WholeFrom(row.level, 1)) return at + "level is not a whole number from 1";
-        if (!WholeFrom(row.balance, 0)) return at + "balance is not a whole number from 0";
-        if (!row.multibalance.empty() && !WholeFrom(row.multibalance, 0))
+        if (row.username.size() > kRankNameBytes) return at + "name above 64 bytes";
+        if (!RankWholeFrom(row.level, 1)) return at + "level is not a whole number from 1";
+        if (!RankWholeFrom(row.balance, 0)) return at + "balance is not a whole number from 0";
+        if (!row.multibalance.empty() && !RankWholeFrom(row.multibalance, 0))
             return at + "tournament winnings are not a whole number from 0";
         if (!row.avatar_id.empty()) {
             const auto a = webapi::ParseInt64(row.avatar_id);
             if (!a || *a < -2 || *a > 99) return at + "avatar outside -2..99";
         }
-        if (!row.userid.empty() && row.userid != "0" && !SocialIdForm(row.userid)) return at + "bad social id";
-        if (row.userstats.size() > kMaxStatsBytes) return at + "statistics above 1024 bytes";
+        if (!row.userid.empty() && row.userid != "0" && !RankSocialIdForm(row.userid)) return at + "bad social id";
+        if (row.userstats.size() > kRankStatsBytes) return at + "statistics above 1024 bytes";
         if (row.id < 0) return at + "negative server id";
     }
     return "";
@@ -146,8 +146,8 @@ void RankElement::OnCloned(const engine::CloneMap& map) {
 
 void RankElement::OnDisable() { StopAllCoroutines(); }
 
-void RankElement::SetBlockInfo(int32_t rank, const std::string& fbID, const std::string& name,
-                               const std::string& level, const std::string& balance, int32_t avatarID, bool istounment,
+void RankElement::SetBlockInfo(int32_t rank, const std::string& fbID, const std::string& name, const std::string& level,
+                               const std::string& balance, int32_t avatarID, bool istounment,
                                const std::string& serverid) {
     Fill(rank, fbID, name, level, balance, avatarID, serverid, false, istounment ? 2 : 0);
 }
@@ -171,14 +171,14 @@ void RankElement::Fill(int32_t rank, const std::string& fbID, const std::string&
         for (engine::Text* t : {playername, playerlevel, playerbalance, playerrank})
             if (t) t->color = Color(1.0f, 1.0f, 0.0f, 1.0f);
     }
-    SetText(playerrank, social ? std::to_string(rank) : "#" + std::to_string(rank));
-    SetText(playername, ranking::ShownName(name));
-    SetText(playerlevel, (social ? "LEVEL " : "LEVEL : ") + level);
-    SetText(playerbalance, (social ? "$ " : "$") + Short(balance));
+    RankText(playerrank, social ? std::to_string(rank) : "#" + std::to_string(rank));
+    RankText(playername, ranking::ShownName(name));
+    RankText(playerlevel, (social ? "LEVEL " : "LEVEL : ") + level);
+    RankText(playerbalance, (social ? "$ " : "$") + RankShort(balance));
 
     // The row's picture.
     const int request = ++pictureRequest_;
-    if (WantsSocialPicture(fbID, avatarID)) {
+    if (RankWantsSocialPicture(fbID, avatarID)) {
         engine::ObjectRef<RankElement> self = this;
         FetchSocialProfilePicture(fbID, [self, request](std::shared_ptr<engine::Sprite> sprite) {
             // A failed download leaves the picture as it was.
@@ -187,7 +187,7 @@ void RankElement::Fill(int32_t rank, const std::string& fbID, const std::string&
             self->playerimg->color = Color::white();
         });
     } else {
-        ShowAvatar(playerimg, avatarID);
+        RankShowAvatar(playerimg, avatarID);
     }
 
     if (PlayerRank && !social) return;
@@ -244,12 +244,12 @@ void HomeSceneRanking::Display() {
     ++cardPicture_;
     HomePanel::Display();
     isActive = true;
-    Show(loadingtext, true);
+    RankShow(loadingtext, true);
     OtherplayerStats = PlayerStatistics{};
     Playerinfo.clear();
     ClearRows(WGlobalContainer);
     onTabClick(0);
-    for (engine::Text* t : {timeLeftHrText, timeLeftMinText, timeLeftSecText, dayLeftText}) SetText(t, "");
+    for (engine::Text* t : {timeLeftHrText, timeLeftMinText, timeLeftSecText, dayLeftText}) RankText(t, "");
     if (localRank && localRank->gameObject()->activeInHierarchy()) FillOwnRank(localRank, 0, false);
 }
 
@@ -272,9 +272,9 @@ void HomeSceneRanking::OnRankingBtnClick(const std::string& btnName) {
 void HomeSceneRanking::onTabClick(int tabindex) {
     PlayFx("buttonclick");
     if (tabindex != 0 && tabindex != 1) return;
-    TabLook(TabsImage, TabSprites, tabindex);
-    Show(TabsObject[0], tabindex == 0);
-    Show(TabsObject[1], tabindex == 1);
+    RankTabLook(TabsImage, TabSprites, tabindex);
+    RankShow(TabsObject[0], tabindex == 0);
+    RankShow(TabsObject[1], tabindex == 1);
     istournment = tabindex == 1;
     if (istournment)
         onIneerTabClickTournment(1);
@@ -292,9 +292,9 @@ void HomeSceneRanking::InnerTab(bool tournament, int index) {
     const auto& images = tournament ? TournmentIneerTabimage : WeekelyIneerTabImage;
     auto* api = CoreWebAPI::instance;
     if (index == 1) {
-        Show(global, true);
-        Show(social, false);
-        TabLook(images, IneerTabSprites, 1);
+        RankShow(global, true);
+        RankShow(social, false);
+        RankTabLook(images, IneerTabSprites, 1);
         const int board = tournament ? 2 : 0;
         ClearRows(Container(board));
         isDataLoaded = false;
@@ -319,10 +319,10 @@ void HomeSceneRanking::InnerTab(bool tournament, int index) {
         if (auto* fx = GeneralFX::instance) fx->ShowNonDestroyDialog(kNeedSignIn, [] {});
         return;
     }
-    Show(social, true);
-    Show(global, false);
+    RankShow(social, true);
+    RankShow(global, false);
     isWsocial = !tournament;
-    TabLook(images, IneerTabSprites, 0);
+    RankTabLook(images, IneerTabSprites, 0);
     const int board = tournament ? 3 : 1;
     ClearRows(Container(board));
     isDataLoaded = false;
@@ -406,9 +406,9 @@ void HomeSceneRanking::BuildBoard(int board, const webapi::DashboardHeader& head
             const std::string id = std::to_string(row.id);
             if (social)
                 element->SetSocialBlockInfo(rank, row.userid, row.username, row.level, balance,
-                                            AvatarOf(row.avatar_id), tournament, id);
+                                            RankAvatarOf(row.avatar_id), tournament, id);
             else
-                element->SetBlockInfo(rank, row.userid, row.username, row.level, balance, AvatarOf(row.avatar_id),
+                element->SetBlockInfo(rank, row.userid, row.username, row.level, balance, RankAvatarOf(row.avatar_id),
                                       tournament, id);
         }
     }
@@ -428,8 +428,8 @@ void HomeSceneRanking::FillOwnRank(RankElement* row, int32_t rank, bool tourname
     if (!row) return;
     const std::string fb = static_cast<bool>(LocalPlayer::isLoggedIn) ? LocalPlayer::facebookID : std::string();
     const int64_t balance = tournament ? LocalPlayer::tournmentwin.value() : LocalPlayer::balance.value();
-    row->SetBlockInfo(rank, fb, LocalPlayer::name, std::to_string(LocalPlayer::level.value()),
-                      std::to_string(balance), LocalPlayer::avatarindex, tournament, "");
+    row->SetBlockInfo(rank, fb, LocalPlayer::name, std::to_string(LocalPlayer::level.value()), std::to_string(balance),
+                      LocalPlayer::avatarindex, tournament, "");
 }
 
 engine::Routine HomeSceneRanking::WeekCountdown(std::string timeleft) {
@@ -443,16 +443,15 @@ engine::Routine HomeSceneRanking::WeekCountdown(std::string timeleft) {
     while (run == countdown_ && isActive) {
         // A week already over shows zeros rather than a negative span.
         const int64_t left = std::max<int64_t>((end - engine::Clock::now()).count(), 0);
-        SetText(timeLeftHrText, Two(left / 3600 % 24));
-        SetText(timeLeftMinText, Two(left / 60 % 60));
-        SetText(timeLeftSecText, Two(left % 60));
-        SetText(dayLeftText, std::to_string(left / 86400) + " Days");
+        RankText(timeLeftHrText, RankTwo(left / 3600 % 24));
+        RankText(timeLeftMinText, RankTwo(left / 60 % 60));
+        RankText(timeLeftSecText, RankTwo(left % 60));
+        RankText(dayLeftText, std::to_string(left / 86400) + " Days");
         co_await engine::WaitForSeconds{0.5};
     }
 }
 
-void HomeSceneRanking::OnPlayerInfoClick(int32_t Rank, const std::string& serverid, const std::string& Fbid,
-                                         int type) {
+void HomeSceneRanking::OnPlayerInfoClick(int32_t Rank, const std::string& serverid, const std::string& Fbid, int type) {
     (void)serverid;
     (void)Fbid;
     if (type < 0 || type > 3) {
@@ -470,42 +469,42 @@ void HomeSceneRanking::OnPlayerInfoClick(int32_t Rank, const std::string& server
 }
 
 void HomeSceneRanking::ClearCard() {
-    SetText(otherPlayerName, " ----");
-    SetText(otherPlayerLevel, "LEVEL : --");
-    SetText(otherPlayerBalance, " $----");
-    SetText(otherplayerRank, "#--");
+    RankText(otherPlayerName, " ----");
+    RankText(otherPlayerLevel, "LEVEL : --");
+    RankText(otherPlayerBalance, " $----");
+    RankText(otherplayerRank, "#--");
     ++cardPicture_;
     if (OtherPlayerImage) {
         OtherPlayerImage->sprite = nullptr;
         OtherPlayerImage->color = Color(0, 0, 0, 0);
     }
-    SetText(otherRoundsPlayedNo, " --");
-    SetText(otherBetAmount, " $--");
-    SetText(otherWinAmount, " $--");
-    SetText(otherWinRate, " --%");
-    SetText(otherRewardsCompleteNo, "--");
+    RankText(otherRoundsPlayedNo, " --");
+    RankText(otherBetAmount, " $--");
+    RankText(otherWinAmount, " $--");
+    RankText(otherWinRate, " --%");
+    RankText(otherRewardsCompleteNo, "--");
 }
 
 void HomeSceneRanking::FillCard(int32_t r) {
     if (r < 1 || static_cast<size_t>(r) > Playerinfo.size()) return;
     const auto& row = Playerinfo[static_cast<size_t>(r - 1)];
-    SetText(otherPlayerName, row.username);
-    SetText(otherPlayerLevel, row.level);
-    SetText(otherPlayerBalance, "$" + Short(istournment ? row.multibalance : row.balance));
-    SetText(otherplayerRank, "#" + std::to_string(r));
+    RankText(otherPlayerName, row.username);
+    RankText(otherPlayerLevel, row.level);
+    RankText(otherPlayerBalance, "$" + RankShort(istournment ? row.multibalance : row.balance));
+    RankText(otherplayerRank, "#" + std::to_string(r));
     // Each card starts from an empty record: a figure a row leaves out is that player's 0, not
     // the figure of the row shown before.
     OtherplayerStats = PlayerStatistics{};
     if (!row.userstats.empty()) json::FromJsonOverwrite(row.userstats, OtherplayerStats);
-    SetText(otherRoundsPlayedNo, std::to_string(OtherplayerStats.TRoundNo));
-    SetText(otherBetAmount, "$" + CSharpExtensions::ToKMBT(OtherplayerStats.TBetAmt));
-    SetText(otherWinAmount, "$" + CSharpExtensions::ToKMBT(OtherplayerStats.TwinAmt));
-    SetText(otherWinRate, OtherplayerStats.Winrate + "%");
-    SetText(otherRewardsCompleteNo, std::to_string(OtherplayerStats.RewardNo));
+    RankText(otherRoundsPlayedNo, std::to_string(OtherplayerStats.TRoundNo));
+    RankText(otherBetAmount, "$" + CSharpExtensions::ToKMBT(OtherplayerStats.TBetAmt));
+    RankText(otherWinAmount, "$" + CSharpExtensions::ToKMBT(OtherplayerStats.TwinAmt));
+    RankText(otherWinRate, OtherplayerStats.Winrate + "%");
+    RankText(otherRewardsCompleteNo, std::to_string(OtherplayerStats.RewardNo));
 
     const int request = ++cardPicture_;
-    const int32_t avatar = AvatarOf(row.avatar_id);
-    if (WantsSocialPicture(row.userid, avatar)) {
+    const int32_t avatar = RankAvatarOf(row.avatar_id);
+    if (RankWantsSocialPicture(row.userid, avatar)) {
         engine::ObjectRef<HomeSceneRanking> self = this;
         FetchSocialProfilePicture(row.userid, [self, request](std::shared_ptr<engine::Sprite> sprite) {
             if (!self || !sprite || self->cardPicture_ != request || !self->OtherPlayerImage) return;
@@ -519,7 +518,7 @@ void HomeSceneRanking::FillCard(int32_t r) {
 
 engine::Routine HomeSceneRanking::CardPictureLater(int request, int32_t avatar) {
     co_await engine::WaitForSeconds{1.5};
-    if (request == cardPicture_) ShowAvatar(OtherPlayerImage, avatar);
+    if (request == cardPicture_) RankShowAvatar(OtherPlayerImage, avatar);
 }
 
 }  // namespace sicbo

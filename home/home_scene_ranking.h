@@ -64,8 +64,7 @@ public:
     void SetBlockInfo(int32_t rank, const std::string& fbID, const std::string& name, const std::string& level,
                       const std::string& balance, int32_t avatarID, bool istounment, const std::string& serverid);
     void SetSocialBlockInfo(int32_t rank, const std::string& fbID, const std::string& name, const std::string& level,
-                            const std::string& balance, int32_t avatarID, bool istounment,
-                            const std::string& serverid);
+                            const std::string& balance, int32_t avatarID, bool istounment, const std::string& serverid);
     void OnCloned(const engine::CloneMap& map) override;
     // A hidden or removed row forgets its pending automatic opening.
     void OnDisable() override;

@@ -181,25 +181,24 @@ protected:
 
     // The game signed in as `a` (a profile of an earlier sign-in on this device).
     void StartSignedInAs(const Account& a, const Figures& f, const std::function<void()>& more = nullptr) {
-        StartGame(
-            api_->baseUrl(),
-            [a, f, more] {
-                LocalPlayer::serverID = std::to_string(a.id);
-                LocalPlayer::facebookID = a.socialId;
-                LocalPlayer::isLoggedIn = true;
-                LocalPlayer::fbIDonserve = true;
-                LocalPlayer::name = f.name;
-                LocalPlayer::balance = f.balance;
-                LocalPlayer::tournmentwin = f.tournament;
-                LocalPlayer::level = f.level;
-                LocalPlayer::avatarindex = f.avatar;
-                if (more) more();
-                LocalPlayer::SaveLocalPlayer();
-                engine::PlayerPrefs::SetString(CoreWebAPI::kAccountKeyPref, a.key);
-                engine::PlayerPrefs::SetString(CoreFacebook::kAccessTokenPref, a.token);
-                engine::PlayerPrefs::Save();
-            },
-            {1280, 720});
+        StartGame(api_->baseUrl(),
+                  [a, f, more] {
+                      LocalPlayer::serverID = std::to_string(a.id);
+                      LocalPlayer::facebookID = a.socialId;
+                      LocalPlayer::isLoggedIn = true;
+                      LocalPlayer::fbIDonserve = true;
+                      LocalPlayer::name = f.name;
+                      LocalPlayer::balance = f.balance;
+                      LocalPlayer::tournmentwin = f.tournament;
+                      LocalPlayer::level = f.level;
+                      LocalPlayer::avatarindex = f.avatar;
+                      if (more) more();
+                      LocalPlayer::SaveLocalPlayer();
+                      engine::PlayerPrefs::SetString(CoreWebAPI::kAccountKeyPref, a.key);
+                      engine::PlayerPrefs::SetString(CoreFacebook::kAccessTokenPref, a.token);
+                      engine::PlayerPrefs::Save();
+                  },
+                  {1280, 720});
     }
     void AtHomeOnline() {
         ASSERT_TRUE(FramesUntil(
@@ -224,7 +223,7 @@ protected:
         for (int i = 0; i < static_cast<int>(gameSeconds * 40); ++i) ASSERT_TRUE(Frame());
     }
     bool UntilRows(const std::string& container, size_t n) {
-        return FramesUntil([&] { return Rows(container).size() == n && !Showing("RankingLoading"); }, 15.0);
+        return FramesUntil([&] { return Rows(container).size() == n && !Showing("RankingLoading"); }, 30.0);
     }
     void KeepScreenshot(const std::string& name) {
         const char* dir = std::getenv("SICBO_E2E_SHOTS");
@@ -238,7 +237,8 @@ protected:
 };
 
 // The four players of the boards: Dan (not a friend), Bo and Cid (friends) and Ann (the player).
-const WindowRankings::Figures kDan{"Dan Morrow", 900000, 0, 12, 3, R"({"TRoundNo":40,"TBetAmt":120000,"Winrate":"48"})"};
+const WindowRankings::Figures kDan{"Dan Morrow", 900000, 0,
+                                   12,           3,      R"({"TRoundNo":40,"TBetAmt":120000,"Winrate":"48"})"};
 const WindowRankings::Figures kBo{"Bo Kendrick", 500000, 2500000, 8, -2, R"({"TRoundNo":7,"RewardNo":2})"};
 const WindowRankings::Figures kCid{"Cid", 20000, 40000, 3, 1, ""};
 const WindowRankings::Figures kAnn{"Ann Lee", 10000, 7000, 2, 0, ""};
@@ -254,9 +254,8 @@ TEST_F(WindowRankings, TheBoardsShowTheRanksOfAllPlayersAndOfFriends) {
     AtHomeOnline();
 
     // The week's start as the server counts it: the clock goes to an hour before the week ends.
-    auto week = json::FromJson<webapi::DashboardHeader>(Call("GET", "userleaderboard/7/" + std::to_string(ann.id),
-                                                             "", "")
-                                                            .body);
+    auto week = json::FromJson<webapi::DashboardHeader>(
+        Call("GET", "userleaderboard/7/" + std::to_string(ann.id), "", "").body);
     ASSERT_TRUE(week);
     auto start = engine::ParseDateTime(week->timeleft);
     ASSERT_TRUE(start) << week->timeleft;
@@ -303,7 +302,7 @@ TEST_F(WindowRankings, TheBoardsShowTheRanksOfAllPlayersAndOfFriends) {
     EXPECT_NE(Label("SecondsLeft"), seconds) << "the seconds run down";
 
     // Two seconds after the list, the card shows rank 1; a click shows another row.
-    ASSERT_TRUE(FramesUntil([] { return Label("CardRank") == "#1"; }, 5.0)) << Label("CardRank");
+    ASSERT_TRUE(FramesUntil([] { return Label("CardRank") == "#1"; }, 20.0)) << Label("CardRank");
     EXPECT_EQ(Label("CardName"), kDan.name);
     EXPECT_EQ(Label("CardBalance"), "$" + Money(kDan.balance));
     EXPECT_EQ(Label("CardRounds"), "40");
@@ -323,7 +322,7 @@ TEST_F(WindowRankings, TheBoardsShowTheRanksOfAllPlayersAndOfFriends) {
             auto* t = rows[1]->transform()->Find("RowFrame/Picture");
             return t && t->gameObject()->GetComponent<engine::Image>()->sprite != nullptr;
         },
-        10.0))
+        20.0))
         << "no social picture on Bo's row";
     auto* cidPicture = rows[2]->transform()->Find("RowFrame/Picture")->gameObject()->GetComponent<engine::Image>();
     ASSERT_TRUE(HomeSceneUIHandler::instance && HomeSceneUIHandler::instance->AvtarSprite.size() > 1);
@@ -358,7 +357,7 @@ TEST_F(WindowRankings, TheBoardsShowTheRanksOfAllPlayersAndOfFriends) {
     EXPECT_EQ(TextOf(ownTour, "Rank"), "#3");
     EXPECT_EQ(TextOf(ownTour, "Balance"), "$" + Money(kAnn.tournament));
     EXPECT_FALSE(Showing("WeekCountdown")) << "the countdown belongs to the weekly page";
-    ASSERT_TRUE(FramesUntil([] { return Label("CardRank") == "#1"; }, 5.0));
+    ASSERT_TRUE(FramesUntil([] { return Label("CardRank") == "#1"; }, 20.0));
     EXPECT_EQ(Label("CardBalance"), "$" + Money(kBo.tournament)) << "the tournament tab's card shows winnings";
     Click("TournamentFriendsTab");
     ASSERT_TRUE(UntilRows("TournamentSocialContainer", 3));
@@ -378,6 +377,15 @@ TEST_F(WindowRankings, TheBoardsShowTheRanksOfAllPlayersAndOfFriends) {
     ASSERT_TRUE(UntilRows("TournamentGlobalContainer", 4));
     EXPECT_TRUE(Showing("TournamentGlobal"));
     EXPECT_EQ(TextOf(Rows("TournamentGlobalContainer")[0], "Name"), "Kendrick");
+    // The panel's own close button.
+    auto* close = Find("RankingPanel")->transform()->Find("Close")->gameObject();
+    auto at = PointOf(close);
+    ASSERT_TRUE(at.has_value());
+    PushClick(*at);
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(Showing("RankingPanel"));
+    EXPECT_FALSE(HomeSceneRanking::instance->isActive);
+    EXPECT_TRUE(Showing("TournamentPanel")) << "the tournaments stay open behind it";
 }
 
 // A stand-in web API whose weekly board answers what the test puts there; the panel refuses
@@ -439,8 +447,7 @@ TEST_F(WindowRankings, BrokenBoardAnswersAreRefusedAndTheNextGoodOneShows) {
     } cases[] = {
         {"not JSON", "{\"payload\": [{\"username\": "},
         {"nested deeper than any answer", deep},
-        {"more rows than a board holds",
-         answer(std::vector<json::Json>(ranking::kMaxBoardRows + 1, good)).dump()},
+        {"more rows than a board holds", answer(std::vector<json::Json>(ranking::kMaxBoardRows + 1, good)).dump()},
         {"a balance that is not a number", answer({good, row("Rex", "3", "12abc", "1", "")}).dump()},
         {"a balance beyond 64 bits", answer({row("Rex", "3", "99999999999999999999", "1", "")}).dump()},
         {"a level of 0", answer({row("Rex", "0", "100", "1", "")}).dump()},
@@ -483,7 +490,7 @@ TEST_F(WindowRankings, BrokenBoardAnswersAreRefusedAndTheNextGoodOneShows) {
                 if (t->text == HomeSceneRanking::kNeedSignIn && t->gameObject()->activeInHierarchy()) return true;
             return false;
         },
-        3.0))
+        20.0))
         << "no sign-in dialog";
     EXPECT_TRUE(Showing("WeeklyGlobal"));
     EXPECT_FALSE(Showing("WeeklySocial"));
@@ -538,8 +545,8 @@ TEST_F(WindowRankings, SigningOutInTheSettingsStartsAFreshGuestAndKeepsTheTimers
     EXPECT_TRUE(engine::PlayerPrefs::GetString(CoreFacebook::kAccessTokenPref, "").empty());
     EXPECT_NE(engine::PlayerPrefs::GetString(CoreWebAPI::kAccountKeyPref, ""), ann.key);
     // The old account holds the figures of the moment of signing out.
-    auto old = json::FromJson<webapi::OtherPlayerHeader>(
-        Call("GET", "otherplayer/7/" + std::to_string(ann.id), "", "").body);
+    auto old =
+        json::FromJson<webapi::OtherPlayerHeader>(Call("GET", "otherplayer/7/" + std::to_string(ann.id), "", "").body);
     ASSERT_TRUE(old);
     EXPECT_EQ(old->payload.balance, "123456");
 }

@@ -18,7 +18,7 @@ TEST(RankingRules, ARowShowsTheNamesFirstWordOrItsSecondAfterAShortOne) {
         {"Maximilian", "Maximilian"},
         {"Ann Lee Smith", "Ann"},
         {"", ""},
-        {" Lead", "Lead"},  // an empty first word is short too
+        {" Lead", "Lead"},       // an empty first word is short too
         {"Bo  Kendrick", "Bo"},  // two blanks: the second word is empty
     };
     for (const auto& c : cases) EXPECT_EQ(ranking::ShownName(c.name), c.shown) << "'" << c.name << "'";
