@@ -6,6 +6,8 @@
 #include "engine/engine_loop.h"
 #include "engine/object.h"
 #include "home/core_admob.h"
+#include "home/home_scene_ranking.h"
+#include "home/home_scene_settings.h"
 #include "home/home_scene_ui_handler.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
@@ -100,6 +102,9 @@ public:
         auto* facebook = gameObject()->GetComponent<CoreFacebook>();
         HomeSceneUIHandler::hooks.LoginFacebook = [facebook] { facebook->LoginFacebook(); };
         HomeSceneUIHandler::hooks.LogoutFacebook = [facebook] { facebook->LogoutFacebook(); };
+        HomeSceneRanking::GetPlayerFriendsData = [facebook](std::function<void(const std::string&)> callBack) {
+            facebook->GetPlayerFriendsData(std::move(callBack));
+        };
         auto toast = [](const std::string& text, float seconds) {
             if (auto* home = HomeSceneUIHandler::instance) home->Toast(text, seconds);
         };
@@ -109,7 +114,12 @@ public:
         auto closeLink = [] {
             if (auto* socket = CoreWebSocket::instance) socket->DisconnectSocket();
         };
-        CoreFacebook::hooks = CoreFacebookHooks{toast, refresh, nullptr, closeLink};
+        auto refreshSettings = [] {
+            auto* home = HomeSceneUIHandler::instance;
+            if (auto* settings = home ? dynamic_cast<HomeSceneSettings*>(home->settingsPanel) : nullptr)
+                settings->UpdateSettingsUI();
+        };
+        CoreFacebook::hooks = CoreFacebookHooks{toast, refresh, refreshSettings, closeLink};
         CoreWebAPI::hooks.ShowHomeToast = toast;
         CoreWebAPI::hooks.UpdateSceneUI = refresh;
         CoreWebAPI::hooks.CloseGameConnection = closeLink;
@@ -123,6 +133,7 @@ public:
         PlatformServices::SetSocialLogin(nullptr);
         HomeSceneUIHandler::hooks.LoginFacebook = nullptr;
         HomeSceneUIHandler::hooks.LogoutFacebook = nullptr;
+        HomeSceneRanking::GetPlayerFriendsData = nullptr;
         CoreFacebook::hooks = {};
         CoreWebAPI::hooks.ShowHomeToast = nullptr;
         CoreWebAPI::hooks.UpdateSceneUI = nullptr;

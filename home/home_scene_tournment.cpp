@@ -7,6 +7,7 @@
 #include "home/home_messages.h"
 #include "home/home_scene_controller.h"
 #include "home/home_scene_lobby.h"
+#include "home/home_scene_ranking.h"
 #include "home/home_scene_ui_handler.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
@@ -117,6 +118,12 @@ void HomeSceneTournment::OnTourmentBtnClick(int tableno) {
 }
 
 void HomeSceneTournment::ShowStandings() {
+    // The standings are the rankings' tournament board, opened in front of this panel.
+    if (auto* ranking = HomeSceneRanking::instance) {
+        ranking->Display();
+        ranking->onTabClick(1);
+        return;
+    }
     if (StandingsText) StandingsText->text = "LOADING...";
     HomeToast(home_messages::kStandingsLoading, 2.0f);
 }

@@ -39,7 +39,8 @@ public:
     void Display() override;
     void Hide() override;
     void OnTourmentBtnClick(int tableno);
-    // The standings button: the board comes with the rankings; until then it says it is loading.
+    // The standings button: the rankings open on their tournament board (without a rankings
+    // panel in the scene the button says the board is loading).
     void ShowStandings();
     // Whether table k shows its open look.
     bool ShowsOpen(size_t k) const { return k < kTables && openShown_[k]; }

@@ -10,6 +10,7 @@
 #include "home/home_panel.h"
 #include "home/home_scene_controller.h"
 #include "home/home_scene_lobby.h"
+#include "home/home_scene_ranking.h"
 #include "home/home_scene_rules.h"
 #include "home/home_scene_settings.h"
 #include "home/home_screen_feedback.h"
@@ -24,6 +25,7 @@
 #include "rewards/spin_wheel.h"
 #include "scenes/home_assets.h"
 #include "scenes/profile_panels.h"
+#include "scenes/ranking_panel.h"
 #include "scenes/reward_panels.h"
 #include "scenes/scene_builders.h"
 #include "scenes/single_player_assets.h"
@@ -510,7 +512,9 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     auto* bonus = NamedPanel<HomeScreenBouns>(canvas, "BonusPanel", "BONUS");
     BuildBonusPanel(bonus);
     home->bounsPanel = bonus;
-    home->rankingPanel = NamedPanel(canvas, "RankingPanel", "RANKING");
+    auto* ranking = NamedPanel<HomeSceneRanking>(canvas, "RankingPanel", "RANKING", {1700.0f, 880.0f});
+    BuildRankingPanel(ranking);
+    home->rankingPanel = ranking;
     auto* feedback = NamedPanel<HomeScreenFeedback>(canvas, "FeedbackPanel", "FEEDBACK");
     BuildFeedbackPanel(feedback);
     home->feedbackPanel = feedback;
@@ -526,6 +530,8 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     BuildGiftsPanel(gifts);
     home->GiftPanel = gifts;
     BuildPopOutChest(canvas, home);
+    // The rankings are wider than the other panels: they lie in front of the pop-out chest.
+    ranking->transform()->SetAsLastSibling();
 
     // Watch video: the offer, the thanks and the "no ad" panel.
     {

@@ -231,6 +231,10 @@ engine::Routine CoreWebAPI::GlobalBoard(std::string url, std::function<void(cons
         GameVar::LogString("leaderboard failed: " + Failure(request));
         co_return;
     }
+    if (request.text().size() > kMaxBoardReplyBytes) {
+        GameVar::LogString("leaderboard: the reply is larger than a board");
+        co_return;
+    }
     auto header = json::FromJson<webapi::DashboardHeader>(request.text());
     if (!header) {
         GameVar::LogString("leaderboard: unreadable reply");
@@ -265,6 +269,10 @@ engine::Routine CoreWebAPI::SocialBoard(std::string url, std::string FbList, boo
     co_await request.SendWebRequest();
     if (request.isNetworkError()) {
         GameVar::LogString("friends board failed: " + Failure(request));
+        co_return;
+    }
+    if (request.text().size() > kMaxBoardReplyBytes) {
+        GameVar::LogString("friends board: the reply is larger than a board");
         co_return;
     }
     auto header = json::FromJson<webapi::DashboardHeader>(request.text());

@@ -14,6 +14,7 @@
 // "webapi_accountkey" (never logged). Requests that touch the player's own data send it as
 // "Authorization: Bearer <key>". A social sign-in also sends the social network's access
 // token ("X-Social-Token") so that the server can check the player holds that account.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ public:
     static inline CoreWebAPI* instance = nullptr;
     static inline CoreWebAPIHooks hooks;
     static constexpr const char* kAccountKeyPref = "webapi_accountkey";
+    // A board answer longer than this is refused unread (a board of the server's 100 rows,
+    // each with its statistics, is some 150 KiB).
+    static constexpr size_t kMaxBoardReplyBytes = 1 << 20;
 
     CoreWebAPI();
     bool isStaging;  // scene setting: which base address to use (default: webapi.useStaging)

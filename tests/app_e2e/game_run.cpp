@@ -22,7 +22,6 @@ namespace sicbo::testing {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kWidth = 640, kHeight = 360;
 constexpr double kFps = 40.0;
 
 }  // namespace
@@ -45,7 +44,7 @@ void GameRun::TearDown() {
     fs::remove_all(folder, ec);
 }
 
-void GameRun::StartGame(const std::string& webApiBase) {
+void GameRun::StartGame(const std::string& webApiBase, const std::function<void()>& profile, glm::ivec2 size) {
     Settings& settings = Settings::Global();
     settings.Set("client.loadingTime", 0.5);
     settings.Set("client.logActive", false);
@@ -60,9 +59,10 @@ void GameRun::StartGame(const std::string& webApiBase) {
 
     harness = std::make_unique<engine::Harness>();
     std::string why;
-    fe = app::CreateOffscreenFrontEnd(kWidth, kHeight, &why);
+    fe = app::CreateOffscreenFrontEnd(size.x, size.y, &why);
     if (!fe) GTEST_SKIP() << "no OpenGL context: " << why;
     e2e::UseFreshProfile((folder / "prefs.json").string(), 0, 5);
+    if (profile) profile();
     app::RegisterGameScenes();
     e2e::DrawEveryEngineFrame(*fe);
     engine::SceneManager::LoadScene(app::kFirstScene);

@@ -29,8 +29,10 @@ protected:
     void TearDown() override;
 
     // Starts the game: a fresh profile able to sit at table 0, the web API at webApiBase
-    // ("": an address where nothing answers), then the first scene.
-    void StartGame(const std::string& webApiBase = "");
+    // ("": an address where nothing answers), then the first scene. `profile` may change the
+    // fresh profile before the game reads it; `size` is the window's.
+    void StartGame(const std::string& webApiBase = "", const std::function<void()>& profile = nullptr,
+                   glm::ivec2 size = {640, 360});
     // The loop's turn and one frame; false when the loop ends instead (the game is ending).
     bool Frame();
     // Frames (with a short real pause each, for the network) until pred holds; false when the
