@@ -6,6 +6,7 @@
 #include "engine/engine_loop.h"
 #include "engine/object.h"
 #include "home/core_admob.h"
+#include "home/home_scene_gifts.h"
 #include "home/home_scene_ui_handler.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
@@ -100,6 +101,9 @@ public:
         auto* facebook = gameObject()->GetComponent<CoreFacebook>();
         HomeSceneUIHandler::hooks.LoginFacebook = [facebook] { facebook->LoginFacebook(); };
         HomeSceneUIHandler::hooks.LogoutFacebook = [facebook] { facebook->LogoutFacebook(); };
+        HomeSceneGifts::FriendList = [facebook](std::function<void(const std::string&)> callBack) {
+            facebook->GetPlayerFriendsData(std::move(callBack));
+        };
         auto toast = [](const std::string& text, float seconds) {
             if (auto* home = HomeSceneUIHandler::instance) home->Toast(text, seconds);
         };
@@ -123,6 +127,7 @@ public:
         PlatformServices::SetSocialLogin(nullptr);
         HomeSceneUIHandler::hooks.LoginFacebook = nullptr;
         HomeSceneUIHandler::hooks.LogoutFacebook = nullptr;
+        HomeSceneGifts::FriendList = nullptr;
         CoreFacebook::hooks = {};
         CoreWebAPI::hooks.ShowHomeToast = nullptr;
         CoreWebAPI::hooks.UpdateSceneUI = nullptr;
