@@ -184,19 +184,16 @@ void HomeSceneGifts::OnFriendList(const std::string& reply) {
         copy->name = "FriendRow" + n;
         engine::GameObject* row = ChildAt(copy, {0});
         SetText(row, {0}, pf.friendName);
-        Bind(row, 2, "FriendSend" + n, On(this, [id = pf.friendFacebookID](HomeSceneGifts* p) {
-                 p->OnSendButtonClick(id);
-             }));
-        Bind(row, 3, "FriendAsk" + n, On(this, [pf](HomeSceneGifts* p) {
-                 p->OnGiftAskButtonclick(pf.friendFacebookID, pf.friendName);
-             }));
+        Bind(row, 2, "FriendSend" + n,
+             On(this, [id = pf.friendFacebookID](HomeSceneGifts* p) { p->OnSendButtonClick(id); }));
+        Bind(row, 3, "FriendAsk" + n,
+             On(this, [pf](HomeSceneGifts* p) { p->OnGiftAskButtonclick(pf.friendFacebookID, pf.friendName); }));
         if (UsableId(pf.friendFacebookID))
             ShowPicture(ChildComponent<engine::Image>(row, {1, 0, 0}), pf.friendFacebookID);
     }
     auto* rect = contentPage->rectTransform();
     const auto* block = friendBlock->rectTransform();
-    if (rect && block)
-        rect->sizeDelta.y = static_cast<float>(friends_.size()) * block->sizeDelta.y * 1.25f;
+    if (rect && block) rect->sizeDelta.y = static_cast<float>(friends_.size()) * block->sizeDelta.y * 1.25f;
 }
 
 void HomeSceneGifts::OnSendButtonClick(const std::string& friendFBID) {
@@ -296,18 +293,16 @@ void HomeSceneGifts::BuildReceivedRows() {
         SetText(row, {1}, g.from_username);
         SetText(row, {2}, g.giftname == "0" ? "Request" : "$" + g.giftname);
         const std::string id = std::to_string(g.giftid);
-        Bind(row, 3, "GiftCollect" + index, On(this, [id, value = g.giftname](HomeSceneGifts* p) {
-                 p->OnGiftCollectButtonClick(id, value);
-             }));
+        Bind(row, 3, "GiftCollect" + index,
+             On(this, [id, value = g.giftname](HomeSceneGifts* p) { p->OnGiftCollectButtonClick(id, value); }));
         Bind(row, 4, "GiftIgnore" + index, On(this, [id](HomeSceneGifts* p) { p->OnGiftIgnorebuttonClick(id); }));
         engine::GameObject* sendBack = ChildAt(row, {5});
         if (sendBack) sendBack->SetActive(false);
         if (g.gifttype == 3) {
             if (engine::GameObject* collect = ChildAt(row, {3})) collect->SetActive(false);
             if (sendBack) sendBack->SetActive(true);
-            Bind(row, 5, "GiftSendBack" + index, On(this, [from = g.giftfrom, id](HomeSceneGifts* p) {
-                     p->OnSendButtonClickInRecieve(from, id);
-                 }));
+            Bind(row, 5, "GiftSendBack" + index,
+                 On(this, [from = g.giftfrom, id](HomeSceneGifts* p) { p->OnSendButtonClickInRecieve(from, id); }));
         }
     }
 }
@@ -324,7 +319,8 @@ engine::Routine HomeSceneGifts::Consume(std::string giftid, int64_t pay) {
         TableLedger::PayBonus(pay);
         api->StartCoroutine(api->Update_Player_Info());
         ShowBalance();
-        if (auto* fx = GeneralFX::instance) fx->ShowDialog("You have recieved \n$" + std::to_string(pay) + " Chips", [] {});
+        if (auto* fx = GeneralFX::instance)
+            fx->ShowDialog("You have recieved \n$" + std::to_string(pay) + " Chips", [] {});
     }
     co_await engine::WaitForSeconds{kAfterConsume};
     co_await LoadReceivedGifts();

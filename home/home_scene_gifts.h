@@ -45,9 +45,9 @@ public:
     engine::GameObject* giftsPage = nullptr;    // one button per amount
     engine::GameObject* sendPage = nullptr;
     engine::GameObject* recvPage = nullptr;
-    engine::Image* TabImage = nullptr;     // the friends tab's picture
+    engine::Image* TabImage = nullptr;      // the friends tab's picture
     engine::Image* RecvTabImage = nullptr;  // the received tab's, in the other look
-    std::array<ButtonLook, 2> TabSprite;   // 0 friends tab, 1 received tab
+    std::array<ButtonLook, 2> TabSprite;    // 0 friends tab, 1 received tab
     engine::GameObject* RecievContainer = nullptr;
     engine::GameObject* RecievedGiftObject = nullptr;  // template of a received-gift row
 

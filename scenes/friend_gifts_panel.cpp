@@ -94,11 +94,10 @@ void BuildFriendGiftsPanel(HomeSceneGifts* g) {
     for (size_t i = 0; i < HomeSceneGifts::kAmounts.size(); ++i) {
         const int32_t amount = HomeSceneGifts::kAmounts[i];
         const float x = first + step * static_cast<float>(i);
-        GameObject* chip = ui::Panel(g->giftsPage, "GiftChip" + std::to_string(amount), At(x, 20.0f, 120.0f, 120.0f),
-                                     Color::white())
-                               ->gameObject();
-        chip->GetComponent<engine::Image>()->sprite =
-            art::Chip(i % 2 ? art::kDeepRed : Color::Bytes(30, 60, 160));
+        GameObject* chip =
+            ui::Panel(g->giftsPage, "GiftChip" + std::to_string(amount), At(x, 20.0f, 120.0f, 120.0f), Color::white())
+                ->gameObject();
+        chip->GetComponent<engine::Image>()->sprite = art::Chip(i % 2 ? art::kDeepRed : Color::Bytes(30, 60, 160));
         GiftButton(g->giftsPage, "GiftAmount" + std::to_string(amount), At(x, -110.0f, 190.0f, 80.0f),
                    "$" + std::to_string(amount), art::kGold, 30)
             ->onClick.Subscribe(Tap(g, [amount](HomeSceneGifts* p) { p->OnGiftButtonClick(amount); }));

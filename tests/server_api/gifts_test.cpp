@@ -28,7 +28,8 @@ protected:
     }
     // The open gifts to a social id, as its owner reads them.
     std::vector<webapi::GiftsPayload> OpenTo(const Player& owner, const std::string& socialId) {
-        auto list = json::FromJson<webapi::ReceivedGiftsHeader>(Call("GET", "/sendgift/7/" + socialId, "", owner.key).body);
+        auto list =
+            json::FromJson<webapi::ReceivedGiftsHeader>(Call("GET", "/sendgift/7/" + socialId, "", owner.key).body);
         EXPECT_TRUE(list && list->success);
         return list ? list->payload : std::vector<webapi::GiftsPayload>{};
     }
