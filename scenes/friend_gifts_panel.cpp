@@ -116,8 +116,8 @@ void BuildFriendGiftsPanel(HomeSceneGifts* g) {
         GameObject* row = ui::Inset(block, "FriendRow", At(0.0f, 0.0f, 1120.0f, 90.0f), kRowFelt)->gameObject();
         ui::Label(row, "FriendName", At(-200.0f, 0.0f, 460.0f, 60.0f), "", 34, engine::TextAnchor::MiddleLeft);
         PictureSlot(row, -500.0f, 76.0f);
-        GiftButton(row, "FriendSend", At(310.0f, 0.0f, 220.0f, 66.0f), "SEND CHIPS", Color::Bytes(46, 140, 72), 26);
-        GiftButton(row, "FriendAsk", At(450.0f + 20.0f, 0.0f, 150.0f, 66.0f), "ASK", kNavy, 26);
+        GiftButton(row, "FriendSend", At(250.0f, 0.0f, 220.0f, 66.0f), "SEND CHIPS", Color::Bytes(46, 140, 72), 26);
+        GiftButton(row, "FriendAsk", At(455.0f, 0.0f, 170.0f, 66.0f), "ASK", kNavy, 26);
         g->friendBlock = block;
     }
     {
