@@ -14,11 +14,15 @@ public:
     GraphSocialCheck(std::string base, int timeoutMs) : base_(std::move(base)), timeoutMs_(timeoutMs) {}
 
     bool Confirms(store::Identity kind, const std::string& id, const std::string& token) override {
-        return Holder(kind, id, token) == Friendship::Friends;
+        return Holder(kind, id, token) == Holding::Yes;
     }
 
     Friendship FriendshipOf(const std::string& id, const std::string& friendId, const std::string& token) override {
-        if (auto holder = Holder(store::Identity::Social, id, token); holder != Friendship::Friends) return holder;
+        switch (Holder(store::Identity::Social, id, token)) {
+            case Holding::Yes: break;
+            case Holding::No: return Friendship::TokenRefused;
+            case Holding::NoAnswer: return Friendship::NoAnswer;
+        }
         auto reply = Fetch("GET", base_ + "me/friends/" + webapi::PercentEncode(friendId), "",
                            {{"Authorization", "Bearer " + token}}, timeoutMs_);
         if (!reply.ok || reply.status != 200) {
@@ -43,19 +47,20 @@ private:
         if (it == object.end()) return "";
         return it->is_string() ? it->get<std::string>() : it->is_number_integer() ? it->dump() : "";
     }
-    // Friends when the token is the account's, TokenRefused when it is another's (or none).
-    Friendship Holder(store::Identity kind, const std::string& id, const std::string& token) {
-        if (token.empty()) return Friendship::TokenRefused;
+    enum class Holding { Yes, No, NoAnswer };
+    // Whether the token is the account's (No: another's, none, or refused by the network).
+    Holding Holder(store::Identity kind, const std::string& id, const std::string& token) {
+        if (token.empty()) return Holding::No;
         auto reply =
             Fetch("GET", base_ + "me?fields=id,email&access_token=" + webapi::PercentEncode(token), "", {}, timeoutMs_);
         if (!reply.ok || reply.status != 200) {
             Failed("token check", reply);
-            return reply.ok && reply.status < 500 ? Friendship::TokenRefused : Friendship::NoAnswer;
+            return reply.ok && reply.status < 500 ? Holding::No : Holding::NoAnswer;
         }
         auto j = json::Parse(reply.body);
-        if (!j || !j->is_object()) return Friendship::NoAnswer;
+        if (!j || !j->is_object()) return Holding::NoAnswer;
         const std::string got = IdText(*j, kind == store::Identity::Social ? "id" : "email");
-        return !got.empty() && got == id ? Friendship::Friends : Friendship::TokenRefused;
+        return !got.empty() && got == id ? Holding::Yes : Holding::No;
     }
 
     std::string base_;
