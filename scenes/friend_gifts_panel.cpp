@@ -16,7 +16,7 @@ using engine::Color;
 using engine::GameObject;
 namespace art = home_art;
 
-const Color kNavy = Color::Bytes(40, 62, 84);
+const Color kGiftsNavy = Color::Bytes(40, 62, 84);
 const Color kRowFelt = Color::Bytes(12, 70, 40);
 
 ui::Place At(float x, float y, float w, float h) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {w, h}}; }
@@ -73,15 +73,16 @@ void BuildFriendGiftsPanel(HomeSceneGifts* g) {
     g->balanceamount->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
 
     // The tabs: the chosen one lit in gold.
-    engine::Button* friendsTab = GiftButton(v, "FriendsTab", At(-170.0f, 190.0f, 320.0f, 70.0f), "FRIENDS", kNavy, 30);
+    engine::Button* friendsTab =
+        GiftButton(v, "FriendsTab", At(-170.0f, 190.0f, 320.0f, 70.0f), "FRIENDS", kGiftsNavy, 30);
     friendsTab->onClick.Subscribe(Tap(g, [](HomeSceneGifts* p) { p->OnUIButtonClick("send"); }));
     engine::Button* receivedTab =
-        GiftButton(v, "ReceivedTab", At(170.0f, 190.0f, 320.0f, 70.0f), "RECEIVED", kNavy, 30);
+        GiftButton(v, "ReceivedTab", At(170.0f, 190.0f, 320.0f, 70.0f), "RECEIVED", kGiftsNavy, 30);
     receivedTab->onClick.Subscribe(Tap(g, [](HomeSceneGifts* p) { p->OnUIButtonClick("recv"); }));
     g->TabImage = friendsTab->GetComponent<engine::Image>();
     g->RecvTabImage = receivedTab->GetComponent<engine::Image>();
     g->TabSprite = {ButtonLook{art::GlossButton(Color::Bytes(176, 132, 40)), Color::white()},
-                    ButtonLook{art::GlossButton(kNavy), Color::white()}};
+                    ButtonLook{art::GlossButton(kGiftsNavy), Color::white()}};
 
     const ui::Place listPlace = At(0.0f, -95.0f, 1180.0f, 440.0f);
     // Friends: the list, and the page of amounts that replaces it once a friend is chosen.
@@ -117,7 +118,7 @@ void BuildFriendGiftsPanel(HomeSceneGifts* g) {
         ui::Label(row, "FriendName", At(-200.0f, 0.0f, 460.0f, 60.0f), "", 34, engine::TextAnchor::MiddleLeft);
         PictureSlot(row, -500.0f, 76.0f);
         GiftButton(row, "FriendSend", At(250.0f, 0.0f, 220.0f, 66.0f), "SEND CHIPS", Color::Bytes(46, 140, 72), 26);
-        GiftButton(row, "FriendAsk", At(455.0f, 0.0f, 170.0f, 66.0f), "ASK", kNavy, 26);
+        GiftButton(row, "FriendAsk", At(455.0f, 0.0f, 170.0f, 66.0f), "ASK", kGiftsNavy, 26);
         g->friendBlock = block;
     }
     {
@@ -129,7 +130,7 @@ void BuildFriendGiftsPanel(HomeSceneGifts* g) {
                   art::kGold);
         GiftButton(row, "GiftCollect", At(260.0f, 0.0f, 200.0f, 66.0f), "COLLECT", Color::Bytes(46, 140, 72), 26);
         GiftButton(row, "GiftIgnore", At(455.0f, 0.0f, 170.0f, 66.0f), "IGNORE", art::kDeepRed, 26);
-        GiftButton(row, "GiftSendBack", At(260.0f, 0.0f, 200.0f, 66.0f), "SEND", kNavy, 26)
+        GiftButton(row, "GiftSendBack", At(260.0f, 0.0f, 200.0f, 66.0f), "SEND", kGiftsNavy, 26)
             ->gameObject()
             ->SetActive(false);
         g->RecievedGiftObject = block;
