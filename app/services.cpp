@@ -8,6 +8,7 @@
 #include "home/core_admob.h"
 #include "home/home_scene_ranking.h"
 #include "home/home_scene_settings.h"
+#include "home/home_scene_gifts.h"
 #include "home/home_scene_ui_handler.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
@@ -102,9 +103,11 @@ public:
         auto* facebook = gameObject()->GetComponent<CoreFacebook>();
         HomeSceneUIHandler::hooks.LoginFacebook = [facebook] { facebook->LoginFacebook(); };
         HomeSceneUIHandler::hooks.LogoutFacebook = [facebook] { facebook->LogoutFacebook(); };
-        HomeSceneRanking::GetPlayerFriendsData = [facebook](std::function<void(const std::string&)> callBack) {
+        auto friends = [facebook](std::function<void(const std::string&)> callBack) {
             facebook->GetPlayerFriendsData(std::move(callBack));
         };
+        HomeSceneRanking::GetPlayerFriendsData = friends;
+        HomeSceneGifts::FriendList = friends;
         auto toast = [](const std::string& text, float seconds) {
             if (auto* home = HomeSceneUIHandler::instance) home->Toast(text, seconds);
         };
@@ -134,6 +137,7 @@ public:
         HomeSceneUIHandler::hooks.LoginFacebook = nullptr;
         HomeSceneUIHandler::hooks.LogoutFacebook = nullptr;
         HomeSceneRanking::GetPlayerFriendsData = nullptr;
+        HomeSceneGifts::FriendList = nullptr;
         CoreFacebook::hooks = {};
         CoreWebAPI::hooks.ShowHomeToast = nullptr;
         CoreWebAPI::hooks.UpdateSceneUI = nullptr;

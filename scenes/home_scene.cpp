@@ -9,6 +9,7 @@
 #include "engine/ui.h"
 #include "home/home_panel.h"
 #include "home/home_scene_controller.h"
+#include "home/home_scene_gifts.h"
 #include "home/home_scene_lobby.h"
 #include "home/home_scene_ranking.h"
 #include "home/home_scene_rules.h"
@@ -23,6 +24,7 @@
 #include "rewards/gifts_panel.h"
 #include "rewards/home_screen_bouns.h"
 #include "rewards/spin_wheel.h"
+#include "scenes/friend_gifts_panel.h"
 #include "scenes/home_assets.h"
 #include "scenes/profile_panels.h"
 #include "scenes/ranking_panel.h"
@@ -508,7 +510,9 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     auto* secondWheel = NamedPanel<SpiningWheel>(canvas, "SpinWheelPanel", "DAILY SPIN");
     BuildSecondWheelPanel(secondWheel);
     home->SpinwheelPanel = secondWheel;
-    home->FriendlistPanel = NamedPanel(canvas, "FriendsPanel", "FRIENDS");
+    auto* friends = NamedPanel<HomeSceneGifts>(canvas, "FriendsPanel", "FRIENDS");
+    BuildFriendGiftsPanel(friends);
+    home->FriendlistPanel = friends;
     auto* bonus = NamedPanel<HomeScreenBouns>(canvas, "BonusPanel", "BONUS");
     BuildBonusPanel(bonus);
     home->bounsPanel = bonus;

@@ -285,12 +285,18 @@ engine::Routine CoreWebAPI::SocialBoard(std::string url, std::string FbList, boo
     if (hook) hook(*header);
 }
 
-engine::Routine CoreWebAPI::SendFriendGift(webapi::Gift gift) {
+engine::Routine CoreWebAPI::SendFriendGift(webapi::Gift gift, std::function<void(const std::string&)> onRefused) {
     auto request = WebRequest::Post(urlSendGift, json::ToJson(gift));
     JsonHeader(request);
     WithAccountKey(request);
+    if (!SocialToken().empty()) request.SetRequestHeader("X-Social-Token", SocialToken());
     co_await request.SendWebRequest();
     if (request.isNetworkError() || request.isHttpError()) GameVar::LogString("gift not sent: " + Failure(request));
+    if (!request.isNetworkError() && request.isHttpError() && onRefused) {
+        auto reply = json::Parse(request.text());
+        const bool said = reply && reply->is_object() && (*reply)["message"].is_string();
+        onRefused(said ? (*reply)["message"].get<std::string>() : "gift not sent");
+    }
 }
 
 engine::Routine CoreWebAPI::GetReceivedGifts(std::string userID) {
@@ -306,12 +312,14 @@ engine::Routine CoreWebAPI::GetReceivedGifts(std::string userID) {
     RecievGift = std::move(reply->payload);
 }
 
-engine::Routine CoreWebAPI::ConsumeGift(std::string comsumedGiftID) {
+engine::Routine CoreWebAPI::ConsumeGift(std::string comsumedGiftID, std::function<void(bool)> done) {
     auto request = WebRequest::Patch(urlConsumeGift + PercentEncode(comsumedGiftID), "");
     JsonHeader(request);
     WithAccountKey(request);
     co_await request.SendWebRequest();
-    if (request.isNetworkError() || request.isHttpError()) GameVar::LogString("gift not consumed: " + Failure(request));
+    const bool failed = request.isNetworkError() || request.isHttpError();
+    if (failed) GameVar::LogString("gift not consumed: " + Failure(request));
+    if (done) done(!failed);
 }
 
 engine::Routine CoreWebAPI::SubmitFeekback(std::string feedbackMessage, std::function<void(bool)> done) {

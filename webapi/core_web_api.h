@@ -79,9 +79,13 @@ public:
     // FbList: a JSON array of texts, e.g. ["1","2"].
     engine::Routine GetFaceBookLeaderboard(std::string FbList);
     engine::Routine GetTournmentSocialLeaderboard(std::string FbList);
-    engine::Routine SendFriendGift(webapi::Gift gift);
+    // The gift goes with the player's social token (the server asks the network whether the
+    // receiver is a friend). onRefused(the server's message) when the server answered with a
+    // refusal, which stores nothing; no answer at all calls nothing (the gift may be stored).
+    engine::Routine SendFriendGift(webapi::Gift gift, std::function<void(const std::string&)> onRefused = nullptr);
     engine::Routine GetReceivedGifts(std::string userID);
-    engine::Routine ConsumeGift(std::string comsumedGiftID);
+    // done(true) only when the server handed the gift over (this call consumed it).
+    engine::Routine ConsumeGift(std::string comsumedGiftID, std::function<void(bool)> done = nullptr);
     // done(true) once the server has stored the message, done(false) on any failure.
     engine::Routine SubmitFeekback(std::string feedbackMessage, std::function<void(bool)> done = nullptr);
     engine::Routine FeedbackAllMessage();

@@ -49,6 +49,8 @@ ApiServerConfig ApiConfigFromSettings(const Settings& s) {
     };
     c.api.giftPageSize = pageSize("server.api.giftPageSize", c.api.giftPageSize);
     c.api.feedbackPageSize = pageSize("server.api.feedbackPageSize", c.api.feedbackPageSize);
+    c.api.giftsPerDay =
+        static_cast<int64_t>(pageSize("server.api.giftsPerDay", static_cast<size_t>(c.api.giftsPerDay)));
     auto limit = [&](const char* burst, const char* perMinute, RateLimit fallback) {
         return RateLimit{s.GetInt(burst, fallback.burst), s.GetDouble(perMinute, fallback.perMinute)};
     };

@@ -20,6 +20,7 @@
 #include "server/api/leaderboard.h"
 #include "server/api/strict_body.h"
 #include "server/api/week.h"
+#include "webapi/gift_amounts.h"
 #include "webapi/records.h"
 #include "webapi/text_forms.h"
 
@@ -39,6 +40,7 @@ constexpr size_t kConsoleThreads = 50;  // feedback threads and found accounts i
 constexpr size_t kMaxSearchBytes = 64;
 constexpr size_t kMaxFriendIds = 5001;  // a friend list of the social network (5000) and the player
 constexpr int64_t kMaxPage = 100000;
+constexpr int64_t kDaySeconds = 86400;  // the window of the gifts a day
 
 const FieldBound kRegistrationBounds[] = {{"username", Form::Bytes, 1, kNameBytes}};
 
@@ -92,8 +94,8 @@ const FieldBound kSessionBounds[] = {
 // Keys the session body gained after the protocol's own: a body without them is still a session.
 const char* const kSessionLaterKeys[] = {"_dailytasklevel"};
 
-// A gift is an amount from the gift buttons (a positive 32-bit number) of type 0, or a
-// request: "0" of type 3.
+// A gift is an amount from the gift buttons (webapi/gift_amounts.h) of type 0, or a request:
+// "0" of type 3.
 const FieldBound kGiftBounds[] = {
     {"giftname", Form::Whole, 0, kInt32Max, false},
     {"from_username", Form::Bytes, 0, kNameBytes},
@@ -597,8 +599,18 @@ struct ApiService::Impl {
         if (g.gifttype != (request ? 3 : 0)) {
             return Error(400, "a gift of chips has gifttype 0, a request (giftname \"0\") gifttype 3");
         }
+        if (!request && !webapi::IsGiftAmount(Chips(g.giftname)))
+            return Error(400, "a gift carries " + webapi::GiftAmountsText() + " chips");
+        if (g.giftto == g.giftfrom) return Error(400, "a gift cannot go to its sender");
         auto owner = store.FindByIdentity(store::Identity::Social, g.giftfrom);
         if (!owner || owner->id != *caller) return Unauthorized();
+        // The social network knows who is whose friend; the sender's token asks it.
+        switch (social.FriendshipOf(g.giftfrom, g.giftto, req.Header("x-social-token"))) {
+            case Friendship::Friends: break;
+            case Friendship::NotFriends: return Error(400, "gifts go only to friends: the receiver is not one");
+            case Friendship::TokenRefused: return Error(401, "the social sign-in could not be verified");
+            case Friendship::NoAnswer: return Error(503, "the social network did not answer, try again");
+        }
         store::GiftRecord r;
         r.appid = g.appid;
         r.fromUsername = g.from_username;
@@ -608,7 +620,12 @@ struct ApiService::Impl {
         r.gifttype = g.gifttype;
         r.senderId = *caller;
         r.createdAt = Now();
-        store.AddGift(r);
+        switch (store.AddGiftWithin(r, r.createdAt - kDaySeconds, options.giftsPerDay).outcome) {
+            case store::GiftOutcome::Added: return Done("gift sent");
+            case store::GiftOutcome::OverLimit:
+                return Error(400, "at most " + std::to_string(options.giftsPerDay) + " gifts a day, try again later");
+            case store::GiftOutcome::NoSender: return Unauthorized();
+        }
         return Done("gift sent");
     }
 
@@ -633,8 +650,8 @@ struct ApiService::Impl {
         if (!caller) return Unauthorized();
         auto gift = store.GetGift(*id);
         if (!gift) return Error(404, "no such gift");
-        if (!CallerOwnsSocialId(req, gift->giftto)) return Unauthorized();
-        if (!store.ConsumeGift(*id, Now())) return Error(409, "gift already consumed");
+        if (!CallerOwnsSocialId(req, gift->giftto)) return Error(400, "this gift is addressed to another player");
+        if (!store.ConsumeGift(*id, Now())) return Error(400, "gift already consumed");
         return Done("gift consumed");
     }
 

@@ -10,7 +10,7 @@
 //   GET   /tournleaderboard/7/{id}             weekly board by tournament winnings
 //   POST  /socialleaderboard, /tsocialleaderboard   rows of the listed social ids
 //   GET   /userfblogin/7/{fb}, /useremaillogin/7/{email}   sign-in by a checked token
-//   POST  /creategift                          a gift from the caller's social id  [key]
+//   POST  /creategift                          a gift from the caller's social id to a friend [key]
 //   GET   /sendgift/7/{fb}[?page=N]            open gifts to the caller's social id [key]
 //   PATCH /giftpatch/{giftid}                  consume a gift addressed to the caller [key]
 //   POST  /feedback                            a message from the caller          [key]
@@ -53,6 +53,7 @@ struct ApiOptions {
     size_t giftPageSize = 100;      // gifts in one answer of /sendgift
     size_t feedbackPageSize = 100;  // messages in one answer of /feedbackhistory
     size_t ledgerPageSize = 500;    // entries in one answer of /operator/ledger
+    int64_t giftsPerDay = 50;       // gifts (chips and requests) one account sends in 24 hours
     std::string operatorKey;        // "" disables /operator/...
     // The game server's /metrics text for the console (fetched by this server, never the
     // browser); nullopt when it did not answer. Unset: /operator/rooms answers 404.

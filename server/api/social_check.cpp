@@ -14,25 +14,55 @@ public:
     GraphSocialCheck(std::string base, int timeoutMs) : base_(std::move(base)), timeoutMs_(timeoutMs) {}
 
     bool Confirms(store::Identity kind, const std::string& id, const std::string& token) override {
-        if (token.empty()) return false;
-        auto reply =
-            Fetch("GET", base_ + "me?fields=id,email&access_token=" + webapi::PercentEncode(token), "", {}, timeoutMs_);
+        return Holder(kind, id, token) == Holding::Yes;
+    }
+
+    Friendship FriendshipOf(const std::string& id, const std::string& friendId, const std::string& token) override {
+        switch (Holder(store::Identity::Social, id, token)) {
+            case Holding::Yes: break;
+            case Holding::No: return Friendship::TokenRefused;
+            case Holding::NoAnswer: return Friendship::NoAnswer;
+        }
+        auto reply = Fetch("GET", base_ + "me/friends/" + webapi::PercentEncode(friendId), "",
+                           {{"Authorization", "Bearer " + token}}, timeoutMs_);
         if (!reply.ok || reply.status != 200) {
-            std::cerr << "api: social token check failed: "
-                      << (reply.ok ? "status " + std::to_string(reply.status) : reply.error) << "\n";
-            return false;
+            Failed("friendship check", reply);
+            return reply.ok && reply.status == 401 ? Friendship::TokenRefused : Friendship::NoAnswer;
         }
         auto j = json::Parse(reply.body);
-        if (!j || !j->is_object()) return false;
-        const char* key = kind == store::Identity::Social ? "id" : "email";
-        auto it = j->find(key);
-        if (it == j->end()) return false;
-        // Some networks send numeric ids as numbers.
-        std::string got = it->is_string() ? it->get<std::string>() : it->is_number_integer() ? it->dump() : "";
-        return !got.empty() && got == id;
+        if (!j || !j->is_object() || !(*j)["data"].is_array()) return Friendship::NoAnswer;
+        for (const auto& f : (*j)["data"])
+            if (f.is_object() && IdText(f, "id") == friendId) return Friendship::Friends;
+        return Friendship::NotFriends;
     }
 
 private:
+    static void Failed(const char* what, const FetchResult& reply) {
+        std::cerr << "api: social " << what
+                  << " failed: " << (reply.ok ? "status " + std::to_string(reply.status) : reply.error) << "\n";
+    }
+    // Some networks send numeric ids as numbers.
+    static std::string IdText(const json::Json& object, const char* key) {
+        auto it = object.find(key);
+        if (it == object.end()) return "";
+        return it->is_string() ? it->get<std::string>() : it->is_number_integer() ? it->dump() : "";
+    }
+    enum class Holding { Yes, No, NoAnswer };
+    // Whether the token is the account's (No: another's, none, or refused by the network).
+    Holding Holder(store::Identity kind, const std::string& id, const std::string& token) {
+        if (token.empty()) return Holding::No;
+        auto reply =
+            Fetch("GET", base_ + "me?fields=id,email&access_token=" + webapi::PercentEncode(token), "", {}, timeoutMs_);
+        if (!reply.ok || reply.status != 200) {
+            Failed("token check", reply);
+            return reply.ok && reply.status < 500 ? Holding::No : Holding::NoAnswer;
+        }
+        auto j = json::Parse(reply.body);
+        if (!j || !j->is_object()) return Holding::NoAnswer;
+        const std::string got = IdText(*j, kind == store::Identity::Social ? "id" : "email");
+        return !got.empty() && got == id ? Holding::Yes : Holding::No;
+    }
+
     std::string base_;
     int timeoutMs_;
 };
@@ -41,6 +71,9 @@ class FixedSocialCheck final : public SocialCheck {
 public:
     explicit FixedSocialCheck(bool answer) : answer_(answer) {}
     bool Confirms(store::Identity, const std::string&, const std::string&) override { return answer_; }
+    Friendship FriendshipOf(const std::string&, const std::string&, const std::string&) override {
+        return answer_ ? Friendship::Friends : Friendship::NoAnswer;
+    }
 
 private:
     bool answer_;

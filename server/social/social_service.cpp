@@ -373,6 +373,15 @@ HttpResponse SocialService::Graph(const HttpRequest& request, std::string_view p
         const auto count = data.size();
         return Json(200, {{"data", std::move(data)}, {"summary", {{"total_count", count}}}});
     }
+    if (path.substr(0, 12) == "/me/friends/") {
+        // One friendship: the friend when they are friends, else no one (an unknown id too).
+        if (request.method != "GET") return GraphError(405, "GET only");
+        json::Json data = json::Json::array();
+        if (auto other = RowIdOf(path.substr(12)))
+            if (auto f = store_.FriendOf(user->id, *other))
+                data.push_back({{"name", f->name}, {"id", PublicId(f->id)}});
+        return Json(200, {{"data", std::move(data)}});
+    }
     if (path == "/me/feed") {
         if (request.method != "POST") return GraphError(405, "POST only");
         auto form = ReadForm(request.body, &why);

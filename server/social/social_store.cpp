@@ -105,6 +105,14 @@ std::vector<User> SocialStore::FriendsOf(int64_t id) {
     return out;
 }
 
+std::optional<User> SocialStore::FriendOf(int64_t a, int64_t b) {
+    auto rows = impl_->db.Read(
+        "SELECT u.id, u.name, '' FROM social_friends f JOIN social_users u ON u.id = f.b WHERE f.a = ? AND f.b = ?",
+        {a, b});
+    if (rows.empty()) return std::nullopt;
+    return ToUser(rows[0]);
+}
+
 void SocialStore::AddCode(std::string_view codeHash, const AuthorizationCode& code) {
     auto c = impl_->db.Writer();
     c->Run("INSERT INTO social_codes(code_hash, user_id, redirect_uri, challenge, expires_at) VALUES(?, ?, ?, ?, ?)",

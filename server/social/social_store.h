@@ -54,6 +54,8 @@ public:
     // friends again changes nothing and answers true.
     bool Befriend(int64_t a, int64_t b);
     std::vector<User> FriendsOf(int64_t id);
+    // The friend `b` of `a`, when they are friends.
+    std::optional<User> FriendOf(int64_t a, int64_t b);
 
     void AddCode(std::string_view codeHash, const AuthorizationCode& code);
     // Takes the code out (whatever follows): a code is good for one exchange only.

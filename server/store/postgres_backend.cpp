@@ -164,6 +164,7 @@ SqlDialect PostgresDialect() {
         " giftfrom TEXT NOT NULL, giftto TEXT NOT NULL, giftname TEXT NOT NULL, gifttype INTEGER NOT NULL,"
         " sender_id BIGINT NOT NULL, consumed INTEGER NOT NULL DEFAULT 0, created_at BIGINT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS gifts_open ON gifts(giftto, consumed, id)",
+        "CREATE INDEX IF NOT EXISTS gifts_sender ON gifts(sender_id, created_at)",
         "CREATE TABLE IF NOT EXISTS feedback("
         " id BIGSERIAL PRIMARY KEY, account_id BIGINT NOT NULL, appid TEXT NOT NULL,"
         " userid TEXT NOT NULL, name TEXT NOT NULL, message TEXT NOT NULL, location TEXT NOT NULL,"

@@ -186,6 +186,21 @@ int64_t GiftChips(const GiftRecord& g) {
     return res.ec == std::errc() && v > 0 ? v : 0;
 }
 
+// The gift and, for chips, the sender's explaining entry (with the balance the sender's
+// account holds, locked by the caller's transaction).
+int64_t InsertGift(SqlConnection& c, const GiftRecord& g, std::optional<int64_t> senderBalance) {
+    auto rows = c.Run(
+        "INSERT INTO gifts(appid, from_username, giftfrom, giftto, giftname, gifttype, sender_id, consumed, "
+        "created_at) VALUES(?, ?, ?, ?, ?, ?, ?, 0, ?) RETURNING id",
+        {g.appid, g.fromUsername, g.giftfrom, g.giftto, g.giftname, int64_t{g.gifttype}, g.senderId, g.createdAt});
+    const int64_t id = rows.empty() ? 0 : IntAt(rows[0], 0);
+    if (int64_t chips = GiftChips(g); chips > 0 && senderBalance) {
+        AddEntry(c, LedgerEntry{0, g.senderId, -chips, *senderBalance, ledger_kind::kGiftSent, std::to_string(id),
+                                g.createdAt, false, 0});
+    }
+    return id;
+}
+
 class SqlStore final : public Store {
 public:
     explicit SqlStore(SqlBackend backend) : db_(std::move(backend)) {}
@@ -363,19 +378,22 @@ public:
     int64_t AddGift(const GiftRecord& g) override {
         auto c = Writer();
         Transaction tx(*c, db_.backend().dialect.beginWrite);
-        auto rows = c->Run(
-            "INSERT INTO gifts(appid, from_username, giftfrom, giftto, giftname, gifttype, sender_id, consumed, "
-            "created_at) VALUES(?, ?, ?, ?, ?, ?, ?, 0, ?) RETURNING id",
-            {g.appid, g.fromUsername, g.giftfrom, g.giftto, g.giftname, int64_t{g.gifttype}, g.senderId, g.createdAt});
-        int64_t id = rows.empty() ? 0 : IntAt(rows[0], 0);
-        if (int64_t chips = GiftChips(g); chips > 0) {
-            if (auto balance = LockedBalance(*c, db_.backend().dialect, g.senderId)) {
-                AddEntry(*c, LedgerEntry{0, g.senderId, -chips, *balance, ledger_kind::kGiftSent, std::to_string(id),
-                                         g.createdAt, false, 0});
-            }
-        }
+        auto balance = LockedBalance(*c, db_.backend().dialect, g.senderId);
+        const int64_t id = InsertGift(*c, g, balance);
         tx.Commit();
         return id;
+    }
+
+    GiftAdded AddGiftWithin(const GiftRecord& g, int64_t since, int64_t limit) override {
+        auto c = Writer();
+        Transaction tx(*c, db_.backend().dialect.beginWrite);
+        auto balance = LockedBalance(*c, db_.backend().dialect, g.senderId);
+        if (!balance) return {GiftOutcome::NoSender, 0};
+        auto sent = c->Run("SELECT COUNT(*) FROM gifts WHERE sender_id = ? AND created_at > ?", {g.senderId, since});
+        if (!sent.empty() && IntAt(sent[0], 0) >= limit) return {GiftOutcome::OverLimit, 0};
+        const int64_t id = InsertGift(*c, g, balance);
+        tx.Commit();
+        return {GiftOutcome::Added, id};
     }
 
     std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId, Page page) override {

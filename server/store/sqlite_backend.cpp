@@ -125,6 +125,7 @@ SqlDialect SqliteDialect() {
         " giftfrom TEXT NOT NULL, giftto TEXT NOT NULL, giftname TEXT NOT NULL, gifttype INTEGER NOT NULL,"
         " sender_id INTEGER NOT NULL, consumed INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL)",
         "CREATE INDEX IF NOT EXISTS gifts_open ON gifts(giftto, consumed, id)",
+        "CREATE INDEX IF NOT EXISTS gifts_sender ON gifts(sender_id, created_at)",
         "CREATE TABLE IF NOT EXISTS feedback("
         " id INTEGER PRIMARY KEY AUTOINCREMENT, account_id INTEGER NOT NULL, appid TEXT NOT NULL,"
         " userid TEXT NOT NULL, name TEXT NOT NULL, message TEXT NOT NULL, location TEXT NOT NULL,"

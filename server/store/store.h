@@ -131,6 +131,12 @@ struct RoundRecord {
 
 enum class RecordOutcome { Recorded, AlreadyRecorded, NoAccount };
 
+enum class GiftOutcome { Added, OverLimit, NoSender };
+struct GiftAdded {
+    GiftOutcome outcome = GiftOutcome::Added;
+    int64_t id = 0;  // the new gift's, when added
+};
+
 // One window of a list answer: at most `limit` entries after the first `offset`.
 struct Page {
     size_t limit = 100;
@@ -175,6 +181,10 @@ public:
     virtual std::vector<LedgerEntry> LedgerOf(int64_t accountId, Page page) = 0;
 
     virtual int64_t AddGift(const GiftRecord& gift) = 0;
+    // Adds the gift unless its sender has sent `limit` gifts (chips or requests) after `since`
+    // already: counted and written in one transaction under the sender's account lock, so
+    // requests at once, or servers sharing the store, cannot pass the limit together.
+    virtual GiftAdded AddGiftWithin(const GiftRecord& gift, int64_t since, int64_t limit) = 0;
     // Gifts addressed to a social id and not yet consumed, oldest first; the page counts from
     // the oldest.
     virtual std::vector<GiftRecord> OpenGiftsTo(std::string_view socialId, Page page) = 0;

@@ -72,6 +72,8 @@ public:
         // the preference store).
         bool registerAccount = false;
         uint16_t port = 0;  // a game server of the test's own; 0: the real one (or none)
+        // The web API's social network (nullptr: as the settings say).
+        std::shared_ptr<server::SocialCheck> social;
     };
     // The servers on loopback (or none), then the game's start-up to the home screen.
     void Start(bool withServer = true, int64_t balance = 10000) {
@@ -111,6 +113,7 @@ public:
             c.store.dataDir = (folder_ / "api").string();
             c.api.serviceKey = sicbo::testing::kTestServiceKey;
             c.boardRefreshSeconds = 0;
+            c.social = setup.social;
             api_ = std::make_unique<server::ApiServer>(c);
             std::string error;
             ASSERT_TRUE(api_->Start(&error)) << error;

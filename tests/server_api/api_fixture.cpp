@@ -35,6 +35,7 @@ void ApiTest::StartServer(uint16_t port) {
     c.api.registrations = registrations;
     c.api.posts = posts;
     c.api.adRequests = adRequests;
+    c.api.giftsPerDay = giftsPerDay;
     c.api.ads = ads;
     c.api.trustedProxies = trustedProxies;
     c.boardRefreshSeconds = 0;
@@ -114,6 +115,10 @@ void ApiTest::LinkSocial(const Player& p, const std::string& socialId) {
     knownSocialIds.push_back(socialId);
 }
 
+server::FetchResult ApiTest::SendGift(const Player& from, const webapi::Gift& gift) {
+    return Call("POST", "/creategift", json::ToJson(gift), from.key, {{"X-Social-Token", "token-" + gift.giftfrom}});
+}
+
 std::string ApiTest::Snapshot() {
     auto& s = server_->store();
     json::Json all = json::Json::array();
@@ -129,6 +134,7 @@ std::string ApiTest::Snapshot() {
                           {"profile", a->profile},
                           {"feedback", json::Json::array()}};
         for (const auto& f : s.FeedbackOf(a->id)) row["feedback"].push_back(f.message + "/" + f.messagetype);
+        row["ledger"] = s.LedgerOf(a->id, store::Page{100000, 0}).size();
         all.push_back(row);
     }
     for (const auto& fb : knownSocialIds) {

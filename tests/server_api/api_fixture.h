@@ -63,6 +63,8 @@ protected:
     void Upload(const Player& p, const webapi::UserSession& s);
     // Links a social id to the player's account through a checked sign-in.
     void LinkSocial(const Player& p, const std::string& socialId);
+    // POST /creategift as `from`, with the social token LinkSocial issued for the gift's sender.
+    server::FetchResult SendGift(const Player& from, const webapi::Gift& gift);
     // Everything a request could have changed, as one text.
     std::string Snapshot();
     // Sends each case as `p`: its status, a JSON error, the same Snapshot(); then the server
@@ -82,6 +84,7 @@ protected:
     server::RateLimit registrations{0, 0};
     server::RateLimit posts{0, 0};
     server::RateLimit adRequests{0, 0};
+    int64_t giftsPerDay = 50;
     server::HouseAdsOptions ads;
     std::vector<std::string> trustedProxies;
     std::vector<std::string> knownSocialIds;

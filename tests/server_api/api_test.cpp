@@ -198,11 +198,13 @@ TEST_P(Api, AGiftIsListedForItsReceiverAndConsumedOnce) {
     LinkSocial(sender, "111");
     LinkSocial(receiver, "222");
     LinkSocial(stranger, "333");
+    social->Befriend("111", "222");
+    social->Befriend("111", "333");
     webapi::Gift g{"2500", "Ann", "111", "222", 0, "7"};
-    EXPECT_EQ(Call("POST", "/creategift", json::ToJson(g), sender.key).status, 200);
+    EXPECT_EQ(SendGift(sender, g).status, 200);
     // Nobody sends in another player's name.
-    webapi::Gift forged{"999", "Eve", "111", "333", 0, "7"};
-    EXPECT_EQ(Call("POST", "/creategift", json::ToJson(forged), stranger.key).status, 401);
+    webapi::Gift forged{"1000", "Eve", "111", "333", 0, "7"};
+    EXPECT_EQ(SendGift(stranger, forged).status, 401);
 
     EXPECT_EQ(Call("GET", "/sendgift/7/222", "", stranger.key).status, 401);
     auto list = json::FromJson<webapi::ReceivedGiftsHeader>(Call("GET", "/sendgift/7/222", "", receiver.key).body);
@@ -216,9 +218,10 @@ TEST_P(Api, AGiftIsListedForItsReceiverAndConsumedOnce) {
     EXPECT_EQ(gift.appid, "7");
 
     std::string path = "/giftpatch/" + std::to_string(gift.giftid);
-    EXPECT_EQ(Call("PATCH", path, "", stranger.key).status, 401);
+    EXPECT_EQ(Call("PATCH", path, "").status, 401);
+    EXPECT_EQ(Call("PATCH", path, "", stranger.key).status, 400) << "addressed to another player";
     EXPECT_EQ(Call("PATCH", path, "", receiver.key).status, 200);
-    EXPECT_EQ(Call("PATCH", path, "", receiver.key).status, 409);
+    EXPECT_EQ(Call("PATCH", path, "", receiver.key).status, 400) << "collected already";
     list = json::FromJson<webapi::ReceivedGiftsHeader>(Call("GET", "/sendgift/7/222", "", receiver.key).body);
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->payload.empty());
@@ -310,8 +313,9 @@ TEST_P(Api, BadInputGetsAClearErrorAndChangesNothing) {
     LinkSocial(p, "111");
     LinkSocial(other, "222");
     Upload(p, Session("Ann", 5000));
-    webapi::Gift toP{"100", "Bob", "222", "111", 0, "7"};
-    ASSERT_EQ(Call("POST", "/creategift", json::ToJson(toP), other.key).status, 200);
+    social->Befriend("111", "222");
+    webapi::Gift toP{"500", "Bob", "222", "111", 0, "7"};
+    ASSERT_EQ(SendGift(other, toP).status, 200);
 
     auto session = Json(Session("Ann", 1));
     auto withValue = [&](const char* key, Json value) {

@@ -61,9 +61,8 @@ TEST_P(Bounds, FieldsBeyondWhatTheGameWritesAreRefusedAndNothingIsStored) {
     LinkSocial(p, "111");
     LinkSocial(other, "222");
     Upload(p, Session("Ann", 5000));
-    ASSERT_EQ(
-        Call("POST", "/creategift", json::ToJson(webapi::Gift{"100", "Bob", "222", "111", 0, "7"}), other.key).status,
-        200);
+    social->Befriend("111", "222");
+    ASSERT_EQ(SendGift(other, webapi::Gift{"500", "Bob", "222", "111", 0, "7"}).status, 200);
 
     const Json session = Session("Ann", 1);
     const std::string sessionText = session.dump();
@@ -191,12 +190,9 @@ TEST_P(Bounds, TheLargestValuesTheGameWritesAreKept) {
     EXPECT_EQ(plain.status, 200) << plain.body;
     EXPECT_EQ(server().store().GetAccount(p.id)->balance, 4242);
 
-    EXPECT_EQ(Call("POST", "/creategift",
-                   json::ToJson(webapi::Gift{"2147483647", std::string(64, 'A'), "111", "222", 0, "7"}), p.key)
-                  .status,
-              200);
-    EXPECT_EQ(Call("POST", "/creategift", json::ToJson(webapi::Gift{"0", "A", "111", "222", 3, "7"}), p.key).status,
-              200);
+    social->Befriend("111", "222");
+    EXPECT_EQ(SendGift(p, webapi::Gift{"10000", std::string(64, 'A'), "111", "222", 0, "7"}).status, 200);
+    EXPECT_EQ(SendGift(p, webapi::Gift{"0", "A", "111", "222", 3, "7"}).status, 200);
     std::string message;
     for (int i = 0; i < 54; ++i) message += "\xc3\xa9";
     webapi::FeedbackPayload f{"7", std::to_string(p.id), std::string(64, 'N'), message, "", "Android", "1"};
@@ -361,12 +357,11 @@ TEST_P(Bounds, FeedbackAndGiftPostsArePacedPerAddress) {
     LinkSocial(friendOf, "222");
     webapi::FeedbackPayload f{"7", std::to_string(p.id), "Ann", "The dice feel slow today", "", "Android", "1"};
     EXPECT_EQ(Call("POST", "/feedback", json::ToJson(f), p.key).status, 200);
-    EXPECT_EQ(Call("POST", "/creategift", json::ToJson(webapi::Gift{"10", "Ann", "111", "222", 0, "7"}), p.key).status,
-              200);
+    social->Befriend("111", "222");
+    EXPECT_EQ(SendGift(p, webapi::Gift{"500", "Ann", "111", "222", 0, "7"}).status, 200);
     const std::string before = Snapshot();
     EXPECT_EQ(Call("POST", "/feedback", json::ToJson(f), p.key).status, 429);
-    EXPECT_EQ(Call("POST", "/creategift", json::ToJson(webapi::Gift{"10", "Ann", "111", "222", 0, "7"}), p.key).status,
-              429);
+    EXPECT_EQ(SendGift(p, webapi::Gift{"500", "Ann", "111", "222", 0, "7"}).status, 429);
     EXPECT_EQ(Snapshot(), before);
     // Reading is not a post.
     EXPECT_EQ(Call("GET", "/feedbackhistory/7/" + std::to_string(p.id), "", p.key).status, 200);

@@ -273,6 +273,25 @@ TEST_P(SignInTest, FriendsPicturesSharesAndTheWebApisCheck) {
     EXPECT_TRUE(check->Confirms(store::Identity::Social, annId, ann));
     EXPECT_FALSE(check->Confirms(store::Identity::Social, bobId, ann));
     EXPECT_FALSE(check->Confirms(store::Identity::Social, annId, "forged"));
+
+    // One friendship: the friend, or nobody (a stranger, an unknown or malformed id).
+    const auto carlId = idOf(carl);
+    auto one = Graph("me/friends/" + bobId, ann);
+    ASSERT_EQ(one.status, 200) << one.body;
+    EXPECT_EQ((*json::Parse(one.body))["data"], (json::Json::array({{{"name", "Bob"}, {"id", bobId}}})));
+    for (const std::string& other : {carlId, std::string("100000000999999"), std::string("..")})
+        EXPECT_TRUE((*json::Parse(Graph("me/friends/" + other, ann).body))["data"].empty()) << other;
+    EXPECT_EQ(Graph("me/friends/" + bobId, "forged").status, 401);
+    // The web API's gift check: a friend with the sender's own token only.
+    EXPECT_EQ(check->FriendshipOf(annId, bobId, ann), Friendship::Friends);
+    EXPECT_EQ(check->FriendshipOf(bobId, annId, bob), Friendship::Friends);
+    EXPECT_EQ(check->FriendshipOf(annId, carlId, ann), Friendship::NotFriends);
+    EXPECT_EQ(check->FriendshipOf(carlId, bobId, carl), Friendship::NotFriends);
+    EXPECT_EQ(check->FriendshipOf(carlId, bobId, ann), Friendship::TokenRefused) << "Ann's token is not Carl's";
+    EXPECT_EQ(check->FriendshipOf(annId, bobId, ""), Friendship::TokenRefused);
+    // Nothing answers there: no verdict, within the time-out.
+    auto nowhere = MakeGraphSocialCheck("http://127.0.0.1:9/", 500);
+    EXPECT_EQ(nowhere->FriendshipOf(annId, bobId, ann), Friendship::NoAnswer);
 }
 
 // Codes and tokens that ran out are dropped from the store by the next sign-in.

@@ -202,7 +202,20 @@ TEST_F(ClientTest, AGiftIsSentListedAndConsumedOnce) {
     auto friendPlayer = OtherPlayer("Bob", 1000);
     server().store().LinkIdentity(friendPlayer.id, store::Identity::Social, "222");
 
-    Run(api->SendFriendGift(webapi::Gift{"500", LocalPlayer::name, "111", "222", 0, "7"}));
+    social->Issue("token-111", "111");
+    social->Issue("token-222", "222");
+    social->Befriend("111", "222");
+    // The gift goes with the player's social token; without it the server refuses, stores
+    // nothing, and says why.
+    std::string refusal;
+    std::function<void(const std::string&)> onRefused = [&](const std::string& m) { refusal = m; };
+    Run(api->SendFriendGift(webapi::Gift{"500", LocalPlayer::name, "111", "222", 0, "7"}, onRefused));
+    EXPECT_EQ(refusal, "the social sign-in could not be verified");
+    EXPECT_TRUE(server().store().OpenGiftsTo("222").empty());
+    CoreWebAPI::SetSocialAccessToken("token-111");
+    refusal.clear();
+    Run(api->SendFriendGift(webapi::Gift{"500", LocalPlayer::name, "111", "222", 0, "7"}, onRefused));
+    EXPECT_EQ(refusal, "");
     auto sent = server().store().OpenGiftsTo("222");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].giftname, "500");
@@ -210,7 +223,7 @@ TEST_F(ClientTest, AGiftIsSentListedAndConsumedOnce) {
 
     webapi::Gift toMe{"2500", "Bob", "222", "111", 0, "7"};
     ASSERT_EQ(server::Fetch("POST", Base() + "creategift", json::ToJson(toMe),
-                            {{"Authorization", "Bearer " + friendPlayer.key}})
+                            {{"Authorization", "Bearer " + friendPlayer.key}, {"X-Social-Token", "token-222"}})
                   .status,
               200);
     Run(api->GetReceivedGifts("111"));
@@ -223,9 +236,12 @@ TEST_F(ClientTest, AGiftIsSentListedAndConsumedOnce) {
     Run(api->GetReceivedGifts("222"));
     ASSERT_EQ(api->RecievGift.size(), 1u);
 
-    Run(api->ConsumeGift(std::to_string(giftid)));
+    std::vector<bool> consumed;
+    std::function<void(bool)> onConsumed = [&](bool ok) { consumed.push_back(ok); };
+    Run(api->ConsumeGift(std::to_string(giftid), onConsumed));
     EXPECT_TRUE(server().store().GetGift(giftid)->consumed);
-    Run(api->ConsumeGift(std::to_string(giftid)));
+    Run(api->ConsumeGift(std::to_string(giftid), onConsumed));
+    EXPECT_EQ(consumed, (std::vector<bool>{true, false})) << "handed over once";
     Run(api->GetReceivedGifts("111"));
     EXPECT_TRUE(api->RecievGift.empty());
 }
