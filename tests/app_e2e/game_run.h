@@ -21,6 +21,10 @@
 #include "render/front_end.h"
 #include "scenes/autoplay.h"
 
+namespace sicbo {
+class Settings;
+}
+
 namespace sicbo::testing {
 
 class GameRun : public ::testing::Test {
@@ -29,8 +33,10 @@ protected:
     void TearDown() override;
 
     // Starts the game: a fresh profile able to sit at table 0, the web API at webApiBase
-    // ("": an address where nothing answers), then the first scene.
+    // ("": an address where nothing answers), then the first scene. `moreSettings`, when set,
+    // changes the settings last (other services' addresses).
     void StartGame(const std::string& webApiBase = "");
+    std::function<void(Settings&)> moreSettings;
     // The loop's turn and one frame; false when the loop ends instead (the game is ending).
     bool Frame();
     // Frames (with a short real pause each, for the network) until pred holds; false when the
@@ -52,7 +58,8 @@ protected:
     static void PushKey(SDL_Keycode key);
     // A left click (press and release) at a window point (origin top left).
     static void PushClick(glm::vec2 windowPoint);
-    // The window point of the middle of an active button named `name`; nullopt when none.
+    // The window point of the middle of an active button (or text field) named `name`; nullopt
+    // when none.
     static std::optional<glm::vec2> ButtonWindowPoint(const std::string& name);
 
     // The profile file as saved (its entries), and one entry's text.
