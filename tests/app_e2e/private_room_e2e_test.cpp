@@ -5,7 +5,8 @@
 // in a process of its own. A meets the private room's gate, types a code that does not exist,
 // signs in, creates a room, shares its code (to SDL's clipboard), and plays; B joins with the
 // code A was shown; both see each other seated, A invites a friend and removes B, and B is
-// back at the home screen.
+// back at the home screen. With SICBO_PRIVATE_ROOM_SHOT=FILE the test saves A's picture of the
+// room with both seated there (docs/screenshots/private-room.png is one).
 #include <SDL2/SDL.h>
 
 #include <cstdio>
