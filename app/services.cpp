@@ -3,13 +3,17 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/clipboard.h"
 #include "engine/engine_loop.h"
 #include "engine/object.h"
 #include "home/core_admob.h"
 #include "home/home_scene_ranking.h"
 #include "home/home_scene_settings.h"
 #include "home/home_scene_gifts.h"
+#include "home/home_messages.h"
+#include "home/home_scene_private_room.h"
 #include "home/home_scene_ui_handler.h"
+#include "multi/multiplayer_scene_manager_3d.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
 #include "player/game_var.h"
@@ -108,6 +112,10 @@ public:
         };
         HomeSceneRanking::GetPlayerFriendsData = friends;
         HomeSceneGifts::FriendList = friends;
+        HomeScenePrivateRoom::fetchFriends = [facebook](std::function<void()> loaded) {
+            facebook->GetPrivateFriendData(std::move(loaded));
+        };
+        MultiplayerSceneManager3D::fetchFriends = HomeScenePrivateRoom::fetchFriends;
         auto toast = [](const std::string& text, float seconds) {
             if (auto* home = HomeSceneUIHandler::instance) home->Toast(text, seconds);
         };
@@ -138,12 +146,27 @@ public:
         HomeSceneUIHandler::hooks.LogoutFacebook = nullptr;
         HomeSceneRanking::GetPlayerFriendsData = nullptr;
         HomeSceneGifts::FriendList = nullptr;
+        HomeScenePrivateRoom::fetchFriends = nullptr;
+        MultiplayerSceneManager3D::fetchFriends = nullptr;
         CoreFacebook::hooks = {};
         CoreWebAPI::hooks.ShowHomeToast = nullptr;
         CoreWebAPI::hooks.UpdateSceneUI = nullptr;
         CoreWebAPI::hooks.CloseGameConnection = nullptr;
         CoreWebAPI::hooks.ShowDialog = nullptr;
     }
+};
+
+// The desktop's share sheet: the text goes on the clipboard, and a toast says so.
+class ClipboardShare final : public engine::Behaviour {
+public:
+    void Awake() override {
+        HomeSceneUIHandler::hooks.Share = [](const std::string&, const std::string& text) {
+            const bool copied = engine::Clipboard::SetText(text);
+            if (auto* home = HomeSceneUIHandler::instance)
+                home->Toast(copied ? home_messages::kSharedToClipboard : home_messages::kClipboardRefused, 3.0f);
+        };
+    }
+    void OnDestroy() override { HomeSceneUIHandler::hooks.Share = nullptr; }
 };
 
 // The tables' voice is the TextToSpeech on the same object.
@@ -207,6 +230,7 @@ void CreatePersistentServices() {
     root->AddComponent<WebApiBridge>();
     root->AddComponent<CoreFacebook>();
     root->AddComponent<SocialBridge>();
+    root->AddComponent<ClipboardShare>();
     engine::DontDestroyOnLoad(root);
 
     engine::GameObject* link = engine::GameObject::Create("CoreWebSocket");

@@ -22,6 +22,10 @@ inline constexpr const char* kCouldNotLoad = "Sorry could not load game,please t
 inline constexpr const char* kTournamentBalance = "Sorry you do not have enough balance to join this table";
 inline constexpr const char* kWaitingForConnection = "Waiting for Connection...";
 inline constexpr const char* kNoAd = "No video available right now, please try again later.";
+inline constexpr const char* kPrivateNeedsFacebook = "To use this feature you need to login with Facebook.";
+// The desktop's share sheet: the text is put on the clipboard for the player to paste.
+inline constexpr const char* kSharedToClipboard = "Copied to the clipboard! Paste it to your friends.";
+inline constexpr const char* kClipboardRefused = "The clipboard did not take it, please share it by hand.";
 inline constexpr const char* kStandingsLoading = "The tournament board is loading...";
 
 }  // namespace sicbo::home_messages

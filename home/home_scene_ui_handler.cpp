@@ -341,7 +341,7 @@ void HomeSceneUIHandler::goBack() {
         return;
     }
     for (HomePanel* p : {reinterpret_cast<HomePanel*>(multiplayerpanel), reinterpret_cast<HomePanel*>(tournmentPanel),
-                         GiftPanel, statisticsPanel, FriendlistPanel, SpinwheelPanel}) {
+                         GiftPanel, statisticsPanel, FriendlistPanel, SpinwheelPanel, privateRoomPanel}) {
         if (Open(p)) {
             p->Hide();
             return;

@@ -59,6 +59,7 @@ public:
     HomePanel* DailytskPanel = nullptr;
     HomePanel* RewardsPanel = nullptr;
     HomePanel* GiftPanel = nullptr;
+    HomePanel* privateRoomPanel = nullptr;
     SinglePlayerLobby* singleplayerpanel = nullptr;
     HomeSceneLobby* multiplayerpanel = nullptr;
     HomeSceneTournment* tournmentPanel = nullptr;

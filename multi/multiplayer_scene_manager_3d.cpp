@@ -88,6 +88,7 @@ void MultiplayerSceneManager3D::Start() {
     showrewardafter = SlowTimeCount = 0;
     isDicecolorSet = false;
     PrivateRoomName.clear();
+    PrivateRoomAdmin.clear();
     InvitedFriendList.clear();
     completedTaskList.clear();
     ShownTaskList.clear();
@@ -270,7 +271,9 @@ void MultiplayerSceneManager3D::OnTableInfo(const std::string& rawJson) {
     }
     isPrivateRoom = info->is_private;
     PrivateRoomName = info->name;
+    PrivateRoomAdmin = isPrivateRoom ? info->admin_id : std::string();
     if (PrivateRoomObjects) PrivateRoomObjects->SetActive(false);
+    if (InviteButton) InviteButton->SetActive(isPrivateRoom);
     if (privateRoomcodetext) {
         privateRoomcodetext->gameObject()->SetActive(isPrivateRoom);
         if (isPrivateRoom) privateRoomcodetext->text = msg::kRoomCode + PrivateRoomName;
@@ -307,7 +310,7 @@ void MultiplayerSceneManager3D::OnTableInfo(const std::string& rawJson) {
                 if (table) table->totalbetvalue = seat->SumOfBets();
             }
         }
-        if (isPrivateRoom && seat->occupied()) seat->SetAdminTag(PrivateRoomName);
+        if (isPrivateRoom && seat->occupied()) seat->SetAdminTag(PrivateRoomAdmin);
     }
     const float clock = UI() ? UI()->clock : 0.0f;
     if (info->can_bet && clock > 2.0f) {
@@ -604,9 +607,9 @@ void MultiplayerSceneManager3D::TestTableInfoCall() {
 
 // ---------------------------------------------------------------- private room
 
+// The room names its admin by server id (its name is the code the players type).
 bool IsAdmin(const MultiplayerSceneManager3D& room) {
-    return static_cast<bool>(LocalPlayer::isLoggedIn) && !LocalPlayer::facebookID.empty() &&
-           room.PrivateRoomName == LocalPlayer::facebookID;
+    return room.isPrivateRoom && !LocalPlayer::serverID.empty() && room.PrivateRoomAdmin == LocalPlayer::serverID;
 }
 
 void MultiplayerSceneManager3D::OnButtonClick(const std::string& btnName) {
@@ -623,12 +626,43 @@ void MultiplayerSceneManager3D::OnButtonClick(const std::string& btnName) {
         }
     } else if (btnName == "refresh") {
         table_fx::ShowToast(msg::kRefreshingFriends, 2.2f, toastPanel);
-        if (FriendListPanel && FriendListPanel->activeSelf()) OpenFriendList();
+        StartCoroutine(RefreshFriendList());
     }
 }
 
+engine::Routine MultiplayerSceneManager3D::RefreshFriendList() {
+    if (fetchFriends) fetchFriends(nullptr);
+    co_await engine::WaitForSeconds{2};
+    if (FriendListPanel && FriendListPanel->activeSelf()) OpenFriendList();
+}
+
+// One row per friend of the profile, the look telling whether the friend is in the room already.
 void MultiplayerSceneManager3D::OpenFriendList() {
-    if (FriendListPanel) FriendListPanel->SetActive(true);
+    if (!FriendListPanel) return;
+    FriendListPanel->SetActive(true);
+    if (!InviteContainer || !FriendRowTemplate) return;
+    const std::vector<engine::Transform*> rows = InviteContainer->transform()->children();
+    for (engine::Transform* row : rows) {
+        row->gameObject()->SetActive(false);
+        engine::Destroy(row->gameObject());
+    }
+    engine::ObjectRef<MultiplayerSceneManager3D> self = this;
+    for (size_t i = 0; i < LocalPlayer::friends.size(); ++i) {
+        const PlayerFriend& f = LocalPlayer::friends[i];
+        engine::GameObject* row = engine::Instantiate(FriendRowTemplate, InviteContainer);
+        row->name = "Friend" + std::to_string(i + 1);
+        row->SetActive(true);
+        const bool invited = std::find(InvitedFriendList.begin(), InvitedFriendList.end(), f.friendFacebookID) !=
+                             InvitedFriendList.end();
+        if (auto* look = row->GetComponent<engine::Image>()) look->color = invited ? InvitedRowColor : FriendRowColor;
+        if (auto* label = row->GetComponentInChildren<engine::Text>()) label->text = f.friendName;
+        if (auto* button = row->GetComponent<engine::Button>()) {
+            const std::string id = f.friendFacebookID;
+            button->onClick.Subscribe([self, id] {
+                if (self) self->SendFriendInvite(id);
+            });
+        }
+    }
 }
 
 void MultiplayerSceneManager3D::SendFriendInvite(const std::string& fbid) {

@@ -5,9 +5,11 @@
 // private room, and leaves back to "HomeScene". One per scene, `instance`.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/color.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 
@@ -40,11 +42,20 @@ public:
     engine::GameObject* ReconnectionPanel = nullptr;
     bool isServerResponding = false;
     bool isPrivateRoom = false;
-    std::string PrivateRoomName;
+    std::string PrivateRoomName;   // a private room's code, as the players type it
+    std::string PrivateRoomAdmin;  // the server id of its admin
     engine::GameObject* PrivateRoomObjects = nullptr;
     engine::Text* privateRoomcodetext = nullptr;
     engine::GameObject* FriendListPanel = nullptr;
     engine::GameObject* InviteContainer = nullptr;
+    // One friend's row of the invitation list (a button with a label); its two looks: the
+    // friend not yet in the room, and already in it.
+    engine::GameObject* FriendRowTemplate = nullptr;
+    engine::Color FriendRowColor = engine::Color::white(), InvitedRowColor = engine::Color::white();
+    engine::GameObject* InviteButton = nullptr;  // shown in a private room
+    // Asks the social network for the friend list again (into LocalPlayer::friends); unset: no
+    // refresh. The persistent services set it.
+    static inline std::function<void(std::function<void()> loaded)> fetchFriends;
     int showrewardafter = 0;
     int SlowTimeCount = 0;
     bool ReturnedFromPause = false;
@@ -113,6 +124,7 @@ private:
     friend bool IsAdmin(const MultiplayerSceneManager3D& room);
     void CheckRewards();
     void OpenFriendList();
+    engine::Routine RefreshFriendList();
     bool leaving_ = false;
     engine::Coroutine watchdog_;
     engine::Coroutine roll_;

@@ -95,7 +95,8 @@ public:
                       int64_t balance, int32_t AvatarId);
     void SetBlockBets(const std::vector<std::string>& tokens, const std::vector<std::string>& lines,
                       const std::vector<int64_t>& values);
-    void SetAdminTag(const std::string& privateroomname);
+    // The admin tag shows when this seat's player is the private room's admin (by server id).
+    void SetAdminTag(const std::string& adminToken);
     void UpdateLevelProgress();
     void CalculateResultForDiceRoll(int32_t dice1, int32_t dice2, int32_t dice3);
     int GetLosingBetcount() const { return static_cast<int>(losingBets.size()); }

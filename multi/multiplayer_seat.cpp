@@ -193,8 +193,8 @@ void MultiplayerScenePlayer3D::SetBlockBets(const std::vector<std::string>& toke
     }
 }
 
-void MultiplayerScenePlayer3D::SetAdminTag(const std::string& privateroomname) {
-    SetActive(Adminbox, !playerFBID.empty() && playerFBID == privateroomname);
+void MultiplayerScenePlayer3D::SetAdminTag(const std::string& adminToken) {
+    SetActive(Adminbox, !playerToken.empty() && playerToken == adminToken);
 }
 
 // ---------------------------------------------------------------- server messages

@@ -71,9 +71,10 @@ struct TableInfo : ZuServerBaseResponse {
     std::vector<std::string> bets_l;  // bet key
     std::vector<int64_t> bets_v;      // amount
     int32_t avatar_id = 0;
+    std::string admin_id;  // a private room's admin (server id); `name` is then the room's code
 };
 SICBO_JSON_RECORD(TableInfo, type, token, id, name, min_bet, max_bet, chips, max_players, active_players, card, can_bet,
-                  dice, is_private, round_time, players, bets_t, bets_l, bets_v, avatar_id)
+                  dice, is_private, round_time, players, bets_t, bets_l, bets_v, avatar_id, admin_id)
 
 struct PlayerJoined : ZuServerBaseResponse {
     ServerPlayer player;

@@ -1,6 +1,9 @@
 #include "render/front_end.h"
 
+#include <SDL2/SDL.h>
+
 #include "engine/audio.h"
+#include "engine/clipboard.h"
 #include "engine/screen.h"
 #include "engine/time.h"
 #include "render/mixer_backend.h"
@@ -24,12 +27,21 @@ std::unique_ptr<FrontEnd> FrontEnd::Create(const FrontEndOptions& options, std::
     fe->canvas_ = std::make_unique<CanvasRenderer>(*fe->cache_, *fe->text_);
     engine::Screen::SetResolution(fe->context_->width(), fe->context_->height());
     if (options.sound) engine::Audio::SetBackend(MixerAudioBackend::Open());
+    // The window system's clipboard (SDL keeps one of its own where the video driver has none).
+    engine::Clipboard::SetBackend({[](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; },
+                                   [] {
+                                       char* text = SDL_GetClipboardText();
+                                       std::string copy = text ? text : "";
+                                       SDL_free(text);
+                                       return copy;
+                                   }});
     return fe;
 }
 
 FrontEnd::~FrontEnd() {
     // The sound backend may hold chunks of this process's mixer: hand the engine a null one.
     engine::Audio::Reset();
+    engine::Clipboard::SetBackend({});
 }
 
 std::vector<std::shared_ptr<engine::AudioClip>> FrontEnd::GameClips() { return LoadGameClips(); }

@@ -12,6 +12,7 @@
 #include "home/home_scene_gifts.h"
 #include "home/home_scene_lobby.h"
 #include "home/home_scene_ranking.h"
+#include "home/home_scene_private_room.h"
 #include "home/home_scene_rules.h"
 #include "home/home_scene_settings.h"
 #include "home/home_screen_feedback.h"
@@ -26,6 +27,7 @@
 #include "rewards/spin_wheel.h"
 #include "scenes/friend_gifts_panel.h"
 #include "scenes/home_assets.h"
+#include "scenes/private_room_panel.h"
 #include "scenes/profile_panels.h"
 #include "scenes/ranking_panel.h"
 #include "scenes/reward_panels.h"
@@ -266,10 +268,10 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     quick->onClick.Subscribe([quickRef] {
         if (quickRef) quickRef->Load();
     });
-    engine::Button* privateRoom =
+    engine::Button* privateRoomButton =
         GoldButton(canvas, "PrivateButton", {{0.5f, 0.5f}, {0.5f, 0.5f}, {520.0f, -220.0f}, {360.0f, 100.0f}},
                    "PRIVATE ROOM", kOnline, 32);
-    home->PrivateButton = privateRoom->GetComponent<engine::Image>();
+    home->PrivateButton = privateRoomButton->GetComponent<engine::Image>();
     home->PrivateBtnSprite = {ButtonLook{home->PrivateButton->sprite, Color::white()},
                               ButtonLook{art::GlossButton(Color::Bytes(54, 58, 56)), Color(0.8f, 0.8f, 0.8f, 1.0f)}};
 
@@ -623,9 +625,22 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
         home->Ratingpopup = rating;
     }
 
+    // The private rooms: the panel opened by the home's button, its create behind the gate.
+    auto* privateRoom = NamedPanel<PrivateRoomLogic>(canvas, "PrivateRoomPanel", "PRIVATE ROOM", {1300.0f, 760.0f});
+    privateRoom->InstantiatingTables = s.InstantiatingTables;
+    auto* privateGate = privateRoom->gameObject()->AddComponent<HomeScenePrivateRoom>();
+    home->privateRoomPanel = privateRoom;
+
     home->loadingscreen = LoadingBarNode<LoadingScreenbar>(
         canvas, "RoomLoading", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 30.0f}}, "Taking your seat...");
     lobby->LoadingScreen = home->loadingscreen;
+    BuildPrivateRoomPanel(privateRoom, privateGate, home->loadingscreen);
+    {
+        engine::ObjectRef<PrivateRoomLogic> ref = privateRoom;
+        privateRoomButton->onClick.Subscribe([ref] {
+            if (ref) ref->OnDisplayPrivatePanel();
+        });
+    }
     home->ToastPanel = ui::Node(canvas, "ToastPanel", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -300.0f}, {0.0f, 0.0f}});
     home->singleplayerpanel->toastPanel = home->ToastPanel;
 

@@ -322,6 +322,51 @@ void BuildProfilePanel(GameObject* canvas, MultiplayerSceneOtherPlayerProfile3D&
     box->SetActive(false);
 }
 
+// A private room's invitations: the admin's button under the room code, the friend list with
+// its rows (made from a template by the session), its refresh and close buttons.
+void BuildFriendList(GameObject* canvas, GameObject* roomCode, MultiplayerSceneManager3D& manager) {
+    engine::ObjectRef<MultiplayerSceneManager3D> ref = &manager;
+    auto click = [ref](const std::string& name) {
+        return [ref, name] {
+            if (ref) ref->OnButtonClick(name);
+        };
+    };
+    engine::Button* invite =
+        ui::Button(roomCode, "InviteButton", {{0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -6.0f}, {200.0f, 60.0f}}, "INVITE",
+                   table_look::kBar, 24);
+    invite->onClick.Subscribe(click("invite"));
+    manager.InviteButton = invite->gameObject();
+
+    GameObject* panel =
+        ui::Panel(canvas, "FriendListPanel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 760.0f}},
+                  Color(0.04f, 0.10f, 0.07f, 0.96f), true)
+            ->gameObject();
+    ui::Label(panel, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -50.0f}, {600.0f, 60.0f}}, "INVITE FRIENDS", 40,
+              engine::TextAnchor::MiddleCenter, table_look::kGold);
+    ui::Button(panel, "FriendsClose", {{1.0f, 1.0f}, {1.0f, 1.0f}, {-50.0f, -50.0f}, {70.0f, 60.0f}}, "X",
+               table_look::kBar, 30)
+        ->onClick.Subscribe([panel] { panel->SetActive(false); });
+    ui::Button(panel, "RefreshFriends", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 60.0f}, {300.0f, 70.0f}}, "REFRESH",
+               table_look::kBar, 26)
+        ->onClick.Subscribe(click("refresh"));
+    GameObject* list = ui::Node(panel, "FriendRows", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -110.0f}, {800.0f, 520.0f}});
+    list->rectTransform()->pivot = {0.5f, 1.0f};
+    auto* layout = list->AddComponent<engine::VerticalLayoutGroup>();
+    layout->spacing = 8.0f;
+    layout->childAlignment = engine::TextAnchor::UpperCenter;
+    GameObject* templates = ui::Node(panel, "Templates", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}});
+    templates->SetActive(false);
+    manager.FriendRowTemplate =
+        ui::Button(templates, "FriendRow", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {780.0f, 70.0f}}, "",
+                   Color::white(), 30)
+            ->gameObject();
+    manager.FriendRowColor = Color::Bytes(40, 110, 70);
+    manager.InvitedRowColor = Color::Bytes(90, 90, 90);
+    manager.InviteContainer = list;
+    manager.FriendListPanel = panel;
+    panel->SetActive(false);
+}
+
 GameObject* FullScreenPanel(GameObject* canvas, const std::string& name, const std::string& text, Color color) {
     GameObject* panel =
         ui::Panel(canvas, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {4000.0f, 3000.0f}}, color, true)
@@ -434,6 +479,7 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     manager->RewardToastParent = toast;
     manager->levleUpParent = toast;
     manager->privateRoomcodetext = privateCode->GetComponent<engine::Text>();
+    BuildFriendList(canvas, privateCode, *manager);
     manager->MainCanvasUI = scaler;
     manager->mainCamera = camera;
     manager->roomPlayers = seats;

@@ -171,8 +171,8 @@ OnlineClient::OnlineClient(engine::Harness& harness, const OnlineAutoplayOptions
     m.link->AddComponent<CoreWebSocket>();
     RegisterHomeScene(options.scene);
     RegisterMultiplayerScenes(options.scene);
-    // The way into a private room until the home screen has one: a bare screen with the room
-    // join on it.
+    // The scripted player's way into a private room: a bare screen with the room join on it
+    // (the home screen's private-room panel is a person's way).
     engine::SceneManager::RegisterScene(kOnlineJoinScene,
                                         [] { ui::SceneFrame(engine::Color::Bytes(10, 36, 24), 1.0f); });
 }
@@ -322,8 +322,8 @@ bool OnlineClient::JoinFromLobby() {
     return false;
 }
 
-// A private room by its code: the home screen has no way into one yet, so a bare screen with
-// the room join on it does it.
+// A private room by its code, from a bare screen with the room join on it (the code comes from
+// the test that opened the room).
 bool OnlineClient::JoinPrivateRoom() {
     Impl& m = *impl_;
     engine::SceneManager::LoadScene(kOnlineJoinScene);

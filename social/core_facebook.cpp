@@ -312,12 +312,13 @@ void CoreFacebook::GetPlayerFriendsData(std::function<void(const std::string& re
     StartCoroutine(Graph("/me/friends", std::move(callBack)));
 }
 
-void CoreFacebook::GetPrivateFriendData() {
-    GetPlayerFriendsData([](const std::string& text) {
+void CoreFacebook::GetPrivateFriendData(std::function<void()> loaded) {
+    GetPlayerFriendsData([loaded = std::move(loaded)](const std::string& text) {
         LocalPlayer::friends.clear();
         auto header = json::FromJson<webapi::Facebookheader>(text);
         if (!header) return;
         for (const auto& f : header->data) LocalPlayer::friends.push_back(PlayerFriend{f.name, f.id});
+        if (loaded) loaded();
     });
 }
 

@@ -51,8 +51,9 @@ public:
     void LogoutFacebook();
     // The Graph's "/me/friends" reply text to callBack; never called without a signed-in user.
     void GetPlayerFriendsData(std::function<void(const std::string& reply)> callBack);
-    // The friend list into LocalPlayer::friends.
-    void GetPrivateFriendData();
+    // The friend list into LocalPlayer::friends; `loaded`, when given, once it is there (never
+    // when no list came).
+    void GetPrivateFriendData(std::function<void()> loaded = nullptr);
     void FacebookPostShare();
 
     bool initialised() const { return initialised_; }

@@ -203,9 +203,10 @@ JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const
     }
     RoomConfig config;
     config.kind = RoomKind::Private;
-    // The room carries its admin's social id as its name: that is how every client finds
-    // the admin among the seats. Players join it by the code instead.
-    config.table.name = info.fb_id;
+    // The room is named by its code, the one the players type and the table shows; its admin
+    // is known by server id (table_info's `admin_id`).
+    config.code = FreshCode();
+    config.table.name = config.code;
     config.table.maxBet = settings_.privateMaxBet;
     config.table.chips = chips;
     config.table.minBet = chips[0];
@@ -215,7 +216,6 @@ JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const
     }
     config.tableIndex = std::clamp<int32_t>(tableIndex, 0, 11);
     config.bots = false;
-    config.code = FreshCode();
     config.adminServerId = info.server_id;
     std::string code = config.code;
     auto entry = MakeEntry(std::move(config));

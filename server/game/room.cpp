@@ -143,6 +143,7 @@ Text Room::TableInfoText() const {
         t.dice = std::to_string(lastRoll_[0]) + "," + std::to_string(lastRoll_[1]) + "," + std::to_string(lastRoll_[2]);
     }
     t.is_private = config_.kind == RoomKind::Private;
+    if (t.is_private) t.admin_id = config_.adminServerId;
     for (const auto& s : seats_) {
         if (!s.occupied) continue;
         t.players.push_back(ToServerPlayer(s));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -56,6 +57,7 @@ void GameRun::StartGame(const std::string& webApiBase, const std::function<void(
     // No game server: nothing listens on the discard port.
     settings.Set("gameserver.host", "127.0.0.1");
     settings.Set("gameserver.port", 9);
+    if (moreSettings) moreSettings(settings);
 
     harness = std::make_unique<engine::Harness>();
     std::string why;
@@ -117,8 +119,11 @@ void GameRun::PushKey(SDL_Keycode key) { e2e::PushKeyPress(key); }
 void GameRun::PushClick(glm::vec2 p) { e2e::PushClick(p); }
 
 std::optional<glm::vec2> GameRun::ButtonWindowPoint(const std::string& name) {
-    for (engine::Button* button : engine::FindObjectsOfType<engine::Button>()) {
-        engine::GameObject* go = button->gameObject();
+    std::vector<engine::GameObject*> tappable;
+    for (engine::Button* button : engine::FindObjectsOfType<engine::Button>()) tappable.push_back(button->gameObject());
+    for (engine::InputField* field : engine::FindObjectsOfType<engine::InputField>())
+        tappable.push_back(field->gameObject());
+    for (engine::GameObject* go : tappable) {
         if (go->name != name || !go->activeInHierarchy() || !go->rectTransform()) continue;
         const glm::vec2 c = go->rectTransform()->ScreenCenter();
         return glm::vec2(c.x, static_cast<float>(engine::Screen::height) - c.y);

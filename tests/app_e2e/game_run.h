@@ -21,6 +21,10 @@
 #include "render/front_end.h"
 #include "scenes/autoplay.h"
 
+namespace sicbo {
+class Settings;
+}
+
 namespace sicbo::testing {
 
 class GameRun : public ::testing::Test {
@@ -30,9 +34,11 @@ protected:
 
     // Starts the game: a fresh profile able to sit at table 0, the web API at webApiBase
     // ("": an address where nothing answers), then the first scene. `profile` may change the
-    // fresh profile before the game reads it; `size` is the window's.
+    // fresh profile before the game reads it; `size` is the window's. `moreSettings`, when set,
+    // changes the settings last (other services' addresses).
     void StartGame(const std::string& webApiBase = "", const std::function<void()>& profile = nullptr,
                    glm::ivec2 size = {640, 360});
+    std::function<void(Settings&)> moreSettings;
     // The loop's turn and one frame; false when the loop ends instead (the game is ending).
     bool Frame();
     // Frames (with a short real pause each, for the network) until pred holds; false when the
@@ -54,7 +60,8 @@ protected:
     static void PushKey(SDL_Keycode key);
     // A left click (press and release) at a window point (origin top left).
     static void PushClick(glm::vec2 windowPoint);
-    // The window point of the middle of an active button named `name`; nullopt when none.
+    // The window point of the middle of an active button (or text field) named `name`; nullopt
+    // when none.
     static std::optional<glm::vec2> ButtonWindowPoint(const std::string& name);
 
     // The profile file as saved (its entries), and one entry's text.

@@ -58,7 +58,7 @@ struct RoomFixture : ::testing::Test {
         if (kind == RoomKind::Private) {
             config.code = "123456";
             config.adminServerId = "admin";
-            config.table.name = "fb-admin";
+            config.table.name = "123456";
         }
         RoomDeps deps;
         deps.settings = &settings;
@@ -410,7 +410,8 @@ TEST_F(RoomFixture, PrivateRoomsObeyTheirAdmin) {
     room->SendTableInfo("other", other.get());
     ASSERT_EQ(other->OfType("table_info").size(), 1u);
     EXPECT_TRUE(other->OfType("table_info")[0]["is_private"].get<bool>());
-    EXPECT_EQ(other->OfType("table_info")[0]["name"], "fb-admin");
+    EXPECT_EQ(other->OfType("table_info")[0]["name"], "123456");
+    EXPECT_EQ(other->OfType("table_info")[0]["admin_id"], "admin");
 
     room->Leave("admin", now);
     EXPECT_EQ(other->OfType("game_over").size(), 1u);

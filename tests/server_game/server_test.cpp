@@ -256,7 +256,8 @@ TEST_F(ServerFixture, PrivateRoomsAndTournaments) {
     auto table = friendPlayer->Next("table_info");
     ASSERT_TRUE(table);
     EXPECT_TRUE((*table)["is_private"].get<bool>());
-    EXPECT_EQ((*table)["name"], "fb4002") << "the admin is found by the room's name";
+    EXPECT_EQ((*table)["name"], code) << "the table shows the code the players type";
+    EXPECT_EQ((*table)["admin_id"], "4002") << "the admin is known by server id";
 
     auto stranger = Player("4004", 50000);
     EXPECT_FALSE(stranger->Join("join_private_room", {{"room_name", "room000"}}).value("success", true));
