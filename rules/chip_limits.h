@@ -11,7 +11,8 @@
 namespace sicbo::rules {
 
 inline constexpr int kSinglePlayerTables = 11;
-inline constexpr std::array<std::int64_t, kSinglePlayerTables> kTableUnlockLevel{1, 2, 4, 7, 11, 16, 21, 28, 36, 45, 50};
+inline constexpr std::array<std::int64_t, kSinglePlayerTables> kTableUnlockLevel{1,  2,  4,  7,  11, 16,
+                                                                                 21, 28, 36, 45, 50};
 inline constexpr std::array<std::int64_t, kSinglePlayerTables> kTableRoundLimit{
     5000, 10000, 20000, 50000, 500000, 1000000, 10000000, 50000000, 100000000, 500000000, 1000000000};
 
@@ -19,7 +20,8 @@ inline constexpr std::array<std::int64_t, kSinglePlayerTables> kTableRoundLimit{
 constexpr std::int64_t HighestRoundLimit(std::int64_t level) {
     std::int64_t limit = kTableRoundLimit[0];
     for (int t = 0; t < kSinglePlayerTables; ++t)
-        if (level >= kTableUnlockLevel[static_cast<std::size_t>(t)]) limit = kTableRoundLimit[static_cast<std::size_t>(t)];
+        if (level >= kTableUnlockLevel[static_cast<std::size_t>(t)])
+            limit = kTableRoundLimit[static_cast<std::size_t>(t)];
     return limit;
 }
 

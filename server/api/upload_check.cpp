@@ -23,7 +23,8 @@ int64_t UploadGainLimit(const webapi::UserSession& previous, const webapi::UserS
     // A counter that went down was started again (a profile reset on the device): it counts
     // from 0 since.
     const int64_t rounds = now >= before ? now - before : now;
-    const int64_t level = std::max(webapi::ParseInt64(previous.level).value_or(1), webapi::ParseInt64(upload.level).value_or(1));
+    const int64_t level =
+        std::max(webapi::ParseInt64(previous.level).value_or(1), webapi::ParseInt64(upload.level).value_or(1));
     int64_t limit = 0;
     if (rounds == INT64_MAX || __builtin_mul_overflow(rounds + 1, rules::LargestRoundGain(level), &limit))
         return INT64_MAX;

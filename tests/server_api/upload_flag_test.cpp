@@ -30,8 +30,7 @@ protected:
     std::vector<int64_t> Flagged() {
         std::vector<int64_t> ids;
         const auto reply = Operator("GET", "/operator/flags");
-        for (const auto& f : reply["payload"])
-            ids.push_back(std::stoll(f["userid"].get<std::string>()));
+        for (const auto& f : reply["payload"]) ids.push_back(std::stoll(f["userid"].get<std::string>()));
         return ids;
     }
     bool OnBoard(const std::string& board, const Player& p) {
@@ -46,7 +45,7 @@ protected:
 };
 
 TEST_P(UploadFlag, AGainNoReportedRoundCouldHaveWonFlagsAndOneThatCouldDoesNot) {
-    const int64_t win1 = rules::LargestRoundGain(1);     // 5000 on a triple at table 1
+    const int64_t win1 = rules::LargestRoundGain(1);    // 5000 on a triple at table 1
     const int64_t win16 = rules::LargestRoundGain(16);  // table 6 opens at level 16
     struct Case {
         const char* name;
