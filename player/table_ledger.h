@@ -6,6 +6,8 @@
 // so they never drift apart. Every sum saturates (rules::SaturatingAdd): no balance wraps.
 #include <cstdint>
 
+#include "rules/chip_limits.h"
+
 namespace sicbo {
 
 // Chips the game gives outside a round's stakes and credits.
@@ -17,7 +19,7 @@ constexpr std::int64_t LevelUpBonus(std::int64_t step) { return step * kLevelUpB
 // The table scene's "let's play" operation (LetsPlay): a small gift on the way back home.
 inline constexpr std::int64_t kLetsPlayGift = 30;
 // A social account the server does not know yet starts with this gift ("100K Chips").
-inline constexpr std::int64_t kNewSocialAccountGift = 100000;
+inline constexpr std::int64_t kNewSocialAccountGift = rules::kSocialWelcomeChips;
 // Below this balance, after a stake, a table warns once per visit that chips are running low.
 inline constexpr std::int64_t kLowBalanceWarning = 1000;
 }  // namespace chips

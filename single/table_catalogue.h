@@ -4,15 +4,16 @@
 #include <array>
 #include <cstdint>
 
+#include "rules/chip_limits.h"
+
 namespace sicbo {
 
 struct SinglePlayerTables {
-    static constexpr int kCount = 11;
     using ChipValues = std::array<int64_t, 4>;
 
-    static constexpr std::array<int64_t, kCount> UnlocAt{1, 2, 4, 7, 11, 16, 21, 28, 36, 45, 50};
-    static constexpr std::array<int64_t, kCount> roomMaxlimit{
-        5000, 10000, 20000, 50000, 500000, 1000000, 10000000, 50000000, 100000000, 500000000, 1000000000};
+    static constexpr int kCount = rules::kSinglePlayerTables;
+    static constexpr const std::array<int64_t, kCount>& UnlocAt = rules::kTableUnlockLevel;
+    static constexpr const std::array<int64_t, kCount>& roomMaxlimit = rules::kTableRoundLimit;
 
     static constexpr ChipValues table1values{10, 20, 50, 100};
     static constexpr ChipValues table2values{20, 50, 100, 200};

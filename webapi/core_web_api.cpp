@@ -36,6 +36,16 @@ std::string Failure(const WebRequest& r) {
            (r.isNetworkError() ? r.error() : "HTTP " + std::to_string(r.responseCode()));
 }
 
+// Counts a routine in a counter for as long as it runs, however it ends (an awaiting owner
+// may be destroyed).
+struct InFlight {
+    int& n;
+    explicit InFlight(int& count) : n(count) { ++n; }
+    ~InFlight() { --n; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
+
 }  // namespace
 
 void CoreWebAPI::SetSocialAccessToken(std::string token) { SocialToken() = std::move(token); }
@@ -143,12 +153,12 @@ engine::Routine CoreWebAPI::UpdateUserSession() {
     // Uploads go one at a time, in the order asked, each with the profile as it is when it
     // leaves: two at once could arrive the other way round and leave the older figures stored.
     // The marks come off however the routine ends (an awaiting owner may be destroyed).
-    struct Counted {
-        int& n;
-        explicit Counted(int& count) : n(count) { ++n; }
-        ~Counted() { --n; }
-    } counted{uploadsInFlight_};
-    if (uploadSending_) co_await engine::WaitWhile{[this] { return uploadSending_; }};
+    const InFlight counted{uploadsInFlight_};
+    // An account check on its way may book the welcome chips of a new social account: an
+    // upload waits for it, so it leaves with them (one sent before would store the balance
+    // without them over the booked one).
+    if (uploadSending_ || accountChecking_)
+        co_await engine::WaitWhile{[this] { return uploadSending_ || accountChecking_; }};
     struct Sending {
         bool& on;
         explicit Sending(bool& flag) : on(flag) { on = true; }
@@ -176,6 +186,7 @@ engine::Routine CoreWebAPI::CheckServerHasAppleId() {
 }
 
 engine::Routine CoreWebAPI::CheckServerAccount(std::string url, std::string dialogText) {
+    const InFlight checking{accountChecking_};
     auto request = WebRequest::Get(std::move(url));
     WithAccountKey(request);  // lets the server link a new social account to this one
     if (!SocialToken().empty()) request.SetRequestHeader("X-Social-Token", SocialToken());

@@ -105,6 +105,7 @@ public:
 private:
     int uploadsInFlight_ = 0;
     bool uploadSending_ = false;
+    int accountChecking_ = 0;  // account checks on their way (CheckServerAccount)
     engine::Routine ProbeLoop();
     engine::Routine CheckServerAccount(std::string url, std::string dialogText);
     engine::Routine GlobalBoard(std::string url, std::function<void(const webapi::DashboardHeader&)> callBack);

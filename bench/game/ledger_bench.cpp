@@ -122,18 +122,20 @@ int main() {
     const Pass without = Play(settings, rooms, roundsEach, nullptr);
     auto book = MakeWebApiBook(api->baseUrl(), key, 3000, 600.0);
     const Pass with = Play(settings, rooms, roundsEach, book.get());
+    const double ratio = with.roundsPerSecond / without.roundsPerSecond;
+    // The ratio first: the web API may take a while to hold every record.
+    std::printf("settlement with the ledger's records: %.1f%% of the rounds per second without (target: above 90%%)\n",
+                ratio * 100.0);
+    std::fflush(stdout);
     auto drainStart = Clock::now();
     while (book->pendingRecords() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const double drain = std::chrono::duration<double>(Clock::now() - drainStart).count();
-    const double ratio = with.roundsPerSecond / without.roundsPerSecond;
     std::printf(
         "{\"rooms\":%d,\"rounds\":%lld,\"without_ledger_rounds_per_s\":%.0f,\"with_ledger_rounds_per_s\":%.0f,"
         "\"ratio\":%.3f,\"records\":%lld,\"records_drained_after_s\":%.2f,\"records_per_s\":%.0f}\n",
         rooms, static_cast<long long>(with.rounds), without.roundsPerSecond, with.roundsPerSecond, ratio,
         static_cast<long long>(with.rounds * 4), drain,
         static_cast<double>(with.rounds * 4) / (static_cast<double>(with.rounds) / with.roundsPerSecond + drain));
-    std::printf("settlement with the ledger's records: %.1f%% of the rounds per second without (target: above 90%%)\n",
-                ratio * 100.0);
     book.reset();
     api.reset();
     std::error_code ec;

@@ -15,10 +15,12 @@
 
 #include "common/game_ticket.h"
 #include "common/seat_ledger.h"
+#include "rules/chip_limits.h"
 #include "server/api/account_keys.h"
 #include "server/api/console.h"
 #include "server/api/leaderboard.h"
 #include "server/api/strict_body.h"
+#include "server/api/upload_check.h"
 #include "server/api/week.h"
 #include "webapi/gift_amounts.h"
 #include "webapi/records.h"
@@ -419,6 +421,10 @@ struct ApiService::Impl {
         return r;
     }
 
+    // A flagged account leaves both boards (a week's board holds only accounts stored during
+    // the week, and this one counts as stored in none) until an operator clears the flag.
+    void LeaveBoards(int64_t id) { boards.Update(store::BoardEntry{id, 0, 0, INT64_MIN}); }
+
     // ---- handlers ----
     HttpResponse Register(const HttpRequest& req) {
         if (auto limited = OverLimit(registrations, options.registrations, req, "new accounts")) return *limited;
@@ -450,7 +456,17 @@ struct ApiService::Impl {
         if (s.appid != kAppId) return Error(400, "unknown appid");
         store::SessionWrite w{s.username, Chips(s.balance), Chips(s.multibalance), json::ToJson(s), Now()};
         std::lock_guard lock(accountLocks[static_cast<size_t>(*id) % accountLocks.size()]);
+        // The previous upload's counters, read under this account's lock. Another server
+        // sharing the store may store one in between: the counters read are then older, which
+        // only raises the limit.
+        auto previous = store.GetAccount(*id);
+        if (!previous) return Error(404, "no such account");
+        w.gainLimit = UploadGainLimit(Profile(*previous), s);
         if (!store.PutSession(*id, w)) return Error(404, "no such account");
+        if (auto after = store.GetAccount(*id); after && after->flagged) {
+            LeaveBoards(*id);
+            return Done("session stored");
+        }
         Ranked(store::BoardEntry{*id, w.balance, w.multibalance, w.at});
         return Done("session stored");
     }
@@ -551,6 +567,7 @@ struct ApiService::Impl {
             if (ValidSocialId(s)) ids.push_back(std::move(s));
         }
         auto accounts = store.FindBySocialIds(ids);
+        std::erase_if(accounts, [](const store::Account& a) { return a.flagged; });
         auto value = [board](const store::Account& a) { return board == Board::Weekly ? a.balance : a.multibalance; };
         std::sort(accounts.begin(), accounts.end(), [&](const store::Account& a, const store::Account& b) {
             return value(a) != value(b) ? value(a) > value(b) : a.id < b.id;
@@ -582,7 +599,13 @@ struct ApiService::Impl {
         // Unknown to the server: link it to the caller's own account, if the caller has one.
         out.message = "no account for this sign-in";
         if (auto caller = Caller(req)) {
-            if (store.LinkIdentity(*caller, kind, id)) out.message = "sign-in linked to your account";
+            // The player's game adds the welcome chips to its balance when it reads this
+            // answer; the ledger books them here, so the upload that follows explains itself.
+            if (store.LinkIdentityWithWelcome(*caller, kind, id, rules::kSocialWelcomeChips, Now())) {
+                out.message = "sign-in linked to your account";
+                if (auto a = store.GetAccount(*caller); a && !a->flagged)
+                    boards.Update(store::BoardEntry{a->id, a->balance, a->multibalance, a->updatedAt});
+            }
         }
         return Reply(out);
     }
@@ -767,6 +790,32 @@ struct ApiService::Impl {
         return Reply(out);
     }
 
+    HttpResponse OperatorFlags(const HttpRequest& req) {
+        if (auto refused = OperatorRefused(req)) return *refused;
+        auto page = PageOf(req.target, options.ledgerPageSize);
+        if (!page) return BadPage();
+        json::Json rows = json::Json::array();
+        for (const auto& f : store.FlaggedAccounts(*page)) {
+            rows.push_back({{"userid", std::to_string(f.accountId)},
+                            {"entry", f.entryId},
+                            {"unexplained", f.unexplained},
+                            {"limit", f.gainLimit},
+                            {"at", f.at}});
+        }
+        return HttpResponse{200, json::Json{{"success", true}, {"payload", std::move(rows)}}.dump()};
+    }
+
+    HttpResponse OperatorClearFlag(const HttpRequest& req, const std::string& idText) {
+        if (auto refused = OperatorRefused(req)) return *refused;
+        auto id = ServerId(idText);
+        if (!id) return Error(400, "server id must be decimal digits");
+        std::lock_guard lock(accountLocks[static_cast<size_t>(*id) % accountLocks.size()]);
+        if (!store.ClearFlag(*id)) return Error(404, "the account is not flagged");
+        if (auto a = store.GetAccount(*id); a && !a->flagged)
+            boards.Update(store::BoardEntry{a->id, a->balance, a->multibalance, a->updatedAt});
+        return Done("flag cleared");
+    }
+
     HttpResponse OperatorReply(const HttpRequest& req) {
         if (options.operatorKey.empty()) return Error(404, "operator answers are turned off (server.api.operatorKey)");
         if (!SameSecret(BearerKey(req.Header("authorization")), options.operatorKey)) return Unauthorized();
@@ -919,6 +968,8 @@ struct ApiService::Impl {
             {"GET", is({"seatbalance", kAppId, nullptr}), [&] { return SeatBalance(req, s[2]); }},
             {"POST", is({"tableround"}), [&] { return TableRound(req); }},
             {"GET", is({"operator", "ledger", nullptr}), [&] { return OperatorLedger(req, s[2]); }},
+            {"GET", is({"operator", "flags"}), [&] { return OperatorFlags(req); }},
+            {"POST", is({"operator", "flags", nullptr, "clear"}), [&] { return OperatorClearFlag(req, s[2]); }},
         };
         bool pathKnown = false;
         for (const auto& r : routes) {

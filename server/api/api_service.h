@@ -26,6 +26,8 @@
 //   GET   /operator/rooms                      the game server's live figures   [operator key]
 //   GET   /console/                            the operator's console (its page, script, style)
 //   GET   /operator/ledger/{id}[?page=N]       the account's chip ledger, oldest first [operator key]
+//   GET   /operator/flags[?page=N]             accounts an upload flagged             [operator key]
+//   POST  /operator/flags/{id}/clear           clears the flag: back on the boards    [operator key]
 //   GET   /seatbalance/7/{id}                  what a seat at a shared table starts from [service key]
 //   POST  /tableround                          a seat's settled round for the ledger     [service key]
 // [key]: "Authorization: Bearer <account key>" of that account, else 401 and no change.

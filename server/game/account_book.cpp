@@ -47,7 +47,8 @@ public:
             if (!stopping_) {
                 queue_.push_back(
                     Lookup{serverId, std::move(done), Clock::now() + std::chrono::milliseconds(timeoutMs_)});
-                wake_.notify_all();
+                ++lookups_;
+                Wake();
                 return;
             }
         }
@@ -58,7 +59,7 @@ public:
         std::lock_guard lock(mutex_);
         for (auto& round : rounds) queue_.push_back(Record{std::move(round)});
         records_ += rounds.size();
-        wake_.notify_all();
+        Wake();
     }
 
     size_t pendingRecords() const override {
@@ -107,14 +108,25 @@ private:
         return false;
     }
 
+    // Under the lock. A room hands over its records on its own thread: it wakes the worker
+    // only when the worker waits for work (a wake is a system call, and while the worker
+    // sends it finds the new records by itself).
+    void Wake() {
+        if (idle_) wake_.notify_all();
+    }
+
     // Fails the lookups whose time is up (under the lock); their callbacks run after it.
+    // Only lookups expire: with none queued, the records are not walked (the queue holds
+    // thousands of them when the web API falls behind, and a room waits for the lock).
     std::vector<FundsDone> Expired(Clock::time_point now) {
         std::vector<FundsDone> out;
+        if (lookups_ == 0) return out;
         for (auto it = queue_.begin(); it != queue_.end();) {
             auto* lookup = std::get_if<Lookup>(&*it);
             if (lookup && (lookup->deadline <= now || stopping_)) {
                 out.push_back(std::move(lookup->done));
                 it = queue_.erase(it);
+                --lookups_;
             } else {
                 ++it;
             }
@@ -126,7 +138,9 @@ private:
         auto backoff = std::chrono::milliseconds(100);
         std::unique_lock lock(mutex_);
         for (;;) {
+            idle_ = true;
             wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            idle_ = false;
             for (auto& done : Expired(Clock::now())) {
                 lock.unlock();
                 done(SeatFunds{std::nullopt, refusal::kBankUnreachable});
@@ -142,6 +156,7 @@ private:
             }
             Job job = std::move(queue_.front());
             queue_.pop_front();
+            if (std::holds_alternative<Lookup>(job)) --lookups_;
             lock.unlock();
             if (auto* lookup = std::get_if<Lookup>(&job)) {
                 auto funds = Ask(lookup->serverId);
@@ -173,6 +188,8 @@ private:
     std::condition_variable wake_;
     std::deque<Job> queue_;
     size_t records_ = 0;  // records in the queue
+    size_t lookups_ = 0;  // lookups in the queue
+    bool idle_ = false;   // the worker waits on wake_
     bool stopping_ = false;
     Clock::time_point stopBy_{};
     std::thread worker_;

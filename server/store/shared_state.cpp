@@ -9,6 +9,8 @@
 // write that was still on its way while the previous read ran (its row simply comes again).
 #include "server/store/shared_state.h"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -97,12 +99,17 @@ public:
         // The mark and the rows come from the one snapshot of this statement.
         auto rows = db_.Read(
             "WITH mark AS (SELECT pg_snapshot_xmin(pg_current_snapshot())::text AS x) "
-            "SELECT mark.x, a.id, a.balance, a.multibalance, a.updated_at FROM mark "
+            "SELECT mark.x, a.id, a.balance, a.multibalance, a.updated_at,"
+            " CASE WHEN EXISTS(SELECT 1 FROM ledger_flags f WHERE f.account_id = a.id) THEN 1 ELSE 0 END FROM mark "
             "LEFT JOIN accounts a ON a.changed_by >= ?::text::xid8",
             {std::to_string(mark_)});
         std::vector<BoardEntry> out;
         for (const auto& r : rows) {
-            if (r.size() > 1 && r[1]) out.push_back(BoardEntry{IntAt(r, 1), IntAt(r, 2), IntAt(r, 3), IntAt(r, 4)});
+            if (r.size() < 6 || !r[1]) continue;
+            // A flagged account leaves the boards (stored in no week) until its flag is cleared,
+            // which changes its row again.
+            const int64_t at = IntAt(r, 5) ? INT64_MIN : IntAt(r, 4);
+            out.push_back(BoardEntry{IntAt(r, 1), IntAt(r, 2), IntAt(r, 3), at});
         }
         if (!rows.empty()) mark_ = IntAt(rows[0], 0);
         return out;

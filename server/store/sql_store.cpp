@@ -20,7 +20,8 @@ namespace sicbo::store {
 namespace {
 
 const char* const kAccountColumns =
-    "id, username, social_id, email, created_at, updated_at, balance, multibalance, profile";
+    "id, username, social_id, email, created_at, updated_at, balance, multibalance, profile,"
+    " CASE WHEN EXISTS(SELECT 1 FROM ledger_flags f WHERE f.account_id = accounts.id) THEN 1 ELSE 0 END";
 const char* const kGiftColumns =
     "id, appid, from_username, giftfrom, giftto, giftname, gifttype, sender_id, consumed, created_at";
 const char* const kLedgerColumns = "id, account_id, amount, balance_after, kind, reference, at, moves, unexplained";
@@ -29,7 +30,7 @@ const char* const kFeedbackColumns =
 
 Account ToAccount(const SqlRow& r) {
     return Account{IntAt(r, 0), TextAt(r, 1), TextAt(r, 2), TextAt(r, 3), IntAt(r, 4),
-                   IntAt(r, 5), IntAt(r, 6),  IntAt(r, 7),  TextAt(r, 8)};
+                   IntAt(r, 5), IntAt(r, 6),  IntAt(r, 7),  TextAt(r, 8), IntAt(r, 9) != 0};
 }
 GiftRecord ToGift(const SqlRow& r) {
     return GiftRecord{IntAt(r, 0),
@@ -125,12 +126,14 @@ int64_t SaturatingSub(int64_t a, int64_t b) {
     return out;
 }
 
-void AddEntry(SqlConnection& c, const LedgerEntry& e) {
-    c.Run(
+// Writes the entry; returns its id.
+int64_t AddEntry(SqlConnection& c, const LedgerEntry& e) {
+    auto rows = c.Run(
         "INSERT INTO ledger(account_id, amount, balance_after, kind, reference, at, moves, unexplained) "
-        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
         {e.accountId, e.amount, e.balanceAfter, e.kind, e.reference, e.at, int64_t{e.movesBalance ? 1 : 0},
          e.unexplained});
+    return rows.empty() ? 0 : IntAt(rows[0], 0);
 }
 
 LedgerEntry Moving(int64_t accountId, int64_t amount, int64_t after, const char* kind, int64_t at) {
@@ -174,7 +177,14 @@ bool StoreSession(SqlConnection& c, const SqlDialect& d, int64_t accountId, cons
           {s.username, s.balance, s.multibalance, s.profile, s.at, accountId});
     LedgerEntry e = Moving(accountId, s.balance - before, s.balance, ledger_kind::kUpload, s.at);
     e.unexplained = SaturatingSub(e.amount, explained);
-    AddEntry(c, e);
+    const int64_t entry = AddEntry(c, e);
+    if (e.unexplained > s.gainLimit) {
+        // The first flag stands until an operator clears it.
+        c.Run(
+            "INSERT INTO ledger_flags(account_id, entry_id, unexplained, gain_limit, at) VALUES(?, ?, ?, ?, ?) "
+            "ON CONFLICT(account_id) DO NOTHING",
+            {accountId, entry, e.unexplained, s.gainLimit, s.at});
+    }
     return true;
 }
 
@@ -316,6 +326,26 @@ public:
         }
     }
 
+    bool LinkIdentityWithWelcome(int64_t accountId, Identity kind, std::string_view value, int64_t chips,
+                                 int64_t now) override {
+        auto c = Writer();
+        Transaction tx(*c, db_.backend().dialect.beginWrite);
+        auto balance = LockedBalance(*c, db_.backend().dialect, accountId);
+        if (!balance) return false;
+        try {
+            c->Run(std::string("UPDATE accounts SET ") + Column(kind) + " = ? WHERE id = ?",
+                   {std::string(value), accountId});
+        } catch (const UniqueViolation&) {
+            return false;
+        }
+        int64_t after = 0;
+        if (__builtin_add_overflow(*balance, chips, &after)) after = INT64_MAX;
+        c->Run("UPDATE accounts SET balance = ? WHERE id = ?", {after, accountId});
+        AddEntry(*c, Moving(accountId, after - *balance, after, ledger_kind::kSocialWelcome, now));
+        tx.Commit();
+        return true;
+    }
+
     bool PutSession(int64_t accountId, const SessionWrite& s) override {
         const SqlDialect& d = db_.backend().dialect;
         if (!Grouped()) return Committed([&](SqlConnection& c) { return StoreSession(c, d, accountId, s); });
@@ -368,8 +398,31 @@ public:
         return MapRows<LedgerEntry>(rows, ToEntry);
     }
 
+    std::vector<AccountFlag> FlaggedAccounts(Page page) override {
+        auto rows = Read(
+            "SELECT account_id, entry_id, unexplained, gain_limit, at FROM ledger_flags ORDER BY account_id LIMIT ? "
+            "OFFSET ?",
+            {Count(page.limit), Count(page.offset)});
+        return MapRows<AccountFlag>(rows, [](const SqlRow& r) {
+            return AccountFlag{IntAt(r, 0), IntAt(r, 1), IntAt(r, 2), IntAt(r, 3), IntAt(r, 4)};
+        });
+    }
+
+    bool ClearFlag(int64_t accountId) override {
+        auto c = Writer();
+        const bool cleared =
+            !c->Run("DELETE FROM ledger_flags WHERE account_id = ? RETURNING account_id", {accountId}).empty();
+        // The account's row changes too: servers sharing the store take it back onto their boards
+        // from the change of the row, as from any other.
+        if (cleared) c->Run("UPDATE accounts SET updated_at = updated_at WHERE id = ?", {accountId});
+        return cleared;
+    }
+
     std::vector<BoardEntry> BoardEntries() override {
-        auto rows = Read("SELECT id, balance, multibalance, updated_at FROM accounts", {});
+        auto rows = Read(
+            "SELECT id, balance, multibalance, updated_at FROM accounts a "
+            "WHERE NOT EXISTS (SELECT 1 FROM ledger_flags f WHERE f.account_id = a.id)",
+            {});
         return MapRows<BoardEntry>(rows, [](const SqlRow& r) {
             return BoardEntry{IntAt(r, 0), IntAt(r, 1), IntAt(r, 2), IntAt(r, 3)};
         });

@@ -140,6 +140,10 @@ SqlDialect SqliteDialect() {
         " moves INTEGER NOT NULL, unexplained INTEGER NOT NULL DEFAULT 0)",
         "CREATE INDEX IF NOT EXISTS ledger_account ON ledger(account_id, id)",
         "CREATE UNIQUE INDEX IF NOT EXISTS ledger_round ON ledger(account_id, reference) WHERE kind = 'table_round'",
+        // Accounts an upload flagged (off the boards until an operator clears them).
+        "CREATE TABLE IF NOT EXISTS ledger_flags("
+        " account_id INTEGER PRIMARY KEY, entry_id INTEGER NOT NULL, unexplained INTEGER NOT NULL,"
+        " gain_limit INTEGER NOT NULL, at INTEGER NOT NULL)",
         // Accounts of a store older than the ledger open it with the balance they hold.
         "INSERT INTO ledger(account_id, amount, balance_after, kind, reference, at, moves) "
         "SELECT id, balance, balance, 'opening', '', updated_at, 1 FROM accounts a "

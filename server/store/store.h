@@ -5,6 +5,7 @@
 //
 // Every method is safe to call from several threads at once. Database failures throw
 // StoreError; nothing is half-written (multi-statement changes run in one transaction).
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,7 @@ struct Account {
     int64_t balance = 0;
     int64_t multibalance = 0;  // tournament winnings
     std::string profile;       // JSON text of the last session upload, "" before the first
+    bool flagged = false;      // an upload gained more than play explains; off the boards until cleared
 };
 
 struct SessionWrite {
@@ -38,6 +40,8 @@ struct SessionWrite {
     int64_t multibalance = 0;
     std::string profile;
     int64_t at = 0;
+    // An upload whose unexplained gain is above this flags the account.
+    int64_t gainLimit = INT64_MAX;
 };
 
 // An account brought in whole (imports, seeding a benchmark).
@@ -113,6 +117,7 @@ inline constexpr const char* kRegistration = "registration";
 inline constexpr const char* kImport = "import";
 inline constexpr const char* kOpening = "opening";  // the balance an account held before the ledger began
 inline constexpr const char* kUpload = "upload";
+inline constexpr const char* kSocialWelcome = "social_welcome";  // the chips of a newly linked social account
 inline constexpr const char* kTableRound = "table_round";
 inline constexpr const char* kGiftSent = "gift_sent";
 inline constexpr const char* kGiftReceived = "gift_received";
@@ -135,6 +140,15 @@ enum class GiftOutcome { Added, OverLimit, NoSender };
 struct GiftAdded {
     GiftOutcome outcome = GiftOutcome::Added;
     int64_t id = 0;  // the new gift's, when added
+};
+
+// An account flagged by one of its uploads (the first since the flag was last cleared).
+struct AccountFlag {
+    int64_t accountId = 0;
+    int64_t entryId = 0;  // the upload's ledger entry
+    int64_t unexplained = 0;
+    int64_t gainLimit = 0;
+    int64_t at = 0;
 };
 
 // One window of a list answer: at most `limit` entries after the first `offset`.
@@ -166,9 +180,15 @@ public:
     // Links a verified identity to the account. False when there is no such account or the
     // identity already belongs to another account.
     virtual bool LinkIdentity(int64_t accountId, Identity kind, std::string_view value) = 0;
+    // LinkIdentity, and the welcome chips onto the stored balance with their balance-moving
+    // ledger entry, in one transaction.
+    virtual bool LinkIdentityWithWelcome(int64_t accountId, Identity kind, std::string_view value, int64_t chips,
+                                         int64_t now) = 0;
 
-    // Stores the whole profile; false when there is no such account.
+    // Stores the whole profile; false when there is no such account. An upload whose
+    // unexplained gain passes session.gainLimit flags the account.
     virtual bool PutSession(int64_t accountId, const SessionWrite& session) = 0;
+    // Every account that is not flagged.
     virtual std::vector<BoardEntry> BoardEntries() = 0;
 
     // Writes a shared-table round's entry once: a second record with the same account and
@@ -179,6 +199,11 @@ public:
     virtual std::optional<int64_t> SeatBalance(int64_t accountId) = 0;
     // The account's entries, oldest first; the page counts from the oldest.
     virtual std::vector<LedgerEntry> LedgerOf(int64_t accountId, Page page) = 0;
+    // Flagged accounts, by account id.
+    virtual std::vector<AccountFlag> FlaggedAccounts(Page page) = 0;
+    // An operator's verdict: the account is back on the boards. Its ledger stays as it is.
+    // False when it was not flagged.
+    virtual bool ClearFlag(int64_t accountId) = 0;
 
     virtual int64_t AddGift(const GiftRecord& gift) = 0;
     // Adds the gift unless its sender has sent `limit` gifts (chips or requests) after `since`

@@ -106,7 +106,7 @@ TEST_P(Api, ASessionUploadReadsBackThroughOtherplayer) {
     ASSERT_TRUE(again && again->success);
     EXPECT_EQ(again->payload.id, p.id);
     EXPECT_EQ(again->payload._task1completed, "True");
-    EXPECT_EQ(again->payload.balance, "125000");
+    EXPECT_EQ(again->payload.balance, "225000") << "the upload's 125000 and the linked social account's welcome";
 
     EXPECT_EQ(Call("GET", "/otherplayer/7/999999").status, 404);
 }

@@ -1,7 +1,10 @@
-// The chip ledger's invariants over a random mix of registrations, uploads, shared-table rounds
-// and gifts, on each store backend.
+// The chip ledger's invariants over a random mix of registrations (some with a social
+// account's welcome), uploads (some flagging their account, some flags cleared), shared-table
+// rounds and gifts, on each store backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <random>
 #include <string>
@@ -29,11 +32,18 @@ TEST_P(LedgerStore, EntriesAddUpToTheBalanceExplainEachUploadAndNeverChange) {
     std::vector<int64_t> ids;
     auto add = [&] {
         const int64_t id = s->CreateAccount("p", "key-" + std::to_string(ids.size()), ++now);
-        ASSERT_TRUE(s->LinkIdentity(id, store::Identity::Social, "fb" + std::to_string(id)));
+        // Every other account comes with the welcome of a new social account.
+        if (ids.size() % 2 == 0) {
+            ASSERT_TRUE(
+                s->LinkIdentityWithWelcome(id, store::Identity::Social, "fb" + std::to_string(id), 100000, now));
+        } else {
+            ASSERT_TRUE(s->LinkIdentity(id, store::Identity::Social, "fb" + std::to_string(id)));
+        }
         ids.push_back(id);
     };
     for (int i = 0; i < 4; ++i) add();
     std::map<int64_t, std::vector<std::string>> written;  // entries seen so far, per account
+    std::map<int64_t, bool> flagged;                      // what the uploads and clears so far leave
     int rounds = 0;
 
     auto check = [&] {
@@ -57,6 +67,7 @@ TEST_P(LedgerStore, EntriesAddUpToTheBalanceExplainEachUploadAndNeverChange) {
                 }
             }
             EXPECT_EQ(moved, account->balance);
+            EXPECT_EQ(account->flagged, flagged[id]);
             EXPECT_EQ(s->SeatBalance(id), std::max<int64_t>(0, account->balance + roundsSinceMove));
             // What was written before is still there, unchanged, in the same order.
             auto& seen = written[id];
@@ -65,6 +76,14 @@ TEST_P(LedgerStore, EntriesAddUpToTheBalanceExplainEachUploadAndNeverChange) {
             seen.clear();
             for (const auto& e : entries) seen.push_back(Text(e));
         }
+        // The boards hold exactly the accounts not flagged, and the flag list the others.
+        std::vector<int64_t> onBoards, listed, expectOn, expectListed;
+        for (const auto& e : s->BoardEntries()) onBoards.push_back(e.id);
+        for (const auto& f : s->FlaggedAccounts(store::Page{100000, 0})) listed.push_back(f.accountId);
+        for (int64_t id : ids) (flagged[id] ? expectListed : expectOn).push_back(id);
+        std::sort(onBoards.begin(), onBoards.end());
+        EXPECT_EQ(onBoards, expectOn);
+        EXPECT_EQ(listed, expectListed);
     };
 
     for (int step = 0; step < 240; ++step) {
@@ -72,7 +91,18 @@ TEST_P(LedgerStore, EntriesAddUpToTheBalanceExplainEachUploadAndNeverChange) {
         ++now;
         switch (below(5)) {
             case 0: add(); break;
-            case 1: ASSERT_TRUE(s->PutSession(a, store::SessionWrite{"p", below(1000000), 0, "{}", now})); break;
+            case 1: {
+                store::SessionWrite w{"p", below(1000000), 0, "{}", now};
+                w.gainLimit = below(3) == 0 ? below(500000) : INT64_MAX;
+                ASSERT_TRUE(s->PutSession(a, w));
+                const auto entries = s->LedgerOf(a, store::Page{100000, 0});
+                if (entries.back().unexplained > w.gainLimit) flagged[a] = true;
+                if (below(4) == 0) {
+                    EXPECT_EQ(s->ClearFlag(a), flagged[a]);
+                    flagged[a] = false;
+                }
+                break;
+            }
             case 2: {
                 const int64_t before = *s->SeatBalance(a);
                 const int64_t stake = before > 0 ? below(std::min<int64_t>(before, 10000) + 1) : 0;
@@ -114,8 +144,8 @@ TEST_P(LedgerStore, EntriesAddUpToTheBalanceExplainEachUploadAndNeverChange) {
     for (int64_t id : ids)
         for (const auto& e : s->LedgerOf(id, store::Page{100000, 0})) kinds[e.kind]++;
     for (const char* kind :
-         {store::ledger_kind::kRegistration, store::ledger_kind::kUpload, store::ledger_kind::kTableRound,
-          store::ledger_kind::kGiftSent, store::ledger_kind::kGiftReceived}) {
+         {store::ledger_kind::kRegistration, store::ledger_kind::kUpload, store::ledger_kind::kSocialWelcome,
+          store::ledger_kind::kTableRound, store::ledger_kind::kGiftSent, store::ledger_kind::kGiftReceived}) {
         EXPECT_GT(kinds[kind], 0) << kind;
     }
 }
