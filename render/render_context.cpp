@@ -125,6 +125,11 @@ bool RenderContext::CreateTargets() {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ok && samples_ > 1) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples_ = std::min(samples_, static_cast<int>(most));
+    }
+    if (ok && samples_ > 1) {
         glGenFramebuffers(1, &msFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
         glGenRenderbuffers(1, &msColour_);
@@ -146,6 +151,14 @@ bool RenderContext::CreateTargets() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return ok;
+}
+
+bool RenderContext::SetSamples(int samples) {
+    if (!offscreen_) return false;
+    samples_ = samples > 1 ? samples : 0;
+    const int wanted = samples_;
+    CreateTargets();
+    return samples_ == wanted;
 }
 
 void RenderContext::DestroyTargets() {

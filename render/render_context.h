@@ -18,7 +18,10 @@ struct ContextOptions {
     bool fallbackToOffscreen = true;
     bool vsync = true;
     bool resizable = true;
-    int samples = 0;  // multisampling (0 or 1: none)
+    // Multisampling of every pass (0 or 1: none). Offscreen, a multisampled framebuffer
+    // resolved by a blit at the end of each frame. Off by default: on Mesa's llvmpipe four
+    // samples more than double a table frame (bench/render/render_scene_bench).
+    int samples = 0;
 };
 
 class RenderContext {
@@ -33,6 +36,12 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     bool offscreen() const { return offscreen_; }
+    // Samples per pixel of the frame's target (0: not multisampled).
+    int samples() const { return samples_; }
+    // Offscreen: a new count of samples (0: none), the targets made again; false when the
+    // count cannot be had (the context then draws without). A window keeps what it was
+    // opened with (false).
+    bool SetSamples(int samples);
     // "4.5 (Core Profile) Mesa ... | llvmpipe ..."
     std::string description() const;
     // SDL_Window*, for the event pump; nullptr never (offscreen has a hidden window).

@@ -1,7 +1,8 @@
 // Frame time of the real single-player scene at 1280 x 720, offscreen: the betting view with
 // chips down on many spots, and the dice view with the dice in the air, against an empty
 // frame (clear and finish) measured in the same run and the same context; the betting view
-// also with the felt's overlays on 20 spots. A measured frame
+// also with the felt's overlays on 20 spots, and with four-sample multisampling (its own cost:
+// the multisampled target and the resolve blit). A measured frame
 // is a whole engine frame (every behaviour's update, the UI layout) with its drawing,
 // waited for to the end (glFinish), the game held still so each view stays what it is.
 //
@@ -101,8 +102,9 @@ int main(int argc, char** argv) {
     };
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf(
-        "render_scene_bench: %s, 1280x720, %d frames, LP_NUM_THREADS=%s, %lld staked on %d spots, %d meshes drawn\n",
-        fe->context().description().c_str(), frames, threads ? threads : "(all cores)",
+        "render_scene_bench: %s, 1280x720, %d samples, %d frames, LP_NUM_THREADS=%s, %lld staked on %d spots, %d "
+        "meshes drawn\n",
+        fe->context().description().c_str(), fe->context().samples(), frames, threads ? threads : "(all cores)",
         static_cast<long long>(table->totalbetvalue), spots, meshes);
 
     const Stats empty = MeasureMs(frames, [&] {
@@ -112,6 +114,11 @@ int main(int argc, char** argv) {
     });
     const Stats betting = MeasureMs(frames, frame);
     save("bench-betting.png");
+    const int samples = fe->context().samples();
+    const bool multisampled = fe->context().SetSamples(4);
+    const Stats bettingMsaa = MeasureMs(frames, frame);
+    save("bench-betting-msaa.png");
+    fe->context().SetSamples(samples);
     // The same with the felt's overlays on 20 spots: 10 lit in the win blink's colour, 10
     // switched off under their Disabled colour.
     const engine::Color blink(1.0f, 0.85f, 0.2f, 0.6f);
@@ -170,6 +177,7 @@ int main(int argc, char** argv) {
 
     Print("empty frame", empty, empty);
     Print("betting view (chips)", betting, empty);
+    Print(multisampled ? "  with 4x multisampling" : "  (no multisampling here)", bettingMsaa, empty);
     Print("  with 20 overlays", overlays, empty);
     Print("dice view (rolling)", dice, empty);
     Print("  of it: 3D pass", worldOnly, empty);
