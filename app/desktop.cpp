@@ -70,9 +70,10 @@ std::unique_ptr<render::FrontEnd> CreateFrontEnd(const render::FrontEndOptions& 
     return fe;
 }
 
-std::unique_ptr<render::FrontEnd> CreateOffscreenFrontEnd(int width, int height, std::string* why) {
+std::unique_ptr<render::FrontEnd> CreateOffscreenFrontEnd(int width, int height, std::string* why, bool pictures) {
     render::FrontEndOptions options;
     options.context.offscreen = true;
+    options.context.samplesOnSoftware = pictures;
     options.context.width = width;
     options.context.height = height;
     options.sound = false;

@@ -21,7 +21,7 @@ layout(location = 0) in vec4 a_posUv;
 layout(location = 1) in vec4 a_colour;
 layout(location = 2) in vec4 a_local;   // local 0..1, half size in pixels
 layout(location = 3) in vec4 a_shape;   // radius, mode, fill method, fill amount
-layout(location = 4) in vec4 a_fill;    // fill origin, clockwise
+layout(location = 4) in vec4 a_fill;    // fill origin, clockwise, edge softness
 layout(location = 5) in vec4 a_clip;
 uniform vec2 u_screen;
 flat out vec4 v_colour;
@@ -33,7 +33,7 @@ flat out float v_mode;
 out vec2 v_local;
 #endif
 #if ROUNDED
-flat out vec3 v_round;  // half size, radius
+flat out vec4 v_round;  // half size, radius, edge softness
 #endif
 #if FILL
 flat out vec4 v_fill;   // method, amount, origin, clockwise
@@ -51,7 +51,7 @@ void main() {
     v_local = a_local.xy;
 #endif
 #if ROUNDED
-    v_round = vec3(a_local.zw, a_shape.x);
+    v_round = vec4(a_local.zw, a_shape.x, max(a_fill.z, 1.0));
 #endif
 #if FILL
     v_fill = vec4(a_shape.zw, a_fill.xy);
@@ -74,7 +74,7 @@ uniform sampler2D u_tex;
 in vec2 v_local;
 #endif
 #if ROUNDED
-flat in vec3 v_round;
+flat in vec4 v_round;
 #endif
 #if FILL
 flat in vec4 v_fill;
@@ -145,7 +145,7 @@ void main() {
         vec2 p = (v_local - 0.5) * 2.0 * halfSize;
         vec2 q = abs(p) - halfSize + vec2(r);
         float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
-        c *= clamp(0.5 - d, 0.0, 1.0);
+        c *= clamp(0.5 - d / v_round.w, 0.0, 1.0);
     }
 #endif
     o_colour = c;
@@ -330,6 +330,7 @@ void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
         v.fillAmount = std::clamp(q.fill.amount, 0.0f, 1.0f);
         v.fillOrigin = static_cast<float>(std::clamp(q.fill.origin, 0, 3));
         v.clockwise = q.fill.clockwise ? 1.0f : 0.0f;
+        v.softness = q.edgeSoftness;
         v.cx0 = q.clip.min.x;
         v.cy0 = q.clip.min.y;
         v.cx1 = q.clip.max.x;

@@ -40,6 +40,9 @@ struct Quad2D {
     glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0 (lower left), u1, v1 (upper right)
     glm::vec4 colour{1.0f};                // straight alpha
     float cornerRadius = 0.0f;             // pixels
+    // With rounded corners: how many pixels the edge takes to fade out (1: a crisp, smooth
+    // edge; more: a soft one, as a shadow has).
+    float edgeSoftness = 1.0f;
     Fill fill;
     ClipRect clip;
 
@@ -78,7 +81,7 @@ private:
         uint8_t r, g, b, a;
         float lx, ly, hw, hh;
         float radius, mode, fillMethod, fillAmount;
-        float fillOrigin, clockwise, pad0, pad1;
+        float fillOrigin, clockwise, softness, pad1;
         float cx0, cy0, cx1, cy1;
     };
     // Program features, as bits.

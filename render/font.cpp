@@ -171,6 +171,9 @@ std::string FontLibrary::FileFor(const std::string& family, bool bold, bool ital
 }
 
 Font* FontLibrary::Get(const std::string& family, bool bold, bool italic, int pixelSize) {
+    // The display face is a condensed capital face: a third larger, its letters stand as tall
+    // as the text face's and take no more room across.
+    if (family == kDisplayFamily && FileFor(family, bold, italic) == displayFile_) pixelSize = pixelSize * 4 / 3;
     pixelSize = std::clamp(pixelSize, 4, 512);
     std::string path = FileFor(family, bold, italic);
     std::error_code ec;

@@ -158,6 +158,56 @@ std::shared_ptr<engine::Mesh> BoxMesh(glm::vec3 size) {
     return m;
 }
 
+std::shared_ptr<engine::Mesh> RailMesh(glm::vec2 outer, float width, float height, float cornerRadius,
+                                       int cornerSegments, int sectionSegments) {
+    auto m = std::make_shared<engine::Mesh>();
+    m->name = "rail";
+    cornerSegments = std::clamp(cornerSegments, 1, 64);
+    sectionSegments = std::clamp(sectionSegments, 2, 64);
+    // The cushion's middle line: a rounded rectangle half a width in from the outer edge.
+    const glm::vec2 half = outer * 0.5f - glm::vec2(width * 0.5f);
+    const float r = std::clamp(cornerRadius - width * 0.5f, 0.0f, std::min(half.x, half.y));
+    const glm::vec2 centres[4] = {
+        {half.x - r, half.y - r}, {half.x - r, -half.y + r}, {-half.x + r, -half.y + r}, {-half.x + r, half.y - r}};
+    struct Step {
+        glm::vec2 at, out;  // on the middle line, and the outward direction there
+    };
+    std::vector<Step> path;
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i <= cornerSegments; ++i) {
+            const float a = kTau * 0.25f * (static_cast<float>(i) / cornerSegments + static_cast<float>(c));
+            const glm::vec2 out(std::sin(a), std::cos(a));
+            path.push_back({centres[c] + r * out, out});
+        }
+    const auto count = static_cast<uint32_t>(path.size());
+    const auto ring = static_cast<uint32_t>(sectionSegments + 1);
+    float along = 0.0f;
+    for (uint32_t i = 0; i <= count; ++i) {
+        const Step& s = path[i % count];
+        if (i > 0) along += glm::distance(path[i - 1].at, s.at);
+        for (int k = 0; k <= sectionSegments; ++k) {
+            // From the inner foot over the top to the outer foot.
+            const float t = kTau * 0.5f * static_cast<float>(k) / sectionSegments;
+            const float across = -std::cos(t) * width * 0.5f, up = std::sin(t) * height;
+            const glm::vec3 p(s.at.x + s.out.x * across, up, s.at.y + s.out.y * across);
+            const glm::vec3 n = glm::normalize(glm::vec3(s.out.x, 0.0f, s.out.y) * (-std::cos(t) / (width * 0.5f)) +
+                                               glm::vec3(0.0f, std::sin(t) / height, 0.0f));
+            Vert(*m, p, n, {along, static_cast<float>(k) / sectionSegments});
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t k = 0; k + 1 < ring; ++k) {
+            const uint32_t a = i * ring + k, b = (i + 1) * ring + k;
+            const glm::vec3 facing = m->normals[a] + m->normals[b + 1];
+            TriFacing(*m, a, b, b + 1, facing);
+            TriFacing(*m, a, b + 1, a + 1, facing);
+        }
+    // Pictures clamp at their edges: u runs 0..1 once round the rail.
+    if (along > 0.0f)
+        for (glm::vec2& uv : m->uv) uv.x /= along;
+    return m;
+}
+
 std::shared_ptr<engine::Mesh> RoundedSlabMesh(glm::vec3 size, float cornerRadius, int cornerSegments) {
     auto m = std::make_shared<engine::Mesh>();
     m->name = "slab";

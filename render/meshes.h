@@ -30,6 +30,12 @@ std::shared_ptr<engine::Mesh> BoxMesh(glm::vec3 size);
 // with cornerRadius in the x/z plane; UVs map x/z over the whole top (u along x, v along -z).
 std::shared_ptr<engine::Mesh> RoundedSlabMesh(glm::vec3 size, float cornerRadius, int cornerSegments = 8);
 
+// The padded rail round a table: a cushion of half-round section (width across, height up
+// from y = 0) that runs round a rounded rectangle of outer size outer (x by z) with corner
+// radius cornerRadius. u runs 0..1 once round the rail, v across the cushion.
+std::shared_ptr<engine::Mesh> RailMesh(glm::vec2 outer, float width, float height, float cornerRadius,
+                                       int cornerSegments = 8, int sectionSegments = 8);
+
 // A flat plane in x/z facing +y: u along x, v along -z (the far side is the top of a picture).
 std::shared_ptr<engine::Mesh> PlaneMesh(float width, float depth);
 

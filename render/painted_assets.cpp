@@ -62,8 +62,14 @@ void RegisterPaintedAssets() {
     Assets::Register("ui/button", [] {
         return SpriteOf(PaintButton(96, 64, 24, {1, 1, 1, 1}, {0.72f, 0.72f, 0.72f, 1}), "ui/button", glm::vec4(28));
     });
+    Assets::Register("room/floor", [] { return PaintFloor(1024).ToTexture("room/floor"); });
+    Assets::Register("room/wood", [] { return PaintWood(512, 256).ToTexture("room/wood"); });
+    Assets::Register("room/leather", [] { return PaintLeather(256).ToTexture("room/leather"); });
     Assets::Register("mesh/die", [] { return DieMesh(1.0f); });
     Assets::Register("mesh/chip", [] { return ChipMesh(1.0f, 0.1f); });
+    // The tables' padded rail (outer 1.8 by 1.1 round the 1.64 by 0.94 felt) and their body.
+    Assets::Register("mesh/rail", [] { return RailMesh({1.8f, 1.1f}, 0.085f, 0.016f, 0.1f); });
+    Assets::Register("mesh/table_body", [] { return RoundedSlabMesh({1.9f, 1.0f, 1.2f}, 0.12f); });
 }
 
 bool RegisterFeltAsset(const std::string& reference, const std::string& layoutPath, int pixelWidth) {

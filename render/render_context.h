@@ -18,10 +18,13 @@ struct ContextOptions {
     bool fallbackToOffscreen = true;
     bool vsync = true;
     bool resizable = true;
-    // Multisampling of every pass (0 or 1: none). Offscreen, a multisampled framebuffer
-    // resolved by a blit at the end of each frame. Off by default: on Mesa's llvmpipe four
-    // samples more than double a table frame (bench/render/render_scene_bench).
-    int samples = 0;
+    // Multisampling of every pass (0 or 1: none): the edges of the table, the chips and the
+    // panels smooth. Offscreen, a multisampled framebuffer resolved by a blit at the end of
+    // each frame. On a software rasteriser (Mesa's llvmpipe) four samples cost more than a
+    // whole table frame (bench/render/render_scene_bench), so there it is dropped unless
+    // samplesOnSoftware (pictures drawn one at a time, as the demo's, can afford it).
+    int samples = 4;
+    bool samplesOnSoftware = false;
 };
 
 class RenderContext {
@@ -44,9 +47,13 @@ public:
     bool SetSamples(int samples);
     // "4.5 (Core Profile) Mesa ... | llvmpipe ..."
     std::string description() const;
+    // Drawn by the processor (llvmpipe, softpipe), not a graphics card.
+    bool software() const;
     // SDL_Window*, for the event pump; nullptr never (offscreen has a hidden window).
     void* nativeWindow() const { return window_; }
 
+    // The framebuffer a frame is drawn into (0: the window's).
+    unsigned frameTarget() const { return offscreen_ ? (msFbo_ ? msFbo_ : fbo_) : 0; }
     // Binds the frame's target and viewport. Call once per frame before drawing.
     void BeginFrame();
     // Resolves multisampling; shows the frame (window) or keeps it for ReadPixels (offscreen).

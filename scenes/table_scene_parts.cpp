@@ -48,7 +48,9 @@ engine::Camera* BuildTableCamera(const SinglePlayerSceneSettings& s) {
 
 GameObject* BuildTableLight() {
     GameObject* light = Root("Directional Light");
-    light->AddComponent<engine::Light>()->intensity = 1.1f;
+    auto* lamp = light->AddComponent<engine::Light>();
+    lamp->intensity = 1.1f;
+    lamp->color = Color::Bytes(255, 242, 222);  // the warm light of the lamps over the table
     light->transform()->SetEulerAngles({-55.0f, 30.0f, 0.0f});
     return light;
 }

@@ -1,8 +1,8 @@
 // Frame time of the real single-player scene at 1280 x 720, offscreen: the betting view with
 // chips down on many spots, and the dice view with the dice in the air, against an empty
 // frame (clear and finish) measured in the same run and the same context; the betting view
-// also with the felt's overlays on 20 spots, and with four-sample multisampling (its own cost:
-// the multisampled target and the resolve blit). A measured frame
+// also with the felt's overlays on 20 spots, and with four-sample multisampling (the
+// anti-aliasing's own cost: the multisampled target and its resolve blit). A measured frame
 // is a whole engine frame (every behaviour's update, the UI layout) with its drawing,
 // waited for to the end (glFinish), the game held still so each view stays what it is.
 //
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     };
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf(
-        "render_scene_bench: %s, 1280x720, %d samples, %d frames, LP_NUM_THREADS=%s, %lld staked on %d spots, %d "
+        "render_scene_bench: %s, 1280x720, %d samples, %d frames, LP_NUM_THREADS=%s, %lld staked on %d "
+        "spots, %d "
         "meshes drawn\n",
         fe->context().description().c_str(), fe->context().samples(), frames, threads ? threads : "(all cores)",
         static_cast<long long>(table->totalbetvalue), spots, meshes);
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
     });
     const Stats betting = MeasureMs(frames, frame);
     save("bench-betting.png");
+    // The anti-aliasing's own cost: the same view with four samples of multisampling (as the
+    // demo's pictures and a window on a graphics card are drawn).
     const int samples = fe->context().samples();
     const bool multisampled = fe->context().SetSamples(4);
     const Stats bettingMsaa = MeasureMs(frames, frame);

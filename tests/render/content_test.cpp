@@ -248,3 +248,29 @@ TEST(PaintedIcons, EveryIconHasInkAndAName) {
 
 }  // namespace
 }  // namespace render
+
+namespace render {
+namespace {
+
+float Brightness(const Rgba& c) { return c.r + c.g + c.b; }
+
+// The room: the floor is lit warm round the table in its middle and falls dark towards the
+// walls; the wood shows its grain across the board (rings), not one flat brown.
+TEST(PaintedRoom, TheFloorIsLitRoundTheTableAndDarkAway) {
+    const Image floor = PaintFloor(256);
+    const Rgba byTable = floor.At(128, 128 + 8), far = floor.At(8, 8);
+    EXPECT_GT(Brightness(byTable), Brightness(far) * 3.0f);
+    EXPECT_GT(byTable.r, byTable.b);  // warm light
+    const Image wood = PaintWood(128, 64);
+    float lo = 3.0f, hi = 0.0f;
+    for (int y = 0; y < 64; ++y) {
+        lo = std::min(lo, Brightness(wood.At(64, y)));
+        hi = std::max(hi, Brightness(wood.At(64, y)));
+    }
+    EXPECT_GT(hi - lo, 0.25f);
+    const Rgba grain = wood.At(10, 10);
+    EXPECT_GT(grain.r, grain.b + 0.1f);  // brown
+}
+
+}  // namespace
+}  // namespace render
