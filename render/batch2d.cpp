@@ -145,7 +145,8 @@ void main() {
         vec2 p = (v_local - 0.5) * 2.0 * halfSize;
         vec2 q = abs(p) - halfSize + vec2(r);
         float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
-        c *= clamp(0.5 - d / v_round.w, 0.0, 1.0);
+        // A soft edge fades out inside the quad, reaching (nearly) nothing at its border.
+        c *= clamp(0.5 - (d + (v_round.w - 1.0) * 0.5) / v_round.w, 0.0, 1.0);
     }
 #endif
     o_colour = c;
@@ -244,6 +245,37 @@ void Batch2D::Begin(int width, int height) {
     }
 }
 
+bool Batch2D::DrawInPieces(const Quad2D& q, GpuTexture texture) {
+    // Only the band along the edge (the corner and the soft fall-off) needs the rounded
+    // program; a software rasteriser pays for it on every pixel it covers, so a large panel's
+    // middle goes through the plain one.
+    const glm::vec2 a = q.corners[0], b = q.corners[2];
+    const bool axisAligned = q.corners[1].x == a.x && q.corners[3].y == a.y && q.corners[1].y == b.y &&
+                             q.corners[3].x == b.x && b.x > a.x && b.y > a.y;
+    if (!axisAligned) return false;
+    const glm::vec2 size = b - a;
+    const float band =
+        std::min(q.cornerRadius, std::min(size.x, size.y) * 0.5f) + std::max(q.edgeSoftness, 1.0f) + 1.0f;
+    if (size.x < band * 4.0f || size.y < band * 4.0f) return false;
+    auto piece = [&](glm::vec2 lo, glm::vec2 hi, bool rounded) {
+        Quad2D s = q;
+        s.corners[0] = lo;
+        s.corners[1] = {lo.x, hi.y};
+        s.corners[2] = hi;
+        s.corners[3] = {hi.x, lo.y};
+        s.part = {(lo.x - a.x) / size.x, (lo.y - a.y) / size.y, (hi.x - a.x) / size.x, (hi.y - a.y) / size.y};
+        s.shapeHalfSize = size * 0.5f;
+        if (!rounded) s.cornerRadius = 0.0f;
+        Draw(s, texture);
+    };
+    piece(a, {b.x, a.y + band}, true);                                      // bottom
+    piece({a.x, b.y - band}, b, true);                                      // top
+    piece({a.x, a.y + band}, {a.x + band, b.y - band}, true);               // left
+    piece({b.x - band, a.y + band}, {b.x, b.y - band}, true);               // right
+    if (!q.hollow) piece(a + glm::vec2(band), b - glm::vec2(band), false);  // the middle, plain
+    return true;
+}
+
 void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
     if (recording_) {
         FrameSignature& s = *recording_;
@@ -278,8 +310,11 @@ void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
     if (!texture) texture = cache_.White();
     // A plain colour needs no texture: it may join the batch of whatever texture is bound.
     const bool plain = texture.id == cache_.White().id;
-    float hw = glm::length(q.corners[2] - q.corners[1]) * 0.5f;
-    float hh = glm::length(q.corners[1] - q.corners[0]) * 0.5f;
+    if (plain && q.cornerRadius > 0.0f && !fills && !oneProgram_ && q.shapeHalfSize == glm::vec2(0.0f) &&
+        DrawInPieces(q, texture))
+        return;
+    float hw = q.shapeHalfSize.x > 0.0f ? q.shapeHalfSize.x : glm::length(q.corners[2] - q.corners[1]) * 0.5f;
+    float hh = q.shapeHalfSize.y > 0.0f ? q.shapeHalfSize.y : glm::length(q.corners[1] - q.corners[0]) * 0.5f;
     float radius = std::min({q.cornerRadius, hw, hh});
     // Fragments lie inside the quad's bounds: a clip holding them all cuts nothing.
     const bool clipped = lo.x < q.clip.min.x || lo.y < q.clip.min.y || hi.x > q.clip.max.x || hi.y > q.clip.max.y;
@@ -308,7 +343,7 @@ void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
     batchPixels_ += pixels;
     if (!plain) current_ = texture;
 
-    const glm::vec2 local[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    const glm::vec2 local[4] = {{q.part.x, q.part.y}, {q.part.x, q.part.w}, {q.part.z, q.part.w}, {q.part.z, q.part.y}};
     const glm::vec2 uv[4] = {{q.uv.x, q.uv.y}, {q.uv.x, q.uv.w}, {q.uv.z, q.uv.w}, {q.uv.z, q.uv.y}};
     for (int i = 0; i < 4; ++i) {
         Vertex v{};

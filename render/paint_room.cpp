@@ -47,42 +47,43 @@ Image Painted(int width, int height, Shade shade) {
 Image PaintFloor(int size, const RoomStyle& style) {
     size = std::clamp(size, 16, 4096);
     return Painted(size, size, [&](int, int, float u, float v) {
-            // A carpet's small diamonds, barely lighter than its ground.
-            const float du = std::fabs(std::fmod(u * 96.0f, 1.0f) - 0.5f), dv = std::fabs(std::fmod(v * 96.0f, 1.0f) - 0.5f);
-            const float diamond = du + dv < 0.22f ? 1.0f : 0.0f;
-            Rgba c = Rgba::Mix(style.carpet, style.carpetPattern, diamond * 0.35f);
-            c = Rgba::Mix(c, style.carpetPattern, (Noise(u, v, 64, 3) - 0.5f) * 0.3f + 0.15f);
-            // Warm light: the lamps over the table light the floor round it; beyond, the room
-            // falls dark. The picture spans the 24 m floor, the 1.9 by 1.2 m table in its middle.
-            const glm::vec2 metres((u - 0.5f) * 24.0f, (v - 0.5f) * 24.0f);
-            const float out = glm::length(glm::max(glm::abs(metres) - glm::vec2(0.95f, 0.6f), glm::vec2(0.0f)));
-            const float light = 0.12f + 1.1f * std::exp(-(out * out) / (0.9f * 0.9f));
-            return Rgba{c.r * light * style.pool.r, c.g * light * style.pool.g, c.b * light * style.pool.b, 1.0f};
-        });
+        // A carpet's small diamonds, barely lighter than its ground.
+        const float du = std::fabs(std::fmod(u * 48.0f, 1.0f) - 0.5f),
+                    dv = std::fabs(std::fmod(v * 48.0f, 1.0f) - 0.5f);
+        const float diamond = du + dv < 0.22f ? 1.0f : 0.0f;
+        Rgba c = Rgba::Mix(style.carpet, style.carpetPattern, diamond * 0.35f);
+        c = Rgba::Mix(c, style.carpetPattern, (Noise(u, v, 64, 3) - 0.5f) * 0.3f + 0.15f);
+        // Warm light: the lamps over the table light the floor round it; beyond, the room
+        // falls dark. The picture spans the 24 m floor, the 1.9 by 1.2 m table in its middle.
+        const glm::vec2 metres((u - 0.5f) * 24.0f, (v - 0.5f) * 24.0f);
+        const float out = glm::length(glm::max(glm::abs(metres) - glm::vec2(0.95f, 0.6f), glm::vec2(0.0f)));
+        const float light = 0.12f + 1.1f * std::exp(-(out * out) / (0.9f * 0.9f));
+        return Rgba{c.r * light * style.pool.r, c.g * light * style.pool.g, c.b * light * style.pool.b, 1.0f};
+    });
 }
 
 Image PaintWood(int width, int height, const RoomStyle& style) {
     width = std::clamp(width, 16, 4096);
     height = std::clamp(height, 16, 4096);
     return Painted(width, height, [&](int x, int y, float u, float v) {
-            // Growth rings cut along the board: stripes along u, wavering with the noise.
-            const float warp = Noise(u * 0.5f, v, 8, 11) * 3.0f + Noise(u, v, 24, 12) * 0.6f;
-            const float ring = 0.5f + 0.5f * std::sin((v * 64.0f + warp) * 6.2831853f);
-            const float fibre = (Random(x / 3, y, 13) - 0.5f) * 0.08f;
-            Rgba c = Rgba::Mix(style.woodLight, style.woodDark, std::pow(ring, 3.0f) * 0.8f);
-            return Rgba{c.r + fibre, c.g + fibre * 0.8f, c.b + fibre * 0.6f, 1.0f};
-        });
+        // Growth rings cut along the board: stripes along u, wavering with the noise.
+        const float warp = Noise(u * 0.5f, v, 8, 11) * 3.0f + Noise(u, v, 24, 12) * 0.6f;
+        const float ring = 0.5f + 0.5f * std::sin((v * 64.0f + warp) * 6.2831853f);
+        const float fibre = (Random(x / 3, y, 13) - 0.5f) * 0.08f;
+        Rgba c = Rgba::Mix(style.woodLight, style.woodDark, std::pow(ring, 3.0f) * 0.8f);
+        return Rgba{c.r + fibre, c.g + fibre * 0.8f, c.b + fibre * 0.6f, 1.0f};
+    });
 }
 
 Image PaintLeather(int size, const RoomStyle& style) {
     size = std::clamp(size, 16, 4096);
     return Painted(size, size, [&](int, int, float u, float v) {
-            const float grain = Noise(u, v, 48, 21) * 0.6f + Noise(u, v, 16, 22) * 0.4f;
-            Rgba c = Rgba::Mix(style.leather, style.leatherLight, grain * 0.5f);
-            // A stitched seam along the middle of the rail (v across the cushion).
-            if (std::fabs(v - 0.5f) < 0.012f && std::fmod(u * 160.0f, 1.0f) < 0.55f) c = style.stitch;
-            return c;
-        });
+        const float grain = Noise(u, v, 48, 21) * 0.6f + Noise(u, v, 16, 22) * 0.4f;
+        Rgba c = Rgba::Mix(style.leather, style.leatherLight, grain * 0.5f);
+        // A stitched seam along the middle of the rail (v across the cushion).
+        if (std::fabs(v - 0.5f) < 0.012f && std::fmod(u * 160.0f, 1.0f) < 0.55f) c = style.stitch;
+        return c;
+    });
 }
 
 }  // namespace render

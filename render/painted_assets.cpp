@@ -62,9 +62,9 @@ void RegisterPaintedAssets() {
     Assets::Register("ui/button", [] {
         return SpriteOf(PaintButton(96, 64, 24, {1, 1, 1, 1}, {0.72f, 0.72f, 0.72f, 1}), "ui/button", glm::vec4(28));
     });
-    Assets::Register("room/floor", [] { return PaintFloor(1024).ToTexture("room/floor"); });
-    Assets::Register("room/wood", [] { return PaintWood(512, 256).ToTexture("room/wood"); });
-    Assets::Register("room/leather", [] { return PaintLeather(256).ToTexture("room/leather"); });
+    Assets::Register("room/floor", [] { return PaintFloor(512).ToTexture("room/floor"); });
+    Assets::Register("room/wood", [] { return PaintWood(256, 128).ToTexture("room/wood"); });
+    Assets::Register("room/leather", [] { return PaintLeather(128).ToTexture("room/leather"); });
     Assets::Register("mesh/die", [] { return DieMesh(1.0f); });
     Assets::Register("mesh/chip", [] { return ChipMesh(1.0f, 0.1f); });
     // The tables' padded rail (outer 1.8 by 1.1 round the 1.64 by 0.94 felt) and their body.

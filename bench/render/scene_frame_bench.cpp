@@ -122,6 +122,10 @@ int main(int argc, char** argv) {
     const Stats bettingMsaa = MeasureMs(frames, frame);
     save("bench-betting-msaa.png");
     fe->context().SetSamples(samples);
+    // The panels' and buttons' look (rounded, shadowed, rimmed) against plain rectangles.
+    fe->canvases().SetPanelLook(false);
+    const Stats bettingFlat = MeasureMs(frames, frame);
+    fe->canvases().SetPanelLook(true);
     // The same with the felt's overlays on 20 spots: 10 lit in the win blink's colour, 10
     // switched off under their Disabled colour.
     const engine::Color blink(1.0f, 0.85f, 0.2f, 0.6f);
@@ -181,6 +185,7 @@ int main(int argc, char** argv) {
     Print("empty frame", empty, empty);
     Print("betting view (chips)", betting, empty);
     Print(multisampled ? "  with 4x multisampling" : "  (no multisampling here)", bettingMsaa, empty);
+    Print("  flat panels", bettingFlat, empty);
     Print("  with 20 overlays", overlays, empty);
     Print("dice view (rolling)", dice, empty);
     Print("  of it: 3D pass", worldOnly, empty);
