@@ -141,7 +141,9 @@ ChipLayers BuildChipLayers(GameObject* tableRoot, const SinglePlayerSceneSetting
 }
 
 GameObject* BuildScreenCanvas() {
-    GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f);
+    // The table's manager fits this canvas to the screen it opens on (screen_adaptation.h);
+    // the aspect rule takes over once the window is resized.
+    GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f, true);
     canvas->name = "Canvas";
     canvas->SetActive(false);
     return canvas;

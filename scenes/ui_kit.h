@@ -40,9 +40,12 @@ engine::Button* Button(engine::GameObject* parent, const std::string& name, cons
 engine::InputField* Input(engine::GameObject* parent, const std::string& name, const Place& place,
                           engine::InputField::ContentType type, int characterLimit);
 
-// The screen canvas of a scene (tagged "canvas", scaled to the reference resolution, matching
-// the width or the height by the screen's shape through CanvasScaleMode).
-engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceResolution, float match);
+// The screen canvas of a scene (tagged "canvas", scaled to the reference resolution),
+// matching the width or the height by the screen's shape through CanvasScaleMode, again after
+// each resize. With onlyAfterResize the rule waits for the first resize: the table scenes fit
+// theirs to the screen they open on by their own adaptation (single/screen_adaptation.h).
+engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceResolution, float match,
+                                 bool onlyAfterResize = false);
 
 // What every screen scene starts with, in this order: the shared effects ("GeneralFX"), the
 // main camera ("Main Camera", clearing to background) and the screen canvas ("Canvas",
