@@ -202,6 +202,23 @@ TEST_F(FeltPainting, EverySpotGetsAGoldBorderAndALabel) {
     }
 }
 
+// A triple's payout ("150:1") stands at least a fifth of its small spot's height: rows of the
+// spot holding the payout's colour, counted from its bottom.
+TEST_F(FeltPainting, ATriplesPayoutIsLargeEnoughToRead) {
+    layout.spots = {{"trible3", 100, 40, 90, 60}};
+    const float k = 4.0f;
+    const Image img = PaintFelt(layout, 1600, style);
+    const FeltSpot& s = layout.spots[0];
+    int rows = 0;
+    for (int y = static_cast<int>((s.y + s.h * 0.45f) * k); y < static_cast<int>((s.y + s.h) * k); ++y) {
+        bool payout = false;
+        for (int x = static_cast<int>(s.x * k); x < static_cast<int>((s.x + s.w) * k) && !payout; ++x)
+            payout = Distance(img.At(x, y), style.payout) < 0.12f;
+        rows += payout;
+    }
+    EXPECT_GE(rows, static_cast<int>(s.h * k * 0.2f));
+}
+
 TEST_F(FeltPainting, WhatIsNotInTheLayoutIsNotPainted) {
     FeltLayout empty = layout;
     empty.spots.clear();
