@@ -88,9 +88,9 @@ struct RoomStyle {
     Rgba leatherLight = Rgba::Bytes(62, 38, 26);
     Rgba stitch = Rgba::Bytes(150, 118, 64);
 };
-// The floor of the room (it tiles nowhere: one picture for the whole floor, the table in its
-// middle), lit in warm pools round the table and dark towards the walls.
-Image PaintFloor(int size, const RoomStyle& style = {});
+// The floor of the room at `metres` from the table's middle: a dark carpet lit in warm pools
+// round the table, dark towards the walls (the floor's vertices carry it: no picture).
+Rgba FloorColour(glm::vec2 metres, const RoomStyle& style = {});
 // Wood with its grain running along the picture's width.
 Image PaintWood(int width, int height, const RoomStyle& style = {});
 // The rail's leather, a stitched seam along the middle (v runs across the cushion).

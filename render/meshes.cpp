@@ -268,4 +268,21 @@ std::shared_ptr<engine::Mesh> PlaneMesh(float width, float depth) {
     return m;
 }
 
+std::shared_ptr<engine::Mesh> GridPlaneMesh(const std::vector<float>& lines) {
+    auto m = std::make_shared<engine::Mesh>();
+    m->name = "grid plane";
+    if (lines.size() < 2) return m;
+    const auto n = static_cast<uint32_t>(lines.size());
+    const float lo = lines.front(), span = std::max(lines.back() - lines.front(), 1e-6f);
+    for (float z : lines)
+        for (float x : lines) Vert(*m, {x, 0.0f, z}, {0, 1, 0}, {(x - lo) / span, 1.0f - (z - lo) / span});
+    for (uint32_t j = 0; j + 1 < n; ++j)
+        for (uint32_t i = 0; i + 1 < n; ++i) {
+            const uint32_t a = j * n + i, b = a + 1, c = a + n, d = c + 1;
+            TriFacing(*m, a, b, d, {0, 1, 0});
+            TriFacing(*m, a, d, c, {0, 1, 0});
+        }
+    return m;
+}
+
 }  // namespace render

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace engine {
 class Mesh;
@@ -38,5 +39,9 @@ std::shared_ptr<engine::Mesh> RailMesh(glm::vec2 outer, float width, float heigh
 
 // A flat plane in x/z facing +y: u along x, v along -z (the far side is the top of a picture).
 std::shared_ptr<engine::Mesh> PlaneMesh(float width, float depth);
+
+// A flat plane in x/z facing +y at y = 0, cut at the given lines (the same across x and z,
+// ascending): fine where a colour carried by its vertices changes fast, coarse elsewhere.
+std::shared_ptr<engine::Mesh> GridPlaneMesh(const std::vector<float>& lines);
 
 }  // namespace render

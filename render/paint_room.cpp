@@ -44,22 +44,14 @@ Image Painted(int width, int height, Shade shade) {
 }
 }  // namespace
 
-Image PaintFloor(int size, const RoomStyle& style) {
-    size = std::clamp(size, 16, 4096);
-    return Painted(size, size, [&](int, int, float u, float v) {
-        // A carpet's small diamonds, barely lighter than its ground.
-        const float du = std::fabs(std::fmod(u * 48.0f, 1.0f) - 0.5f),
-                    dv = std::fabs(std::fmod(v * 48.0f, 1.0f) - 0.5f);
-        const float diamond = du + dv < 0.22f ? 1.0f : 0.0f;
-        Rgba c = Rgba::Mix(style.carpet, style.carpetPattern, diamond * 0.35f);
-        c = Rgba::Mix(c, style.carpetPattern, (Noise(u, v, 64, 3) - 0.5f) * 0.3f + 0.15f);
-        // Warm light: the lamps over the table light the floor round it; beyond, the room
-        // falls dark. The picture spans the 24 m floor, the 1.9 by 1.2 m table in its middle.
-        const glm::vec2 metres((u - 0.5f) * 24.0f, (v - 0.5f) * 24.0f);
-        const float out = glm::length(glm::max(glm::abs(metres) - glm::vec2(0.95f, 0.6f), glm::vec2(0.0f)));
-        const float light = 0.12f + 1.1f * std::exp(-(out * out) / (0.9f * 0.9f));
-        return Rgba{c.r * light * style.pool.r, c.g * light * style.pool.g, c.b * light * style.pool.b, 1.0f};
-    });
+Rgba FloorColour(glm::vec2 metres, const RoomStyle& style) {
+    // The carpet's ground with its pattern's share of the lighter thread.
+    const Rgba c = Rgba::Mix(style.carpet, style.carpetPattern, 0.18f);
+    // Warm light: the lamps over the table light the floor round it (the 1.9 by 1.2 m table
+    // stands at the middle); beyond, the room falls dark.
+    const float out = glm::length(glm::max(glm::abs(metres) - glm::vec2(0.95f, 0.6f), glm::vec2(0.0f)));
+    const float light = 0.12f + 1.1f * std::exp(-(out * out) / (0.9f * 0.9f));
+    return Rgba{c.r * light * style.pool.r, c.g * light * style.pool.g, c.b * light * style.pool.b, 1.0f};
 }
 
 Image PaintWood(int width, int height, const RoomStyle& style) {

@@ -62,7 +62,21 @@ void RegisterPaintedAssets() {
     Assets::Register("ui/button", [] {
         return SpriteOf(PaintButton(96, 64, 24, {1, 1, 1, 1}, {0.72f, 0.72f, 0.72f, 1}), "ui/button", glm::vec4(28));
     });
-    Assets::Register("room/floor", [] { return PaintFloor(512).ToTexture("room/floor"); });
+    // The room's 24 m floor, its light carried by its vertices: cut every 15 cm round the
+    // table where the lamps' pool fades, in a few large steps beyond (the room is dark there).
+    Assets::Register("mesh/floor", [] {
+        std::vector<float> metres;
+        for (float x : {12.0f, 9.0f, 6.5f, 5.0f, 4.25f}) metres.push_back(-x);
+        for (int i = -25; i <= 25; ++i) metres.push_back(i * 0.15f);
+        for (float x : {4.25f, 5.0f, 6.5f, 9.0f, 12.0f}) metres.push_back(x);
+        auto mesh = GridPlaneMesh(metres);
+        for (const glm::vec3& p : mesh->vertices) {
+            const Rgba c = FloorColour({p.x, p.z});
+            mesh->colors.emplace_back(c.r, c.g, c.b, 1.0f);
+        }
+        mesh->name = "floor";
+        return mesh;
+    });
     Assets::Register("room/wood", [] { return PaintWood(256, 128).ToTexture("room/wood"); });
     Assets::Register("room/leather", [] { return PaintLeather(128).ToTexture("room/leather"); });
     Assets::Register("mesh/die", [] { return DieMesh(1.0f); });

@@ -121,8 +121,6 @@ GameObject* Box(GameObject* parent, const std::string& name, vec3 position, vec3
     return go;
 }
 
-constexpr const char* kFloorPicture = "room/floor";
-
 // A part of the table in the front end's painted mesh and picture, where both are registered:
 // white so the picture shows as painted. False (the part unchanged) otherwise.
 bool Dress(GameObject& part, const char* mesh, const char* picture) {
@@ -343,11 +341,10 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
         const Color floor = Color::Lerp(Color::Bytes(70, 58, 48), Color::Bytes(40, 44, 60), i / 10.0f);
         engine::Assets::Register(refs::Floor(i), [floor, i] {
             auto material = Colored(floor, 0.1f);
-            // The painted carpet, lit round the table, tinted towards the table's own floor.
-            if (engine::Assets::Exists(kFloorPicture)) {
-                material->mainTexture = engine::Assets::Get<engine::Texture2D>(kFloorPicture);
+            // The front end's carpet (its light in the floor's vertices), tinted towards the
+            // table's own floor.
+            if (engine::Assets::Exists("mesh/floor"))
                 material->color = Color::Lerp(Color::white(), Color::Lerp(floor, Color::white(), 0.5f), 0.5f);
-            }
             material->name = refs::Floor(i);
             return material;
         });

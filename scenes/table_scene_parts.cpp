@@ -59,10 +59,15 @@ TableRoom BuildTableRoom(Color floorColour) {
     TableRoom room;
     room.root = Root("Environment");
     GameObject* floor = GameObject::Create("Floor", room.root);
-    floor->transform()->SetLocalPosition({0.0f, -0.01f, 0.0f});
-    floor->transform()->SetLocalScale({24.0f, 0.02f, 24.0f});
     room.floor = floor->AddComponent<engine::MeshRenderer>();
-    room.floor->mesh = engine::Mesh::Cube(1.0f);
+    if (engine::Assets::Exists("mesh/floor")) {
+        // The front end's carpet: a plane whose vertices carry the lamps' light (24 m across).
+        room.floor->mesh = engine::Assets::Get<engine::Mesh>("mesh/floor");
+    } else {
+        floor->transform()->SetLocalPosition({0.0f, -0.01f, 0.0f});
+        floor->transform()->SetLocalScale({24.0f, 0.02f, 24.0f});
+        room.floor->mesh = engine::Mesh::Cube(1.0f);
+    }
     room.floor->material = std::make_shared<engine::Material>();
     room.floor->material->color = floorColour;
     room.floor->material->smoothness = 0.1f;

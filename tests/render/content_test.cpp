@@ -274,8 +274,7 @@ float Brightness(const Rgba& c) { return c.r + c.g + c.b; }
 // The room: the floor is lit warm round the table in its middle and falls dark towards the
 // walls; the wood shows its grain across the board (rings), not one flat brown.
 TEST(PaintedRoom, TheFloorIsLitRoundTheTableAndDarkAway) {
-    const Image floor = PaintFloor(256);
-    const Rgba byTable = floor.At(128, 128 + 8), far = floor.At(8, 8);
+    const Rgba byTable = FloorColour({0.0f, 0.7f}), far = FloorColour({11.0f, 11.0f});
     EXPECT_GT(Brightness(byTable), Brightness(far) * 3.0f);
     EXPECT_GT(byTable.r, byTable.b);  // warm light
     const Image wood = PaintWood(128, 64);
