@@ -246,18 +246,21 @@ void Batch2D::Begin(int width, int height) {
 }
 
 bool Batch2D::DrawInPieces(const Quad2D& q, GpuTexture texture) {
-    // Only the band along the edge (the corner and the soft fall-off) needs the rounded
-    // program; a software rasteriser pays for it on every pixel it covers, so a large panel's
-    // middle goes through the plain one.
+    // Only the corners and the straight edges' fall-off need the rounded program; a software
+    // rasteriser pays for it on every pixel it covers, so the rest goes through the plain one.
     const glm::vec2 a = q.corners[0], b = q.corners[2];
     const bool axisAligned = q.corners[1].x == a.x && q.corners[3].y == a.y && q.corners[1].y == b.y &&
                              q.corners[3].x == b.x && b.x > a.x && b.y > a.y;
     if (!axisAligned) return false;
     const glm::vec2 size = b - a;
-    const float band =
-        std::min(q.cornerRadius, std::min(size.x, size.y) * 0.5f) + std::max(q.edgeSoftness, 1.0f) + 1.0f;
-    if (size.x < band * 4.0f || size.y < band * 4.0f) return false;
+    const float soft = std::max(q.edgeSoftness, 1.0f);
+    // The corner squares hold the whole rounding; along the straight edges the shape fades
+    // over its softness only (full from soft - 0.5 pixels in).
+    const float band = std::min(q.cornerRadius, std::min(size.x, size.y) * 0.5f) + soft + 1.0f;
+    const float edge = std::min(soft + 1.0f, band);
+    if (size.x < band * 2.0f || size.y < band * 2.0f) return false;
     auto piece = [&](glm::vec2 lo, glm::vec2 hi, bool rounded) {
+        if (hi.x <= lo.x || hi.y <= lo.y) return;
         Quad2D s = q;
         s.corners[0] = lo;
         s.corners[1] = {lo.x, hi.y};
@@ -268,11 +271,27 @@ bool Batch2D::DrawInPieces(const Quad2D& q, GpuTexture texture) {
         if (!rounded) s.cornerRadius = 0.0f;
         Draw(s, texture);
     };
-    piece(a, {b.x, a.y + band}, true);                                      // bottom
-    piece({a.x, b.y - band}, b, true);                                      // top
-    piece({a.x, a.y + band}, {a.x + band, b.y - band}, true);               // left
-    piece({b.x - band, a.y + band}, {b.x, b.y - band}, true);               // right
-    if (!q.hollow) piece(a + glm::vec2(band), b - glm::vec2(band), false);  // the middle, plain
+    piece(a, a + glm::vec2(band), true);  // the corners
+    piece({b.x - band, a.y}, {b.x, a.y + band}, true);
+    piece({a.x, b.y - band}, {a.x + band, b.y}, true);
+    piece(b - glm::vec2(band), b, true);
+    if (q.hollowDepth > 0.0f) {
+        // Along the straight edges only the ring that shows, all in the rounded program.
+        const float ring = std::min(std::max(edge, q.hollowDepth), band);
+        piece({a.x + band, a.y}, {b.x - band, a.y + ring}, true);
+        piece({a.x + band, b.y - ring}, {b.x - band, b.y}, true);
+        piece({a.x, a.y + band}, {a.x + ring, b.y - band}, true);
+        piece({b.x - ring, a.y + band}, {b.x, b.y - band}, true);
+        return true;
+    }
+    piece({a.x + band, a.y}, {b.x - band, a.y + edge}, true);  // the straight edges' fall-off
+    piece({a.x + band, b.y - edge}, {b.x - band, b.y}, true);
+    piece({a.x, a.y + band}, {a.x + edge, b.y - band}, true);
+    piece({b.x - edge, a.y + band}, {b.x, b.y - band}, true);
+    // Inside the edges, plain.
+    piece({a.x + band, a.y + edge}, {b.x - band, a.y + band}, false);
+    piece({a.x + band, b.y - band}, {b.x - band, b.y - edge}, false);
+    piece({a.x + edge, a.y + band}, {b.x - edge, b.y - band}, false);
     return true;
 }
 

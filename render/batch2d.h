@@ -48,9 +48,10 @@ struct Quad2D {
     // Draw cuts a large rounded plain quad into such pieces itself.
     glm::vec4 part{0.0f, 0.0f, 1.0f, 1.0f};
     glm::vec2 shapeHalfSize{0.0f};
-    // Only the edge band of a large rounded plain quad is drawn (its middle is hidden under
-    // what is drawn over it: a shadow under its panel, a rim under its face).
-    bool hollow = false;
+    // More than 0: of a large rounded plain quad only the corners and a ring this many pixels
+    // deep along its straight edges are drawn (the rest is hidden under what is drawn over it:
+    // a shadow under its panel, a rim under its face).
+    float hollowDepth = 0.0f;
     Fill fill;
     ClipRect clip;
 

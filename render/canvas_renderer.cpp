@@ -190,12 +190,12 @@ bool CanvasRenderer::DrawPanel(Batch2D& batch, const Placement& p, glm::vec4 col
         return false;
     const float unit = p.yAxis.y;  // pixels per canvas unit
     const float radius = std::clamp(16.0f * unit, 3.0f, shorter * 0.3f);
-    auto rounded = [&](glm::vec2 a, glm::vec2 b, glm::vec4 c, float r, float soft = 1.0f, bool hollow = false) {
+    auto rounded = [&](glm::vec2 a, glm::vec2 b, glm::vec4 c, float r, float soft = 1.0f, float hollowDepth = 0.0f) {
         Quad2D q = Quad2D::FromRect(engine::Rect(a.x, a.y, b.x - a.x, b.y - a.y));
         q.colour = c;
         q.cornerRadius = r;
         q.edgeSoftness = soft;
-        q.hollow = hollow;
+        q.hollowDepth = hollowDepth;
         q.clip = clip;
         batch.Draw(q, cache_.White());
     };
@@ -203,12 +203,13 @@ bool CanvasRenderer::DrawPanel(Batch2D& batch, const Placement& p, glm::vec4 col
     const bool disabled = control && !control->IsInteractable();
     const glm::vec2 hi = lo + size;
     const float sink = pressed ? std::max(1.0f, 3.0f * unit) : 0.0f;
-    // The shadow: soft, a little below, as wide as the panel's own corner.
+    // The shadow: soft, a little below, as wide as the panel's own corner; only its ring
+    // outside the panel shows.
     if (!pressed && colour.a >= 0.3f) {
         const float spread = std::max(2.0f, 10.0f * unit), drop = std::max(1.0f, 5.0f * unit);
         rounded(lo - glm::vec2(spread * 0.5f, spread * 0.5f + drop),
                 hi + glm::vec2(spread * 0.5f, spread * 0.5f - drop), {0.0f, 0.0f, 0.0f, 0.45f * colour.a},
-                radius + spread * 0.5f, spread, true);
+                radius + spread * 0.5f, spread, spread * 0.5f + drop + 1.0f);
     }
     const glm::vec2 down(0.0f, -sink);
     glm::vec4 face = colour;
@@ -222,7 +223,7 @@ bool CanvasRenderer::DrawPanel(Batch2D& batch, const Placement& p, glm::vec4 col
                                : disabled ? glm::vec4(0.45f, 0.42f, 0.36f, face.a)
                                           : glm::vec4(0.86f, 0.7f, 0.32f, face.a);
         const float rim = std::max(1.0f, 2.5f * unit);
-        rounded(lo + down, hi + down, gold, radius, 1.0f, face.a >= 1.0f);
+        rounded(lo + down, hi + down, gold, radius, 1.0f, face.a >= 1.0f ? rim + 1.0f : 0.0f);
         rounded(lo + down + glm::vec2(rim), hi + down - glm::vec2(rim), face, std::max(1.0f, radius - rim));
         // A sheen on the upper half, as of light from above.
         const float inset = rim * 2.0f;

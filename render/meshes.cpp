@@ -268,7 +268,7 @@ std::shared_ptr<engine::Mesh> PlaneMesh(float width, float depth) {
     return m;
 }
 
-std::shared_ptr<engine::Mesh> GridPlaneMesh(const std::vector<float>& lines) {
+std::shared_ptr<engine::Mesh> GridPlaneMesh(const std::vector<float>& lines, const PlaneHole& hole) {
     auto m = std::make_shared<engine::Mesh>();
     m->name = "grid plane";
     if (lines.size() < 2) return m;
@@ -276,9 +276,18 @@ std::shared_ptr<engine::Mesh> GridPlaneMesh(const std::vector<float>& lines) {
     const float lo = lines.front(), span = std::max(lines.back() - lines.front(), 1e-6f);
     for (float z : lines)
         for (float x : lines) Vert(*m, {x, 0.0f, z}, {0, 1, 0}, {(x - lo) / span, 1.0f - (z - lo) / span});
+    // A cell whose four corners lie in the hole's rounded rectangle lies wholly in it (both
+    // are convex).
+    const float r = std::clamp(hole.cornerRadius, 0.0f, std::min(hole.half.x, hole.half.y));
+    auto inHole = [&](uint32_t v) {
+        const glm::vec2 p(m->vertices[v].x, m->vertices[v].z);
+        const glm::vec2 q = glm::max(glm::abs(p) - hole.half + glm::vec2(r), glm::vec2(0.0f));
+        return glm::length(q) <= r && std::fabs(p.x) <= hole.half.x && std::fabs(p.y) <= hole.half.y;
+    };
     for (uint32_t j = 0; j + 1 < n; ++j)
         for (uint32_t i = 0; i + 1 < n; ++i) {
             const uint32_t a = j * n + i, b = a + 1, c = a + n, d = c + 1;
+            if (inHole(a) && inHole(b) && inHole(c) && inHole(d)) continue;
             TriFacing(*m, a, b, d, {0, 1, 0});
             TriFacing(*m, a, d, c, {0, 1, 0});
         }

@@ -40,8 +40,15 @@ std::shared_ptr<engine::Mesh> RailMesh(glm::vec2 outer, float width, float heigh
 // A flat plane in x/z facing +y: u along x, v along -z (the far side is the top of a picture).
 std::shared_ptr<engine::Mesh> PlaneMesh(float width, float depth);
 
+// A hole in a plane: a rounded rectangle of half size `half` (x by z) round the origin.
+struct PlaneHole {
+    glm::vec2 half{0.0f};
+    float cornerRadius = 0.0f;
+};
+
 // A flat plane in x/z facing +y at y = 0, cut at the given lines (the same across x and z,
-// ascending): fine where a colour carried by its vertices changes fast, coarse elsewhere.
-std::shared_ptr<engine::Mesh> GridPlaneMesh(const std::vector<float>& lines);
+// ascending): fine where a colour carried by its vertices changes fast, coarse elsewhere. The
+// cells lying wholly in `hole` are left out (what stands there hides them).
+std::shared_ptr<engine::Mesh> GridPlaneMesh(const std::vector<float>& lines, const PlaneHole& hole = {});
 
 }  // namespace render

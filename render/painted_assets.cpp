@@ -62,14 +62,16 @@ void RegisterPaintedAssets() {
     Assets::Register("ui/button", [] {
         return SpriteOf(PaintButton(96, 64, 24, {1, 1, 1, 1}, {0.72f, 0.72f, 0.72f, 1}), "ui/button", glm::vec4(28));
     });
-    // The room's 24 m floor, its light carried by its vertices: cut every 15 cm round the
-    // table where the lamps' pool fades, in a few large steps beyond (the room is dark there).
+    // The room's 24 m floor, its light carried by its vertices: cut every 30 cm round the
+    // table where the lamps' pool fades (the light changes slowly enough for that), in a few
+    // large steps beyond (the room is dark there); none of it under the table's body (1.9 by
+    // 1.2 m, standing at the middle), which hides that part.
     Assets::Register("mesh/floor", [] {
         std::vector<float> metres;
-        for (float x : {12.0f, 9.0f, 6.5f, 5.0f, 4.25f}) metres.push_back(-x);
-        for (int i = -25; i <= 25; ++i) metres.push_back(i * 0.15f);
-        for (float x : {4.25f, 5.0f, 6.5f, 9.0f, 12.0f}) metres.push_back(x);
-        auto mesh = GridPlaneMesh(metres);
+        for (float x : {12.0f, 8.0f, 5.5f, 4.2f}) metres.push_back(-x);
+        for (int i = -11; i <= 11; ++i) metres.push_back(i * 0.3f);
+        for (float x : {4.2f, 5.5f, 8.0f, 12.0f}) metres.push_back(x);
+        auto mesh = GridPlaneMesh(metres, {{0.95f, 0.6f}, 0.12f});
         for (const glm::vec3& p : mesh->vertices) {
             const Rgba c = FloorColour({p.x, p.z});
             mesh->colors.emplace_back(c.r, c.g, c.b, 1.0f);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/graphics.h"
 #include "render/meshes.h"
@@ -56,6 +57,25 @@ TEST(Meshes, TheRailIsACushionRoundTheFelt) {
     for (const glm::vec2& uv : rail->uv) {
         EXPECT_GE(uv.x, 0.0f);
         EXPECT_LE(uv.x, 1.0f + 1e-5f);  // once round: pictures clamp at their edges
+    }
+}
+
+// The floor's grid leaves out the cells the table's body stands on (all four corners inside
+// its rounded outline) and keeps every other cell: a corner cell the rounding cuts stays.
+TEST(Meshes, AGridPlaneLeavesOutOnlyTheCellsInItsHole) {
+    const std::vector<float> lines = {-1.5f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 1.5f};
+    EXPECT_EQ(GridPlaneMesh(lines)->indices.size(), 36u * 2 * 3);
+    // Square hole: the middle 2 by 2 cells go.
+    auto square = GridPlaneMesh(lines, {{0.5f, 0.5f}, 0.0f});
+    EXPECT_EQ(square->indices.size(), (36u - 4) * 2 * 3);
+    // Rounded 1 by 1 (half) hole: of its 4 by 4 cells, the 4 corner ones reach past the rounding.
+    auto rounded = GridPlaneMesh(lines, {{1.0f, 1.0f}, 0.3f});
+    EXPECT_EQ(rounded->indices.size(), (36u - 12) * 2 * 3);
+    for (size_t t = 0; t < rounded->indices.size(); t += 3) {
+        glm::vec3 c(0.0f);
+        for (int k = 0; k < 3; ++k) c += rounded->vertices[rounded->indices[t + k]];
+        c /= 3.0f;
+        EXPECT_FALSE(std::fabs(c.x) < 0.5f && std::fabs(c.z) < 0.5f) << c.x << "," << c.z;
     }
 }
 
