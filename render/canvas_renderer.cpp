@@ -203,13 +203,12 @@ bool CanvasRenderer::DrawPanel(Batch2D& batch, const Placement& p, glm::vec4 col
     const bool disabled = control && !control->IsInteractable();
     const glm::vec2 hi = lo + size;
     const float sink = pressed ? std::max(1.0f, 3.0f * unit) : 0.0f;
-    // The shadow: soft, a little below, as wide as the panel's own corner; only its ring
-    // outside the panel shows.
+    // The shadow: a dark strip under the lower edge (a soft, rounded one round the whole panel
+    // cost a software rasteriser more than the rest of the look together).
     if (!pressed && colour.a >= 0.3f) {
-        const float spread = std::max(2.0f, 10.0f * unit), drop = std::max(1.0f, 5.0f * unit);
-        rounded(lo - glm::vec2(spread * 0.5f, spread * 0.5f + drop),
-                hi + glm::vec2(spread * 0.5f, spread * 0.5f - drop), {0.0f, 0.0f, 0.0f, 0.45f * colour.a},
-                radius + spread * 0.5f, spread, spread * 0.5f + drop + 1.0f);
+        const float drop = std::max(1.0f, 4.0f * unit);
+        rounded({lo.x + radius * 0.6f, lo.y - drop}, {hi.x - radius * 0.6f, lo.y}, {0.0f, 0.0f, 0.0f, 0.4f * colour.a},
+                0.0f);
     }
     const glm::vec2 down(0.0f, -sink);
     glm::vec4 face = colour;
@@ -225,10 +224,11 @@ bool CanvasRenderer::DrawPanel(Batch2D& batch, const Placement& p, glm::vec4 col
         const float rim = std::max(1.0f, 2.5f * unit);
         rounded(lo + down, hi + down, gold, radius, 1.0f, face.a >= 1.0f ? rim + 1.0f : 0.0f);
         rounded(lo + down + glm::vec2(rim), hi + down - glm::vec2(rim), face, std::max(1.0f, radius - rim));
-        // A sheen on the upper half, as of light from above.
-        const float inset = rim * 2.0f;
-        rounded(glm::vec2(lo.x + inset, lo.y + size.y * 0.52f) + down, hi + down - glm::vec2(inset),
-                {1.0f, 1.0f, 1.0f, (disabled ? 0.04f : 0.12f) * face.a}, std::max(1.0f, radius - inset));
+        // A bright line under the upper rim, as of light from above: a thin plain strip (a
+        // sheen over the whole upper half blended every pixel of it once more).
+        const float line = std::max(1.0f, 2.0f * unit);
+        rounded(glm::vec2(lo.x + radius, hi.y - rim - line) + down, glm::vec2(hi.x - radius, hi.y - rim) + down,
+                {1.0f, 1.0f, 1.0f, (disabled ? 0.06f : 0.22f) * face.a}, 0.0f);
     } else {
         rounded(lo, hi, face, radius);
     }

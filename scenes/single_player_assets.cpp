@@ -336,6 +336,10 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
                 rail->transform()->SetLocalScale(vec3(1.0f));
             }
             Box(&root, "Felt", {0.0f, top - 0.002f, 0.0f}, {1.64f, 0.004f, 0.94f}, felt);
+            // Shadows fall on the felt's plane: what stands under or level with it casts none
+            // there (the body's and the rail's would only darken the felt's edge, at the cost
+            // of a second pass over every pixel they cover).
+            for (GameObject* part : {body, rail}) part->GetComponent<engine::MeshRenderer>()->castShadows = false;
             root.name = "Table" + std::to_string(i);
         });
         const Color floor = Color::Lerp(Color::Bytes(70, 58, 48), Color::Bytes(40, 44, 60), i / 10.0f);

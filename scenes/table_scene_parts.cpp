@@ -71,6 +71,7 @@ TableRoom BuildTableRoom(Color floorColour) {
     room.floor->material = std::make_shared<engine::Material>();
     room.floor->material->color = floorColour;
     room.floor->material->smoothness = 0.1f;
+    room.floor->castShadows = false;  // it lies under the felt's shadow plane
     room.anchor = GameObject::Create("TableAnchor", room.root);
     return room;
 }

@@ -126,6 +126,40 @@ int main(int argc, char** argv) {
     fe->canvases().SetPanelLook(false);
     const Stats bettingFlat = MeasureMs(frames, frame);
     fe->canvases().SetPanelLook(true);
+    // Where the look goes, frame by frame in turns (so a machine busy with other work weighs
+    // on each the same): the whole look, without the carpet, without the table's wood and
+    // padded rail, with plain rectangles for panels.
+    auto hide = [](std::initializer_list<const char*> names, bool shown) {
+        for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())
+            for (const char* name : names)
+                if (r->gameObject()->name == name) r->SetEnabled(shown);
+    };
+    const std::vector<std::function<void(bool)>> pieces = {[](bool) {}, [&](bool on) { hide({"Floor"}, !on); },
+                                                           [&](bool on) {
+                                                               hide({"Body", "Rail"}, !on);
+                                                           },
+                                                           [&](bool on) { fe->canvases().SetPanelLook(!on); }};
+    std::vector<std::vector<double>> turns(pieces.size());
+    for (int i = 0; i < frames + 5; ++i)
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            pieces[k](true);
+            const auto t0 = std::chrono::steady_clock::now();
+            frame();
+            const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            pieces[k](false);
+            if (i >= 5) turns[k].push_back(t);
+        }
+    frame();
+    const int calls2dLook = fe->batch().drawCalls();
+    fe->canvases().SetPanelLook(false);
+    frame();
+    const int calls2dFlat = fe->batch().drawCalls();
+    fe->canvases().SetPanelLook(true);
+    const Stats inTurnsWhole = sicbo::bench::Summarise(turns[0]);
+    const Stats bettingNoFloor = sicbo::bench::Summarise(turns[1]);
+    const Stats bettingNoWood = sicbo::bench::Summarise(turns[2]);
+    const Stats bettingFlatInTurns = sicbo::bench::Summarise(turns[3]);
+
     // The same with the felt's overlays on 20 spots: 10 lit in the win blink's colour, 10
     // switched off under their Disabled colour.
     const engine::Color blink(1.0f, 0.85f, 0.2f, 0.6f);
@@ -186,10 +220,15 @@ int main(int argc, char** argv) {
     Print("betting view (chips)", betting, empty);
     Print(multisampled ? "  with 4x multisampling" : "  (no multisampling here)", bettingMsaa, empty);
     Print("  flat panels", bettingFlat, empty);
+    Print("  in turns: the whole look", inTurnsWhole, empty);
+    Print("  in turns: no carpet", bettingNoFloor, empty);
+    Print("  in turns: no wood, rail", bettingNoWood, empty);
+    Print("  in turns: flat panels", bettingFlatInTurns, empty);
     Print("  with 20 overlays", overlays, empty);
     Print("dice view (rolling)", dice, empty);
     Print("  of it: 3D pass", worldOnly, empty);
     Print("  of it: screen UI", canvasOnly, empty);
+    std::printf("2D draw calls in the betting view: %d, with flat panels %d\n", calls2dLook, calls2dFlat);
     std::printf("draw calls in the dice view: 3D %d, 2D %d\n", calls3d, fe->batch().drawCalls());
     std::error_code ec;
     fs::remove_all(folder, ec);
