@@ -22,9 +22,6 @@ inline double CpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
 struct FrameStats {
     double mean = 0, median = 0, p99 = 0, max = 0;
     size_t frames = 0;
-    // The median of the process's CPU milliseconds per frame (every thread, the software
-    // rasteriser's too): steadier than wall time on a machine that is busy with other work.
-    double cpuMedian = 0;
 };
 
 inline FrameStats Summarise(std::vector<double> times) {
@@ -42,25 +39,19 @@ inline FrameStats Summarise(std::vector<double> times) {
 // Wall milliseconds of `frames` calls of frame, after five that are not counted (the first
 // frames upload what is new).
 inline FrameStats MeasureMs(int frames, const std::function<void()>& frame) {
-    std::vector<double> ms, cpu;
+    std::vector<double> ms;
     for (int i = 0; i < frames + 5; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        const double c0 = CpuSeconds();
         frame();
         const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (i >= 5) {
-            ms.push_back(t);
-            cpu.push_back((CpuSeconds() - c0) * 1e3);
-        }
+        if (i >= 5) ms.push_back(t);
     }
-    FrameStats s = Summarise(std::move(ms));
-    s.cpuMedian = Summarise(std::move(cpu)).median;
-    return s;
+    return Summarise(std::move(ms));
 }
 
 inline void PrintMs(const char* name, const FrameStats& s, const FrameStats& empty) {
-    std::printf("%-26s median %7.2f ms   p99 %7.2f ms   mean %7.2f ms   median / empty %5.1fx   cpu median %7.2f ms\n",
-                name, s.median, s.p99, s.mean, s.median / std::max(empty.median, 1e-3), s.cpuMedian);
+    std::printf("%-26s median %7.2f ms   p99 %7.2f ms   mean %7.2f ms   median / empty %5.1fx\n", name, s.median, s.p99,
+                s.mean, s.median / std::max(empty.median, 1e-3));
 }
 
 }  // namespace sicbo::bench
