@@ -147,9 +147,9 @@ ChipLayers BuildChipLayers(GameObject* tableRoot, const SinglePlayerSceneSetting
 }
 
 GameObject* BuildScreenCanvas() {
-    // The table's manager fits this canvas to the screen it opens on (screen_adaptation.h);
-    // the aspect rule takes over once the window is resized.
-    GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f, true);
+    // The table's manager fits this canvas to the screen's shape when it opens and after each
+    // resize (screen_adaptation.h), with the camera's field of view.
+    GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f, false);
     canvas->name = "Canvas";
     canvas->SetActive(false);
     return canvas;

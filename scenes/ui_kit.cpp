@@ -59,8 +59,7 @@ engine::InputField* Input(engine::GameObject* parent, const std::string& name, c
     return field;
 }
 
-engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceResolution, float match,
-                                 bool onlyAfterResize) {
+engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceResolution, float match, bool aspectRule) {
     engine::GameObject* go = engine::GameObject::CreateUI(name);
     go->tag = "canvas";
     go->AddComponent<engine::Canvas>();
@@ -69,7 +68,7 @@ engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceRes
     scaler->referenceResolution = referenceResolution;
     scaler->matchWidthOrHeight = match;
     // Matches the width or the height as the screen's shape asks, again after each resize.
-    go->AddComponent<CanvasScaleMode>()->onlyAfterResize = onlyAfterResize;
+    if (aspectRule) go->AddComponent<CanvasScaleMode>();
     return go;
 }
 

@@ -42,10 +42,10 @@ engine::InputField* Input(engine::GameObject* parent, const std::string& name, c
 
 // The screen canvas of a scene (tagged "canvas", scaled to the reference resolution),
 // matching the width or the height by the screen's shape through CanvasScaleMode, again after
-// each resize. With onlyAfterResize the rule waits for the first resize: the table scenes fit
-// theirs to the screen they open on by their own adaptation (single/screen_adaptation.h).
+// each resize. Without aspectRule the scene fits the canvas itself (the tables, by their
+// adaptation to the screen's shape: single/screen_adaptation.h).
 engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceResolution, float match,
-                                 bool onlyAfterResize = false);
+                                 bool aspectRule = true);
 
 // What every screen scene starts with, in this order: the shared effects ("GeneralFX"), the
 // main camera ("Main Camera", clearing to background) and the screen canvas ("Canvas",

@@ -6,19 +6,6 @@
 
 namespace sicbo {
 
-void CanvasScaleMode::Awake() {
-    if (onlyAfterResize) {
-        appliedWidth_ = engine::Screen::width;
-        appliedHeight_ = engine::Screen::height;
-        return;
-    }
-    Apply();
-}
-
-void CanvasScaleMode::Start() {
-    if (!onlyAfterResize) Apply();
-}
-
 void CanvasScaleMode::Update() {
     if (engine::Screen::width != appliedWidth_ || engine::Screen::height != appliedHeight_) Apply();
 }

@@ -9,12 +9,8 @@ namespace sicbo {
 
 class CanvasScaleMode : public engine::Behaviour {
 public:
-    // Leave the canvas as its scene fitted it (the tables adapt theirs to the screen they
-    // open on) until the screen changes size; from then on apply the rule.
-    bool onlyAfterResize = false;
-
-    void Awake() override;
-    void Start() override;
+    void Awake() override { Apply(); }
+    void Start() override { Apply(); }
     void Update() override;
     void Apply();
 

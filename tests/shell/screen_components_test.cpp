@@ -59,20 +59,6 @@ TEST_F(ScreenComponentsTest, TheAspectRuleFollowsAResizedScreen) {
     engine::Screen::SetResolution(960, 720);
     harness_->Frame();
     EXPECT_EQ(scaler->matchWidthOrHeight, 0.0f);
-
-    // A canvas its scene fits itself keeps that fit until the screen changes size.
-    engine::GameObject* fitted = MakeCanvas();
-    fitted->SetActive(false);
-    fitted->AddComponent<CanvasScaleMode>()->onlyAfterResize = true;
-    auto* own = fitted->GetComponent<engine::CanvasScaler>();
-    own->matchWidthOrHeight = 1.0f;
-    fitted->SetActive(true);
-    harness_->Frame();
-    harness_->Frame();
-    EXPECT_EQ(own->matchWidthOrHeight, 1.0f);
-    engine::Screen::SetResolution(1024, 768);
-    harness_->Frame();
-    EXPECT_EQ(own->matchWidthOrHeight, 0.0f);
 }
 
 TEST_F(ScreenComponentsTest, SafeAreaSetsTheAnchorsFromTheScreen) {
