@@ -26,7 +26,7 @@ const int64_t* ChipValues(int* count) {
     return kChipValues;
 }
 
-void RegisterPaintedAssets() {
+void RegisterPaintedAssets(bool room) {
     using engine::Assets;
     Assets::Register("dice/atlas", [] { return PaintDiceAtlas(128).ToTexture("dice/atlas"); });
     for (int face = 1; face <= 6; ++face) {
@@ -62,6 +62,9 @@ void RegisterPaintedAssets() {
     Assets::Register("ui/button", [] {
         return SpriteOf(PaintButton(96, 64, 24, {1, 1, 1, 1}, {0.72f, 0.72f, 0.72f, 1}), "ui/button", glm::vec4(28));
     });
+    Assets::Register("mesh/die", [] { return DieMesh(1.0f); });
+    Assets::Register("mesh/chip", [] { return ChipMesh(1.0f, 0.1f); });
+    if (!room) return;
     // The room's 24 m floor, its light carried by its vertices: cut every 30 cm round the
     // table where the lamps' pool fades (the light changes slowly enough for that), in a few
     // large steps beyond (the room is dark there); none of it under the table's body (1.9 by
@@ -81,8 +84,6 @@ void RegisterPaintedAssets() {
     });
     Assets::Register("room/wood", [] { return PaintWood(256, 128).ToTexture("room/wood"); });
     Assets::Register("room/leather", [] { return PaintLeather(128).ToTexture("room/leather"); });
-    Assets::Register("mesh/die", [] { return DieMesh(1.0f); });
-    Assets::Register("mesh/chip", [] { return ChipMesh(1.0f, 0.1f); });
     // The tables' padded rail (outer 1.8 by 1.1 round the 1.64 by 0.94 felt) and their body.
     Assets::Register("mesh/rail", [] { return RailMesh({1.8f, 1.1f}, 0.085f, 0.016f, 0.1f); });
     Assets::Register("mesh/table_body", [] { return RoundedSlabMesh({1.9f, 1.0f, 1.2f}, 0.12f); });

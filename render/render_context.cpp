@@ -81,7 +81,8 @@ std::unique_ptr<RenderContext> RenderContext::Create(const ContextOptions& optio
     ctx->glContext_ = gl;
     const char* missing = nullptr;
     if (!gl::Load(&GetProc, &missing)) return fail(std::string("OpenGL lacks ") + (missing ? missing : "?"));
-    const bool keepSamples = options.samplesOnSoftware || !ctx->software();
+    const bool keepSamples = options.fullLookOnSoftware || !ctx->software();
+    ctx->fullLook_ = keepSamples;
     if (windowSamples && !keepSamples) {
         // A multisampled window drawn by the processor misses the frame budget: open it
         // again without.

@@ -6,7 +6,10 @@
 // is a whole engine frame (every behaviour's update, the UI layout) with its drawing,
 // waited for to the end (glFinish), the game held still so each view stays what it is.
 //
-//   LP_NUM_THREADS=2 taskset -c 0,1 render_scene_bench [frames] [shots-dir]
+// On a software rasteriser the game keeps its plain look (render_context.h); with "full" the
+// bench draws the full look there too (the room, the panels' look), without multisampling.
+//
+//   LP_NUM_THREADS=2 taskset -c 0,1 render_scene_bench [frames] [shots-dir] [full]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,11 +55,14 @@ int main(int argc, char** argv) {
 
     engine::Harness harness;
     std::string why;
-    auto fe = sicbo::app::CreateOffscreenFrontEnd(1280, 720, &why);
+    const bool full = argc > 3 && std::string(argv[3]) == "full";
+    auto fe = sicbo::app::CreateOffscreenFrontEnd(1280, 720, &why, full);
     if (!fe) {
         std::fprintf(stderr, "no OpenGL context: %s\n", why.c_str());
         return 1;
     }
+    const bool look = fe->context().fullLook();
+    if (full) fe->context().SetSamples(0);  // the look's own cost; multisampling is measured apart
     sicbo::scenes::PrepareFreshProfile((folder / "prefs.json").string(), 0, 3);
     sicbo::GameVar::IsLogActive = false;
     sicbo::scenes::RegisterHomeScene();
@@ -102,11 +108,11 @@ int main(int argc, char** argv) {
     };
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf(
-        "render_scene_bench: %s, 1280x720, %d samples, %d frames, LP_NUM_THREADS=%s, %lld staked on %d "
+        "render_scene_bench: %s, 1280x720, %s look, %d samples, %d frames, LP_NUM_THREADS=%s, %lld staked on %d "
         "spots, %d "
         "meshes drawn\n",
-        fe->context().description().c_str(), fe->context().samples(), frames, threads ? threads : "(all cores)",
-        static_cast<long long>(table->totalbetvalue), spots, meshes);
+        fe->context().description().c_str(), look ? "full" : "plain", fe->context().samples(), frames,
+        threads ? threads : "(all cores)", static_cast<long long>(table->totalbetvalue), spots, meshes);
 
     const Stats empty = MeasureMs(frames, [&] {
         fe->BeginFrame();
@@ -125,7 +131,7 @@ int main(int argc, char** argv) {
     // The panels' and buttons' look (rounded, shadowed, rimmed) against plain rectangles.
     fe->canvases().SetPanelLook(false);
     const Stats bettingFlat = MeasureMs(frames, frame);
-    fe->canvases().SetPanelLook(true);
+    fe->canvases().SetPanelLook(look);
     // Where the look goes, frame by frame in turns (so a machine busy with other work weighs
     // on each the same): the whole look, without the carpet, without the table's wood and
     // padded rail, with plain rectangles for panels.
@@ -138,7 +144,7 @@ int main(int argc, char** argv) {
                                                            [&](bool on) {
                                                                hide({"Body", "Rail"}, !on);
                                                            },
-                                                           [&](bool on) { fe->canvases().SetPanelLook(!on); }};
+                                                           [&](bool on) { fe->canvases().SetPanelLook(!on && look); }};
     std::vector<std::vector<double>> turns(pieces.size());
     for (int i = 0; i < frames + 5; ++i)
         for (size_t k = 0; k < pieces.size(); ++k) {
@@ -154,7 +160,7 @@ int main(int argc, char** argv) {
     fe->canvases().SetPanelLook(false);
     frame();
     const int calls2dFlat = fe->batch().drawCalls();
-    fe->canvases().SetPanelLook(true);
+    fe->canvases().SetPanelLook(look);
     const Stats inTurnsWhole = sicbo::bench::Summarise(turns[0]);
     const Stats bettingNoFloor = sicbo::bench::Summarise(turns[1]);
     const Stats bettingNoWood = sicbo::bench::Summarise(turns[2]);
