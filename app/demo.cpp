@@ -115,7 +115,7 @@ public:
 
         engine::Harness harness;  // a clock of its own: the visit replays the same way from a seed
         std::string why;
-        fe_ = CreateOffscreenFrontEnd(options_.width, options_.height, &why);
+        fe_ = CreateOffscreenFrontEnd(options_.width, options_.height, &why, true);
         if (!fe_) {
             out_ << "{\"error\":" << json::Json(std::string("no offscreen OpenGL context: ") + why).dump() << "}\n";
             return 1;

@@ -40,8 +40,8 @@ std::string DefaultDemoDir() {
 }
 
 namespace {
-void RegisterFrontEndAssets() {
-    render::RegisterPaintedAssets();
+void RegisterFrontEndAssets(bool room) {
+    render::RegisterPaintedAssets(room);
     // The house ads' pictures, bounded before they are unpacked.
     ads::SetPictureDecoder([](const std::vector<uint8_t>& bytes) -> std::shared_ptr<engine::Texture2D> {
         render::Image image = render::Image::Decode(bytes.data(), bytes.size(), webapi::kMaxAdPictureSide);
@@ -60,7 +60,7 @@ void RegisterFrontEndAssets() {
 std::unique_ptr<render::FrontEnd> CreateFrontEnd(const render::FrontEndOptions& options, std::string* why) {
     auto fe = render::FrontEnd::Create(options, why);
     if (!fe) return nullptr;
-    RegisterFrontEndAssets();
+    RegisterFrontEndAssets(fe->context().fullLook());
     engine::SetPictureDecoder([](const uint8_t* bytes, size_t size, int maxSide) -> std::shared_ptr<engine::Texture2D> {
         auto image = render::Image::Decode(bytes, size, maxSide);
         return image.empty() ? nullptr : image.ToTexture("downloaded picture");
@@ -70,9 +70,10 @@ std::unique_ptr<render::FrontEnd> CreateFrontEnd(const render::FrontEndOptions& 
     return fe;
 }
 
-std::unique_ptr<render::FrontEnd> CreateOffscreenFrontEnd(int width, int height, std::string* why) {
+std::unique_ptr<render::FrontEnd> CreateOffscreenFrontEnd(int width, int height, std::string* why, bool pictures) {
     render::FrontEndOptions options;
     options.context.offscreen = true;
+    options.context.fullLookOnSoftware = pictures;
     options.context.width = width;
     options.context.height = height;
     options.sound = false;

@@ -16,8 +16,11 @@ namespace sicbo::app {
 // shipped layout registered in engine::Assets (after any engine reset: a Harness makes one),
 // and the flat shadows laid on the felt. Null with the reason in *why.
 std::unique_ptr<render::FrontEnd> CreateFrontEnd(const render::FrontEndOptions& options, std::string* why);
-// Offscreen at width x height without sound (demo, tests, benchmarks).
-std::unique_ptr<render::FrontEnd> CreateOffscreenFrontEnd(int width, int height, std::string* why);
+// Offscreen at width x height without sound (demo, tests, benchmarks). Multisampled only on a
+// graphics card (render_context.h); with `pictures`, also on a software rasteriser, for a run
+// that draws only the frames it keeps (the demos), where smooth edges are worth their time.
+std::unique_ptr<render::FrontEnd> CreateOffscreenFrontEnd(int width, int height, std::string* why,
+                                                          bool pictures = false);
 // The engine's frame-rate wish, 60 when it has none.
 int TargetFps();
 // One frame of the desktop loop, the same for the game and its window tests: the window's

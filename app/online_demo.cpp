@@ -140,7 +140,7 @@ public:
         if (url.empty() && !own.Start(&url, &why)) return Fail(why);
 
         engine::Harness harness;
-        fe_ = CreateOffscreenFrontEnd(options_.width, options_.height, &why);
+        fe_ = CreateOffscreenFrontEnd(options_.width, options_.height, &why, true);
         if (!fe_) return Fail("no offscreen OpenGL context: " + why);
         scenes::OnlineAutoplayOptions o;
         o.server = url;

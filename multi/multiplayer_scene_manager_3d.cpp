@@ -54,16 +54,8 @@ void MultiplayerSceneManager3D::Awake() {
     instance = this;
     if (CoreWebSocket* socket = CoreWebSocket::instance) socket->ServerConnectCount = 30;
     engine::Application::targetFrameRate = 40;
-    const ScreenAdaptation a = AdaptToScreen(engine::Screen::width, engine::Screen::height);
-    if (a.adapted) {
-        if (engine::Camera* camera = mainCamera ? mainCamera : engine::Camera::main())
-            camera->fieldOfView = a.fieldOfView;
-        if (MainCanvasUI) {
-            MainCanvasUI->referenceResolution = a.referenceResolution;
-            MainCanvasUI->matchWidthOrHeight = a.matchWidthOrHeight;
-        }
-        iPadGraphics = a.iPadGraphics;
-    }
+    const ScreenAdaptation a = screenFit.Fit(mainCamera ? mainCamera : engine::Camera::main(), MainCanvasUI);
+    if (a.adapted) iPadGraphics = a.iPadGraphics;
     engine::Screen::sleepTimeout = engine::SleepTimeout::NeverSleep;
 }
 
@@ -118,6 +110,7 @@ engine::Routine MultiplayerSceneManager3D::StartSequence() {
 }
 
 void MultiplayerSceneManager3D::Update() {
+    if (!screenFit.FitsScreenStill()) screenFit.Fit(mainCamera ? mainCamera : engine::Camera::main(), MainCanvasUI);
     // The back key closes the front-most panel; with none open it asks to leave. Dialogs and
     // the profile panel are modal layers and take the key before this sees it.
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;

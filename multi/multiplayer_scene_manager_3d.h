@@ -12,6 +12,7 @@
 #include "engine/color.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "single/screen_adaptation.h"
 
 namespace engine {
 class Camera;
@@ -61,6 +62,8 @@ public:
     bool ReturnedFromPause = false;
     engine::CanvasScaler* MainCanvasUI = nullptr;
     engine::Camera* mainCamera = nullptr;
+    // Camera and canvas fitted to the screen's shape, again after the window is resized.
+    TableScreenFit screenFit;
     bool iPadGraphics = false;
     bool ExitPanelOpen = false;
     bool ShownConnectLostPop = false;

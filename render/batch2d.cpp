@@ -21,7 +21,7 @@ layout(location = 0) in vec4 a_posUv;
 layout(location = 1) in vec4 a_colour;
 layout(location = 2) in vec4 a_local;   // local 0..1, half size in pixels
 layout(location = 3) in vec4 a_shape;   // radius, mode, fill method, fill amount
-layout(location = 4) in vec4 a_fill;    // fill origin, clockwise
+layout(location = 4) in vec4 a_fill;    // fill origin, clockwise, edge softness
 layout(location = 5) in vec4 a_clip;
 uniform vec2 u_screen;
 flat out vec4 v_colour;
@@ -33,7 +33,7 @@ flat out float v_mode;
 out vec2 v_local;
 #endif
 #if ROUNDED
-flat out vec3 v_round;  // half size, radius
+flat out vec4 v_round;  // half size, radius, edge softness
 #endif
 #if FILL
 flat out vec4 v_fill;   // method, amount, origin, clockwise
@@ -51,7 +51,7 @@ void main() {
     v_local = a_local.xy;
 #endif
 #if ROUNDED
-    v_round = vec3(a_local.zw, a_shape.x);
+    v_round = vec4(a_local.zw, a_shape.x, max(a_fill.z, 1.0));
 #endif
 #if FILL
     v_fill = vec4(a_shape.zw, a_fill.xy);
@@ -74,7 +74,7 @@ uniform sampler2D u_tex;
 in vec2 v_local;
 #endif
 #if ROUNDED
-flat in vec3 v_round;
+flat in vec4 v_round;
 #endif
 #if FILL
 flat in vec4 v_fill;
@@ -145,7 +145,8 @@ void main() {
         vec2 p = (v_local - 0.5) * 2.0 * halfSize;
         vec2 q = abs(p) - halfSize + vec2(r);
         float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
-        c *= clamp(0.5 - d, 0.0, 1.0);
+        // A soft edge fades out inside the quad, reaching (nearly) nothing at its border.
+        c *= clamp(0.5 - (d + (v_round.w - 1.0) * 0.5) / v_round.w, 0.0, 1.0);
     }
 #endif
     o_colour = c;
@@ -244,6 +245,56 @@ void Batch2D::Begin(int width, int height) {
     }
 }
 
+bool Batch2D::DrawInPieces(const Quad2D& q, GpuTexture texture) {
+    // Only the corners and the straight edges' fall-off need the rounded program; a software
+    // rasteriser pays for it on every pixel it covers, so the rest goes through the plain one.
+    const glm::vec2 a = q.corners[0], b = q.corners[2];
+    const bool axisAligned = q.corners[1].x == a.x && q.corners[3].y == a.y && q.corners[1].y == b.y &&
+                             q.corners[3].x == b.x && b.x > a.x && b.y > a.y;
+    if (!axisAligned) return false;
+    const glm::vec2 size = b - a;
+    const float soft = std::max(q.edgeSoftness, 1.0f);
+    // The corner squares hold the whole rounding; along the straight edges the shape fades
+    // over its softness only (full from soft - 0.5 pixels in).
+    const float band = std::min(q.cornerRadius, std::min(size.x, size.y) * 0.5f) + soft + 1.0f;
+    const float edge = std::min(soft + 1.0f, band);
+    if (size.x < band * 2.0f || size.y < band * 2.0f) return false;
+    auto piece = [&](glm::vec2 lo, glm::vec2 hi, bool rounded) {
+        if (hi.x <= lo.x || hi.y <= lo.y) return;
+        Quad2D s = q;
+        s.corners[0] = lo;
+        s.corners[1] = {lo.x, hi.y};
+        s.corners[2] = hi;
+        s.corners[3] = {hi.x, lo.y};
+        s.part = {(lo.x - a.x) / size.x, (lo.y - a.y) / size.y, (hi.x - a.x) / size.x, (hi.y - a.y) / size.y};
+        s.shapeHalfSize = size * 0.5f;
+        if (!rounded) s.cornerRadius = 0.0f;
+        Draw(s, texture);
+    };
+    piece(a, a + glm::vec2(band), true);  // the corners
+    piece({b.x - band, a.y}, {b.x, a.y + band}, true);
+    piece({a.x, b.y - band}, {a.x + band, b.y}, true);
+    piece(b - glm::vec2(band), b, true);
+    if (q.hollowDepth > 0.0f) {
+        // Along the straight edges only the ring that shows, all in the rounded program.
+        const float ring = std::min(std::max(edge, q.hollowDepth), band);
+        piece({a.x + band, a.y}, {b.x - band, a.y + ring}, true);
+        piece({a.x + band, b.y - ring}, {b.x - band, b.y}, true);
+        piece({a.x, a.y + band}, {a.x + ring, b.y - band}, true);
+        piece({b.x - ring, a.y + band}, {b.x, b.y - band}, true);
+        return true;
+    }
+    piece({a.x + band, a.y}, {b.x - band, a.y + edge}, true);  // the straight edges' fall-off
+    piece({a.x + band, b.y - edge}, {b.x - band, b.y}, true);
+    piece({a.x, a.y + band}, {a.x + edge, b.y - band}, true);
+    piece({b.x - edge, a.y + band}, {b.x, b.y - band}, true);
+    // Inside the edges, plain.
+    piece({a.x + band, a.y + edge}, {b.x - band, a.y + band}, false);
+    piece({a.x + band, b.y - band}, {b.x - band, b.y - edge}, false);
+    piece({a.x + edge, a.y + band}, {b.x - edge, b.y - band}, false);
+    return true;
+}
+
 void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
     if (recording_) {
         FrameSignature& s = *recording_;
@@ -278,8 +329,11 @@ void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
     if (!texture) texture = cache_.White();
     // A plain colour needs no texture: it may join the batch of whatever texture is bound.
     const bool plain = texture.id == cache_.White().id;
-    float hw = glm::length(q.corners[2] - q.corners[1]) * 0.5f;
-    float hh = glm::length(q.corners[1] - q.corners[0]) * 0.5f;
+    if (plain && q.cornerRadius > 0.0f && !fills && !oneProgram_ && q.shapeHalfSize == glm::vec2(0.0f) &&
+        DrawInPieces(q, texture))
+        return;
+    float hw = q.shapeHalfSize.x > 0.0f ? q.shapeHalfSize.x : glm::length(q.corners[2] - q.corners[1]) * 0.5f;
+    float hh = q.shapeHalfSize.y > 0.0f ? q.shapeHalfSize.y : glm::length(q.corners[1] - q.corners[0]) * 0.5f;
     float radius = std::min({q.cornerRadius, hw, hh});
     // Fragments lie inside the quad's bounds: a clip holding them all cuts nothing.
     const bool clipped = lo.x < q.clip.min.x || lo.y < q.clip.min.y || hi.x > q.clip.max.x || hi.y > q.clip.max.y;
@@ -308,7 +362,7 @@ void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
     batchPixels_ += pixels;
     if (!plain) current_ = texture;
 
-    const glm::vec2 local[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    const glm::vec2 local[4] = {{q.part.x, q.part.y}, {q.part.x, q.part.w}, {q.part.z, q.part.w}, {q.part.z, q.part.y}};
     const glm::vec2 uv[4] = {{q.uv.x, q.uv.y}, {q.uv.x, q.uv.w}, {q.uv.z, q.uv.w}, {q.uv.z, q.uv.y}};
     for (int i = 0; i < 4; ++i) {
         Vertex v{};
@@ -330,6 +384,7 @@ void Batch2D::Draw(const Quad2D& q, GpuTexture texture) {
         v.fillAmount = std::clamp(q.fill.amount, 0.0f, 1.0f);
         v.fillOrigin = static_cast<float>(std::clamp(q.fill.origin, 0, 3));
         v.clockwise = q.fill.clockwise ? 1.0f : 0.0f;
+        v.softness = q.edgeSoftness;
         v.cx0 = q.clip.min.x;
         v.cy0 = q.clip.min.y;
         v.cx1 = q.clip.max.x;

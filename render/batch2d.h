@@ -40,6 +40,18 @@ struct Quad2D {
     glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0 (lower left), u1, v1 (upper right)
     glm::vec4 colour{1.0f};                // straight alpha
     float cornerRadius = 0.0f;             // pixels
+    // With rounded corners: how many pixels the edge takes to fade out, inside the quad (1: a
+    // crisp, smooth edge; more: a soft one, as a shadow has).
+    float edgeSoftness = 1.0f;
+    // The part of a larger rounded rectangle this quad is (local 0..1 corners of the whole,
+    // lower left and upper right) and that rectangle's half size in pixels (0: the quad's own).
+    // Draw cuts a large rounded plain quad into such pieces itself.
+    glm::vec4 part{0.0f, 0.0f, 1.0f, 1.0f};
+    glm::vec2 shapeHalfSize{0.0f};
+    // More than 0: of a large rounded plain quad only the corners and a ring this many pixels
+    // deep along its straight edges are drawn (the rest is hidden under what is drawn over it:
+    // a shadow under its panel, a rim under its face).
+    float hollowDepth = 0.0f;
     Fill fill;
     ClipRect clip;
 
@@ -78,7 +90,7 @@ private:
         uint8_t r, g, b, a;
         float lx, ly, hw, hh;
         float radius, mode, fillMethod, fillAmount;
-        float fillOrigin, clockwise, pad0, pad1;
+        float fillOrigin, clockwise, softness, pad1;
         float cx0, cy0, cx1, cy1;
     };
     // Program features, as bits.
@@ -89,6 +101,9 @@ private:
         bool tried = false;
     };
     const Program& ProgramFor(unsigned features);
+    // A large axis-aligned rounded plain quad as its edge band and its plain middle; false
+    // (nothing drawn) for one that is not.
+    bool DrawInPieces(const Quad2D& q, GpuTexture texture);
     void Flush();
 
     GpuCache& cache_;

@@ -130,11 +130,16 @@ CanvasRenderer::Placement CanvasRenderer::SliderPart(const engine::RectTransform
 
 void CanvasRenderer::Draw(Batch2D& batch, int width, int height, double timeSeconds) {
     drawn_ = 0;
+    screen_ = {static_cast<float>(width), static_cast<float>(height)};
     // Control states tint their target graphics; sliders move their fill and handle.
     std::map<const engine::Graphic*, engine::Color> tints;
+    std::map<const engine::Graphic*, const engine::Selectable*> controls;
     std::map<const engine::RectTransform*, std::pair<const engine::Slider*, bool>> sliderParts;
     for (engine::Selectable* s : engine::FindObjectsOfType<engine::Selectable>()) {
-        if (s->targetGraphic) tints[s->targetGraphic] = s->StateColor();
+        if (s->targetGraphic) {
+            tints[s->targetGraphic] = s->StateColor();
+            controls[s->targetGraphic] = s;
+        }
         if (auto* slider = dynamic_cast<engine::Slider*>(s)) {
             if (slider->fillRect) sliderParts[slider->fillRect] = {slider, true};
             if (slider->handleRect) sliderParts[slider->handleRect] = {slider, false};
@@ -157,9 +162,10 @@ void CanvasRenderer::Draw(Batch2D& batch, int width, int height, double timeSeco
                 p = SliderPart(*rt, *it->second.first, it->second.second);
             ClipRect clip = ClipFor(*g);
             if (clip.Empty()) continue;
-            if (auto* img = dynamic_cast<engine::Image*>(g))
-                DrawImage(batch, *img, p, colour, clip);
-            else if (auto* raw = dynamic_cast<engine::RawImage*>(g))
+            if (auto* img = dynamic_cast<engine::Image*>(g)) {
+                auto control = controls.find(g);
+                DrawImage(batch, *img, p, colour, clip, control == controls.end() ? nullptr : control->second);
+            } else if (auto* raw = dynamic_cast<engine::RawImage*>(g))
                 DrawRawImage(batch, *raw, p, colour, clip);
             else if (auto* text = dynamic_cast<engine::Text*>(g))
                 DrawText(batch, *text, p, colour, clip, caretOn && focused && focused->textComponent == text);
@@ -171,8 +177,72 @@ void CanvasRenderer::Draw(Batch2D& batch, int width, int height, double timeSeco
     batch.End();
 }
 
+bool CanvasRenderer::DrawPanel(Batch2D& batch, const Placement& p, glm::vec4 colour, const ClipRect& clip,
+                               const engine::Selectable* control) {
+    // Axis-aligned screen rectangles only: world-space plates (the stake labels on the felt)
+    // keep their plain shape.
+    if (p.xAxis.y != 0.0f || p.yAxis.x != 0.0f || p.xAxis.x <= 0.0f || p.yAxis.y <= 0.0f) return false;
+    const glm::vec2 lo = p.origin, size = p.size * glm::vec2(p.xAxis.x, p.yAxis.y);
+    const float shorter = std::min(size.x, size.y);
+    if (shorter < 12.0f) return false;
+    // Bars and backgrounds that reach the screen's edge stay square there.
+    if (lo.x <= 1.0f || lo.y <= 1.0f || lo.x + size.x >= screen_.x - 1.0f || lo.y + size.y >= screen_.y - 1.0f)
+        return false;
+    const float unit = p.yAxis.y;  // pixels per canvas unit
+    const float radius = std::clamp(16.0f * unit, 3.0f, shorter * 0.3f);
+    auto rounded = [&](glm::vec2 a, glm::vec2 b, glm::vec4 c, float r, float soft = 1.0f, float hollowDepth = 0.0f) {
+        Quad2D q = Quad2D::FromRect(engine::Rect(a.x, a.y, b.x - a.x, b.y - a.y));
+        q.colour = c;
+        q.cornerRadius = r;
+        q.edgeSoftness = soft;
+        q.hollowDepth = hollowDepth;
+        q.clip = clip;
+        batch.Draw(q, cache_.White());
+    };
+    const bool pressed = control && control->pressed() && control->IsInteractable();
+    const bool disabled = control && !control->IsInteractable();
+    const glm::vec2 hi = lo + size;
+    const float sink = pressed ? std::max(1.0f, 3.0f * unit) : 0.0f;
+    // The shadow: a dark strip under the lower edge (a soft, rounded one round the whole panel
+    // cost a software rasteriser more than the rest of the look together).
+    if (!pressed && colour.a >= 0.3f) {
+        const float drop = std::max(1.0f, 4.0f * unit);
+        rounded({lo.x + radius * 0.6f, lo.y - drop}, {hi.x - radius * 0.6f, lo.y}, {0.0f, 0.0f, 0.0f, 0.4f * colour.a},
+                0.0f);
+    }
+    const glm::vec2 down(0.0f, -sink);
+    glm::vec4 face = colour;
+    if (disabled) {
+        const float grey = (face.r + face.g + face.b) / 3.0f * 0.8f;
+        face = {grey, grey, grey, face.a};
+    }
+    if (control) {
+        // Gold rim: bright while pressed, dim when the control cannot be used.
+        const glm::vec4 gold = pressed    ? glm::vec4(1.0f, 0.92f, 0.6f, face.a)
+                               : disabled ? glm::vec4(0.45f, 0.42f, 0.36f, face.a)
+                                          : glm::vec4(0.86f, 0.7f, 0.32f, face.a);
+        const float rim = std::max(1.0f, 2.5f * unit);
+        rounded(lo + down, hi + down, gold, radius, 1.0f, face.a >= 1.0f ? rim + 1.0f : 0.0f);
+        rounded(lo + down + glm::vec2(rim), hi + down - glm::vec2(rim), face, std::max(1.0f, radius - rim));
+        // A bright line under the upper rim, as of light from above: a thin plain strip (a
+        // sheen over the whole upper half blended every pixel of it once more).
+        const float line = std::max(1.0f, 2.0f * unit);
+        rounded(glm::vec2(lo.x + radius, hi.y - rim - line) + down, glm::vec2(hi.x - radius, hi.y - rim) + down,
+                {1.0f, 1.0f, 1.0f, (disabled ? 0.06f : 0.22f) * face.a}, 0.0f);
+    } else {
+        rounded(lo, hi, face, radius);
+    }
+    return true;
+}
+
 void CanvasRenderer::DrawImage(Batch2D& batch, const engine::Image& image, const Placement& p, glm::vec4 colour,
-                               const ClipRect& clip) {
+                               const ClipRect& clip, const engine::Selectable* control) {
+    using T = engine::Image::Type;
+    const bool plain = !image.sprite || !image.sprite->texture || image.sprite->texture->width <= 0;
+    const engine::Canvas* canvas = image.gameObject()->rectTransform()->canvas();
+    const bool onScreen = canvas && canvas->renderMode != engine::Canvas::RenderMode::WorldSpace;
+    if (panelLook_ && plain && onScreen && image.type != T::Filled && DrawPanel(batch, p, colour, clip, control))
+        return;
     GpuTexture tex = cache_.White();
     glm::vec4 uv(0, 0, 1, 1);
     glm::vec2 spritePixels(0);
@@ -188,7 +258,6 @@ void CanvasRenderer::DrawImage(Batch2D& batch, const engine::Image& image, const
         border = image.sprite->border;
     }
     glm::vec2 min(0), max = p.size;
-    using T = engine::Image::Type;
     if (image.preserveAspect && spritePixels.x > 0 && (image.type == T::Simple || image.type == T::Filled)) {
         float want = spritePixels.x / spritePixels.y, have = p.size.y > 0 ? p.size.x / p.size.y : want;
         glm::vec2 fit = have > want ? glm::vec2(p.size.y * want, p.size.y) : glm::vec2(p.size.x, p.size.x / want);

@@ -4,6 +4,13 @@
 // above it and by the state of the control it belongs to (pressed, disabled), clipped by
 // RectMask2D. Images fill, slice and keep aspect as the UI asks; texts lay out in their box;
 // a focused input field shows a blinking caret; a slider's fill and handle follow its value.
+//
+// The game's panels and buttons share one look, drawn here (SetPanelLook; the front end
+// switches it on): a plain-colour rectangle of a
+// screen canvas (no picture) becomes a rounded panel with a soft shadow under it; a control's
+// plain face also gets a gold rim and a sheen on its upper half. A pressed control sinks (no
+// shadow, a bright rim, its face darker by its state's tint); a disabled one goes grey, its
+// rim dim.
 #include <map>
 
 #include <glm/glm.hpp>
@@ -14,6 +21,7 @@
 namespace engine {
 class Graphic;
 class Image;
+class Selectable;
 class RawImage;
 class Text;
 class RectTransform;
@@ -30,6 +38,8 @@ public:
     // the caret's blink.
     void Draw(Batch2D& batch, int width, int height, double timeSeconds);
     int graphicsDrawn() const { return drawn_; }
+    // The game's panel look for plain rectangles (off: drawn as the plain rectangles they are).
+    void SetPanelLook(bool on) { panelLook_ = on; }
 
     // A rectangle on screen: lower-left corner and the screen vectors of one canvas unit
     // along the rectangle's x and y.
@@ -45,7 +55,10 @@ public:
 
 private:
     void DrawImage(Batch2D& batch, const engine::Image& image, const Placement& p, glm::vec4 colour,
-                   const ClipRect& clip);
+                   const ClipRect& clip, const engine::Selectable* control);
+    // The panel look of a plain rectangle on a screen canvas; false when it does not apply.
+    bool DrawPanel(Batch2D& batch, const Placement& p, glm::vec4 colour, const ClipRect& clip,
+                   const engine::Selectable* control);
     void DrawRawImage(Batch2D& batch, const engine::RawImage& image, const Placement& p, glm::vec4 colour,
                       const ClipRect& clip);
     void DrawText(Batch2D& batch, const engine::Text& text, const Placement& p, glm::vec4 colour, const ClipRect& clip,
@@ -55,6 +68,8 @@ private:
     GpuCache& cache_;
     TextRenderer& text_;
     int drawn_ = 0;
+    glm::vec2 screen_{0.0f};
+    bool panelLook_ = false;
 };
 
 }  // namespace render

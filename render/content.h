@@ -77,6 +77,25 @@ SpotLabel DescribeSpot(const std::string& name);
 // layout gets its border and label; the picture maps 1:1 onto the reference rectangle.
 Image PaintFelt(const FeltLayout& layout, int pixelWidth, const FeltStyle& style = {});
 
+// ---- the room ----
+struct RoomStyle {
+    Rgba carpet = Rgba::Bytes(84, 34, 36);  // a deep red carpet
+    Rgba carpetPattern = Rgba::Bytes(120, 76, 44);
+    Rgba pool = Rgba::Bytes(255, 214, 150);  // the lamps' warm light
+    Rgba woodLight = Rgba::Bytes(120, 66, 34);
+    Rgba woodDark = Rgba::Bytes(66, 32, 16);
+    Rgba leather = Rgba::Bytes(30, 18, 14);
+    Rgba leatherLight = Rgba::Bytes(62, 38, 26);
+    Rgba stitch = Rgba::Bytes(150, 118, 64);
+};
+// The floor of the room at `metres` from the table's middle: a dark carpet lit in warm pools
+// round the table, dark towards the walls (the floor's vertices carry it: no picture).
+Rgba FloorColour(glm::vec2 metres, const RoomStyle& style = {});
+// Wood with its grain running along the picture's width.
+Image PaintWood(int width, int height, const RoomStyle& style = {});
+// The rail's leather, a stitched seam along the middle (v runs across the cushion).
+Image PaintLeather(int size, const RoomStyle& style = {});
+
 // ---- avatars, icons, panels ----
 int AvatarCount();
 // Avatar `index` (wraps round), a round portrait in a transparent square.

@@ -139,17 +139,25 @@ void Font::PaintCentred(Image& target, std::string_view utf8, glm::vec2 centre, 
     Paint(target, utf8, {centre.x - size.x * 0.5f, centre.y - capTop - capHeight * 0.5f}, colour);
 }
 
-FontLibrary::FontLibrary(std::string fontDir) : fontDir_(std::move(fontDir)) {}
+FontLibrary::FontLibrary(std::string fontDir, std::string displayFile)
+    : fontDir_(std::move(fontDir)), displayFile_(std::move(displayFile)) {}
 
 FontLibrary::~FontLibrary() { fonts_.clear(); }
 
 FontLibrary& FontLibrary::Default() {
     static FontLibrary library(
-        sicbo::Settings::Global().GetString("render.fontDir", "/usr/share/fonts/truetype/dejavu"));
+        sicbo::Settings::Global().GetString("render.fontDir", "/usr/share/fonts/truetype/dejavu"),
+        sicbo::Settings::Global().GetString("render.displayFont",
+                                            "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf"));
     return library;
 }
 
 std::string FontLibrary::FileFor(const std::string& family, bool bold, bool italic) const {
+    if (family == kDisplayFamily) {
+        std::error_code ec;
+        if (!displayFile_.empty() && std::filesystem::exists(displayFile_, ec)) return displayFile_;
+        return FileFor("DejaVuSans", true, italic);
+    }
     std::string base = family.empty() ? "DejaVuSans" : family;
     bool serif = base.find("Serif") != std::string::npos;
     std::string suffix;
@@ -163,6 +171,9 @@ std::string FontLibrary::FileFor(const std::string& family, bool bold, bool ital
 }
 
 Font* FontLibrary::Get(const std::string& family, bool bold, bool italic, int pixelSize) {
+    // The display face is a condensed capital face: a third larger, its letters stand as tall
+    // as the text face's and take no more room across.
+    if (family == kDisplayFamily && FileFor(family, bold, italic) == displayFile_) pixelSize = pixelSize * 4 / 3;
     pixelSize = std::clamp(pixelSize, 4, 512);
     std::string path = FileFor(family, bold, italic);
     std::error_code ec;

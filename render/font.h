@@ -55,11 +55,15 @@ private:
 };
 
 // Faces by family name ("DejaVuSans", "DejaVuSerif", "DejaVuSansMono", "DejaVuSansCondensed")
-// and style. A family whose file is missing falls back to DejaVuSans; with no font at all,
-// Get returns nullptr (logged once) and text is simply not drawn.
+// and style, and the display face of titles and buttons ("Display": one file, package
+// fonts-bebas-neue; bold DejaVu Sans where it is missing). A family whose file is missing
+// falls back to DejaVuSans; with no font at all, Get returns nullptr (logged once) and text
+// is simply not drawn.
 class FontLibrary {
 public:
-    explicit FontLibrary(std::string fontDir);
+    static constexpr const char* kDisplayFamily = "Display";
+
+    explicit FontLibrary(std::string fontDir, std::string displayFile = {});
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
@@ -74,6 +78,7 @@ public:
 
 private:
     std::string fontDir_;
+    std::string displayFile_;
     std::map<std::tuple<std::string, int>, std::unique_ptr<Font>> fonts_;
     bool warned_ = false;
 };

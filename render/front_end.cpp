@@ -25,6 +25,7 @@ std::unique_ptr<FrontEnd> FrontEnd::Create(const FrontEndOptions& options, std::
     fe->text_ = std::make_unique<TextRenderer>(*fe->cache_, FontLibrary::Default());
     fe->world_ = std::make_unique<WorldRenderer>(*fe->r3d_);
     fe->canvas_ = std::make_unique<CanvasRenderer>(*fe->cache_, *fe->text_);
+    fe->canvas_->SetPanelLook(fe->context_->fullLook());
     engine::Screen::SetResolution(fe->context_->width(), fe->context_->height());
     if (options.sound) engine::Audio::SetBackend(MixerAudioBackend::Open());
     // The window system's clipboard (SDL keeps one of its own where the video driver has none).

@@ -158,6 +158,56 @@ std::shared_ptr<engine::Mesh> BoxMesh(glm::vec3 size) {
     return m;
 }
 
+std::shared_ptr<engine::Mesh> RailMesh(glm::vec2 outer, float width, float height, float cornerRadius,
+                                       int cornerSegments, int sectionSegments) {
+    auto m = std::make_shared<engine::Mesh>();
+    m->name = "rail";
+    cornerSegments = std::clamp(cornerSegments, 1, 64);
+    sectionSegments = std::clamp(sectionSegments, 2, 64);
+    // The cushion's middle line: a rounded rectangle half a width in from the outer edge.
+    const glm::vec2 half = outer * 0.5f - glm::vec2(width * 0.5f);
+    const float r = std::clamp(cornerRadius - width * 0.5f, 0.0f, std::min(half.x, half.y));
+    const glm::vec2 centres[4] = {
+        {half.x - r, half.y - r}, {half.x - r, -half.y + r}, {-half.x + r, -half.y + r}, {-half.x + r, half.y - r}};
+    struct Step {
+        glm::vec2 at, out;  // on the middle line, and the outward direction there
+    };
+    std::vector<Step> path;
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i <= cornerSegments; ++i) {
+            const float a = kTau * 0.25f * (static_cast<float>(i) / cornerSegments + static_cast<float>(c));
+            const glm::vec2 out(std::sin(a), std::cos(a));
+            path.push_back({centres[c] + r * out, out});
+        }
+    const auto count = static_cast<uint32_t>(path.size());
+    const auto ring = static_cast<uint32_t>(sectionSegments + 1);
+    float along = 0.0f;
+    for (uint32_t i = 0; i <= count; ++i) {
+        const Step& s = path[i % count];
+        if (i > 0) along += glm::distance(path[i - 1].at, s.at);
+        for (int k = 0; k <= sectionSegments; ++k) {
+            // From the inner foot over the top to the outer foot.
+            const float t = kTau * 0.5f * static_cast<float>(k) / sectionSegments;
+            const float across = -std::cos(t) * width * 0.5f, up = std::sin(t) * height;
+            const glm::vec3 p(s.at.x + s.out.x * across, up, s.at.y + s.out.y * across);
+            const glm::vec3 n = glm::normalize(glm::vec3(s.out.x, 0.0f, s.out.y) * (-std::cos(t) / (width * 0.5f)) +
+                                               glm::vec3(0.0f, std::sin(t) / height, 0.0f));
+            Vert(*m, p, n, {along, static_cast<float>(k) / sectionSegments});
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t k = 0; k + 1 < ring; ++k) {
+            const uint32_t a = i * ring + k, b = (i + 1) * ring + k;
+            const glm::vec3 facing = m->normals[a] + m->normals[b + 1];
+            TriFacing(*m, a, b, b + 1, facing);
+            TriFacing(*m, a, b + 1, a + 1, facing);
+        }
+    // Pictures clamp at their edges: u runs 0..1 once round the rail.
+    if (along > 0.0f)
+        for (glm::vec2& uv : m->uv) uv.x /= along;
+    return m;
+}
+
 std::shared_ptr<engine::Mesh> RoundedSlabMesh(glm::vec3 size, float cornerRadius, int cornerSegments) {
     auto m = std::make_shared<engine::Mesh>();
     m->name = "slab";
@@ -215,6 +265,32 @@ std::shared_ptr<engine::Mesh> PlaneMesh(float width, float depth) {
     Vert(*m, {w, 0, -d}, up, {1, 1});
     Vert(*m, {-w, 0, -d}, up, {0, 1});
     m->indices = {0, 1, 2, 0, 2, 3};
+    return m;
+}
+
+std::shared_ptr<engine::Mesh> GridPlaneMesh(const std::vector<float>& lines, const PlaneHole& hole) {
+    auto m = std::make_shared<engine::Mesh>();
+    m->name = "grid plane";
+    if (lines.size() < 2) return m;
+    const auto n = static_cast<uint32_t>(lines.size());
+    const float lo = lines.front(), span = std::max(lines.back() - lines.front(), 1e-6f);
+    for (float z : lines)
+        for (float x : lines) Vert(*m, {x, 0.0f, z}, {0, 1, 0}, {(x - lo) / span, 1.0f - (z - lo) / span});
+    // A cell whose four corners lie in the hole's rounded rectangle lies wholly in it (both
+    // are convex).
+    const float r = std::clamp(hole.cornerRadius, 0.0f, std::min(hole.half.x, hole.half.y));
+    auto inHole = [&](uint32_t v) {
+        const glm::vec2 p(m->vertices[v].x, m->vertices[v].z);
+        const glm::vec2 q = glm::max(glm::abs(p) - hole.half + glm::vec2(r), glm::vec2(0.0f));
+        return glm::length(q) <= r && std::fabs(p.x) <= hole.half.x && std::fabs(p.y) <= hole.half.y;
+    };
+    for (uint32_t j = 0; j + 1 < n; ++j)
+        for (uint32_t i = 0; i + 1 < n; ++i) {
+            const uint32_t a = j * n + i, b = a + 1, c = a + n, d = c + 1;
+            if (inHole(a) && inHole(b) && inHole(c) && inHole(d)) continue;
+            TriFacing(*m, a, b, d, {0, 1, 0});
+            TriFacing(*m, a, d, c, {0, 1, 0});
+        }
     return m;
 }
 

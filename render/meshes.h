@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace engine {
 class Mesh;
@@ -30,7 +31,24 @@ std::shared_ptr<engine::Mesh> BoxMesh(glm::vec3 size);
 // with cornerRadius in the x/z plane; UVs map x/z over the whole top (u along x, v along -z).
 std::shared_ptr<engine::Mesh> RoundedSlabMesh(glm::vec3 size, float cornerRadius, int cornerSegments = 8);
 
+// The padded rail round a table: a cushion of half-round section (width across, height up
+// from y = 0) that runs round a rounded rectangle of outer size outer (x by z) with corner
+// radius cornerRadius. u runs 0..1 once round the rail, v across the cushion.
+std::shared_ptr<engine::Mesh> RailMesh(glm::vec2 outer, float width, float height, float cornerRadius,
+                                       int cornerSegments = 8, int sectionSegments = 8);
+
 // A flat plane in x/z facing +y: u along x, v along -z (the far side is the top of a picture).
 std::shared_ptr<engine::Mesh> PlaneMesh(float width, float depth);
+
+// A hole in a plane: a rounded rectangle of half size `half` (x by z) round the origin.
+struct PlaneHole {
+    glm::vec2 half{0.0f};
+    float cornerRadius = 0.0f;
+};
+
+// A flat plane in x/z facing +y at y = 0, cut at the given lines (the same across x and z,
+// ascending): fine where a colour carried by its vertices changes fast, coarse elsewhere. The
+// cells lying wholly in `hole` are left out (what stands there hides them).
+std::shared_ptr<engine::Mesh> GridPlaneMesh(const std::vector<float>& lines, const PlaneHole& hole = {});
 
 }  // namespace render

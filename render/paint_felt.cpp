@@ -179,10 +179,13 @@ Image PaintFelt(const FeltLayout& layout, int pixelWidth, const FeltStyle& style
             continue;
         }
         // Column: words, dice, payout.
-        float payoutH = label.payout.empty() ? 0.0f : inner.y * (label.dice.empty() ? 0.16f : 0.14f);
+        // The triples' spots are small: their payout takes a third of the height, so "150:1"
+        // still reads at a table seen whole on a small screen.
+        const float payoutShare = label.kind == K::Triple ? 0.34f : label.dice.empty() ? 0.16f : 0.14f;
+        float payoutH = label.payout.empty() ? 0.0f : inner.y * payoutShare;
         float wordsH = 0.0f;
         if (!label.lines.empty()) wordsH = label.dice.empty() ? inner.y - payoutH * 1.6f : inner.y * 0.22f;
-        float diceH = inner.y - wordsH - payoutH * 1.4f;
+        float diceH = inner.y - wordsH - payoutH * (label.kind == K::Triple ? 1.15f : 1.4f);
         float cursor = min.y;
         if (!label.lines.empty()) {
             float each = wordsH / label.lines.size();
@@ -200,8 +203,8 @@ Image PaintFelt(const FeltLayout& layout, int pixelWidth, const FeltStyle& style
             cursor += diceH;
         }
         if (!label.payout.empty())
-            CentredText(img, label.payout, {x + w * 0.5f, max.y - payoutH * 0.7f}, inner.x * 0.9f, payoutH,
-                        style.payout);
+            CentredText(img, label.payout, {x + w * 0.5f, max.y - payoutH * (label.kind == K::Triple ? 0.55f : 0.7f)},
+                        inner.x * 0.9f, payoutH, style.payout);
     }
     return img;
 }

@@ -26,7 +26,7 @@ const int64_t* ChipValues(int* count) {
     return kChipValues;
 }
 
-void RegisterPaintedAssets() {
+void RegisterPaintedAssets(bool room) {
     using engine::Assets;
     Assets::Register("dice/atlas", [] { return PaintDiceAtlas(128).ToTexture("dice/atlas"); });
     for (int face = 1; face <= 6; ++face) {
@@ -64,6 +64,29 @@ void RegisterPaintedAssets() {
     });
     Assets::Register("mesh/die", [] { return DieMesh(1.0f); });
     Assets::Register("mesh/chip", [] { return ChipMesh(1.0f, 0.1f); });
+    if (!room) return;
+    // The room's 24 m floor, its light carried by its vertices: cut every 30 cm round the
+    // table where the lamps' pool fades (the light changes slowly enough for that), in a few
+    // large steps beyond (the room is dark there); none of it under the table's body (1.9 by
+    // 1.2 m, standing at the middle), which hides that part.
+    Assets::Register("mesh/floor", [] {
+        std::vector<float> metres;
+        for (float x : {12.0f, 8.0f, 5.5f, 4.2f}) metres.push_back(-x);
+        for (int i = -11; i <= 11; ++i) metres.push_back(i * 0.3f);
+        for (float x : {4.2f, 5.5f, 8.0f, 12.0f}) metres.push_back(x);
+        auto mesh = GridPlaneMesh(metres, {{0.95f, 0.6f}, 0.12f});
+        for (const glm::vec3& p : mesh->vertices) {
+            const Rgba c = FloorColour({p.x, p.z});
+            mesh->colors.emplace_back(c.r, c.g, c.b, 1.0f);
+        }
+        mesh->name = "floor";
+        return mesh;
+    });
+    Assets::Register("room/wood", [] { return PaintWood(256, 128).ToTexture("room/wood"); });
+    Assets::Register("room/leather", [] { return PaintLeather(128).ToTexture("room/leather"); });
+    // The tables' padded rail (outer 1.8 by 1.1 round the 1.64 by 0.94 felt) and their body.
+    Assets::Register("mesh/rail", [] { return RailMesh({1.8f, 1.1f}, 0.085f, 0.016f, 0.1f); });
+    Assets::Register("mesh/table_body", [] { return RoundedSlabMesh({1.9f, 1.0f, 1.2f}, 0.12f); });
 }
 
 bool RegisterFeltAsset(const std::string& reference, const std::string& layoutPath, int pixelWidth) {

@@ -11,7 +11,10 @@
 
 namespace render {
 
-void RegisterPaintedAssets();
+// With room, also the room's art: "mesh/floor", "room/wood", "room/leather", "mesh/rail",
+// "mesh/table_body" (the scene builders dress the table and the floor in them where they are
+// registered, and keep plain boxes otherwise).
+void RegisterPaintedAssets(bool room = true);
 // "felt/<name>" from a layout file (Texture2D of pixelWidth); false when the file is unusable.
 bool RegisterFeltAsset(const std::string& reference, const std::string& layoutPath, int pixelWidth = 2048);
 // The chip values the sprites are registered for (every table's chips).

@@ -81,13 +81,35 @@ std::unique_ptr<RenderContext> RenderContext::Create(const ContextOptions& optio
     ctx->glContext_ = gl;
     const char* missing = nullptr;
     if (!gl::Load(&GetProc, &missing)) return fail(std::string("OpenGL lacks ") + (missing ? missing : "?"));
+    const bool keepSamples = options.fullLookOnSoftware || !ctx->software();
+    ctx->fullLook_ = keepSamples;
+    if (windowSamples && !keepSamples) {
+        // A multisampled window drawn by the processor misses the frame budget: open it
+        // again without.
+        SDL_GL_DeleteContext(gl);
+        SDL_DestroyWindow(window);
+        ctx->glContext_ = nullptr;
+        ctx->window_ = nullptr;
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window) return fail(std::string("no window: ") + SDL_GetError());
+        ctx->window_ = window;
+        gl = SDL_GL_CreateContext(window);
+        if (!gl) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+        ctx->glContext_ = gl;
+        if (!gl::Load(&GetProc, &missing)) return fail(std::string("OpenGL lacks ") + (missing ? missing : "?"));
+    }
     ctx->offscreen_ = offscreen;
-    ctx->samples_ = options.samples > 1 ? options.samples : 0;
+    ctx->samples_ = options.samples > 1 && keepSamples ? options.samples : 0;
     if (offscreen) {
         ctx->width_ = w;
         ctx->height_ = h;
         if (!ctx->CreateTargets()) return fail("offscreen framebuffer incomplete");
     } else {
+        int got = 0;
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
+        ctx->samples_ = got > 1 ? got : 0;
         SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
         ctx->SyncDrawableSize();
     }
@@ -111,6 +133,14 @@ std::string RenderContext::description() const {
     return str(GL_VERSION) + " | " + str(GL_RENDERER);
 }
 
+bool RenderContext::software() const {
+    const GLubyte* r = glGetString(GL_RENDERER);
+    const std::string renderer = r ? reinterpret_cast<const char*>(r) : "";
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (renderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
 bool RenderContext::CreateTargets() {
     DestroyTargets();
     glGenFramebuffers(1, &fbo_);
@@ -124,6 +154,11 @@ bool RenderContext::CreateTargets() {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok && samples_ > 1) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples_ = std::min(samples_, static_cast<int>(most));
+    }
     if (ok && samples_ > 1) {
         glGenFramebuffers(1, &msFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
@@ -148,6 +183,14 @@ bool RenderContext::CreateTargets() {
     return ok;
 }
 
+bool RenderContext::SetSamples(int samples) {
+    if (!offscreen_) return false;
+    samples_ = samples > 1 ? samples : 0;
+    const int wanted = samples_;
+    CreateTargets();
+    return samples_ == wanted;
+}
+
 void RenderContext::DestroyTargets() {
     if (!gl::Loaded()) return;
     unsigned fbos[] = {fbo_, msFbo_};
@@ -161,7 +204,7 @@ void RenderContext::DestroyTargets() {
 
 void RenderContext::BeginFrame() {
     SDL_GL_MakeCurrent(Win(window_), static_cast<SDL_GLContext>(glContext_));
-    glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? (msFbo_ ? msFbo_ : fbo_) : 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameTarget());
     glViewport(0, 0, width_, height_);
 }
 

@@ -172,9 +172,16 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
     {
         engine::Image* wood =
             ui::Panel(canvas, "Rail", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {2600.0f, 1080.0f}}, art::kWood);
-        (void)wood;
         engine::Image* felt =
             ui::Panel(canvas, "Felt", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {2500.0f, 1000.0f}}, Color::white());
+        // Both run the canvas's whole height, however tall the screen's shape makes it (a
+        // 4:3 window matches the width, and its canvas is taller than 1080).
+        for (engine::Image* room : {wood, felt}) {
+            engine::RectTransform* rect = room->gameObject()->rectTransform();
+            rect->anchorMin = {0.5f, 0.0f};
+            rect->anchorMax = {0.5f, 1.0f};
+            rect->sizeDelta.y -= 1080.0f;
+        }
         felt->sprite = art::FramedPanel(art::kFelt, art::kGold);
         felt->type = engine::Image::Type::Sliced;
         ui::Label(canvas, "Logo", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 300.0f}, {1000.0f, 110.0f}}, "SIC BO CASINO", 86,

@@ -121,6 +121,17 @@ GameObject* Box(GameObject* parent, const std::string& name, vec3 position, vec3
     return go;
 }
 
+// A part of the table in the front end's painted mesh and picture, where both are registered:
+// white so the picture shows as painted. False (the part unchanged) otherwise.
+bool Dress(GameObject& part, const char* mesh, const char* picture) {
+    if (!engine::Assets::Exists(mesh) || !engine::Assets::Exists(picture)) return false;
+    auto* renderer = part.GetComponent<engine::MeshRenderer>();
+    renderer->mesh = engine::Assets::Get<engine::Mesh>(mesh);
+    renderer->material->mainTexture = engine::Assets::Get<engine::Texture2D>(picture);
+    renderer->material->color = Color::white();
+    return true;
+}
+
 // A small world-space label: dark plate, light text, canvas units scaled down to the felt.
 // `shift` moves plate and text off the root's point (canvas units; lying on the felt, +y is
 // towards the player).
@@ -313,14 +324,31 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
         const Color felt = settings.feltColors[static_cast<size_t>(i)];
         engine::Assets::RegisterPrefab(refs::Table(i), [felt, i](GameObject& root) {
             const float top = Zarnix::Scripts::kFeltHeight;
-            Box(&root, "Body", {0.0f, top * 0.5f - 0.004f, 0.0f}, {1.9f, top - 0.008f, 1.2f}, Color::Bytes(92, 52, 28));
-            Box(&root, "Rail", {0.0f, top - 0.006f, 0.0f}, {1.76f, 0.012f, 1.06f}, Color::Bytes(60, 32, 18));
+            // The front end's wood and padded rail where it paints them; plain boxes otherwise.
+            GameObject* body = Box(&root, "Body", {0.0f, top * 0.5f - 0.004f, 0.0f}, {1.9f, top - 0.008f, 1.2f},
+                                   Color::Bytes(92, 52, 28));
+            if (Dress(*body, "mesh/table_body", "room/wood"))
+                body->transform()->SetLocalScale({1.0f, top - 0.008f, 1.0f});
+            GameObject* rail =
+                Box(&root, "Rail", {0.0f, top - 0.006f, 0.0f}, {1.76f, 0.012f, 1.06f}, Color::Bytes(60, 32, 18));
+            if (Dress(*rail, "mesh/rail", "room/leather")) {
+                rail->transform()->SetLocalPosition({0.0f, top - 0.004f, 0.0f});
+                rail->transform()->SetLocalScale(vec3(1.0f));
+            }
             Box(&root, "Felt", {0.0f, top - 0.002f, 0.0f}, {1.64f, 0.004f, 0.94f}, felt);
+            // Shadows fall on the felt's plane: what stands under or level with it casts none
+            // there (the body's and the rail's would only darken the felt's edge, at the cost
+            // of a second pass over every pixel they cover).
+            for (GameObject* part : {body, rail}) part->GetComponent<engine::MeshRenderer>()->castShadows = false;
             root.name = "Table" + std::to_string(i);
         });
         const Color floor = Color::Lerp(Color::Bytes(70, 58, 48), Color::Bytes(40, 44, 60), i / 10.0f);
         engine::Assets::Register(refs::Floor(i), [floor, i] {
             auto material = Colored(floor, 0.1f);
+            // The front end's carpet (its light in the floor's vertices), tinted towards the
+            // table's own floor.
+            if (engine::Assets::Exists("mesh/floor"))
+                material->color = Color::Lerp(Color::white(), Color::Lerp(floor, Color::white(), 0.5f), 0.5f);
             material->name = refs::Floor(i);
             return material;
         });

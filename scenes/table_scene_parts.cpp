@@ -48,7 +48,9 @@ engine::Camera* BuildTableCamera(const SinglePlayerSceneSettings& s) {
 
 GameObject* BuildTableLight() {
     GameObject* light = Root("Directional Light");
-    light->AddComponent<engine::Light>()->intensity = 1.1f;
+    auto* lamp = light->AddComponent<engine::Light>();
+    lamp->intensity = 1.1f;
+    lamp->color = Color::Bytes(255, 242, 222);  // the warm light of the lamps over the table
     light->transform()->SetEulerAngles({-55.0f, 30.0f, 0.0f});
     return light;
 }
@@ -57,13 +59,19 @@ TableRoom BuildTableRoom(Color floorColour) {
     TableRoom room;
     room.root = Root("Environment");
     GameObject* floor = GameObject::Create("Floor", room.root);
-    floor->transform()->SetLocalPosition({0.0f, -0.01f, 0.0f});
-    floor->transform()->SetLocalScale({24.0f, 0.02f, 24.0f});
     room.floor = floor->AddComponent<engine::MeshRenderer>();
-    room.floor->mesh = engine::Mesh::Cube(1.0f);
+    if (engine::Assets::Exists("mesh/floor")) {
+        // The front end's carpet: a plane whose vertices carry the lamps' light (24 m across).
+        room.floor->mesh = engine::Assets::Get<engine::Mesh>("mesh/floor");
+    } else {
+        floor->transform()->SetLocalPosition({0.0f, -0.01f, 0.0f});
+        floor->transform()->SetLocalScale({24.0f, 0.02f, 24.0f});
+        room.floor->mesh = engine::Mesh::Cube(1.0f);
+    }
     room.floor->material = std::make_shared<engine::Material>();
     room.floor->material->color = floorColour;
     room.floor->material->smoothness = 0.1f;
+    room.floor->castShadows = false;  // it lies under the felt's shadow plane
     room.anchor = GameObject::Create("TableAnchor", room.root);
     return room;
 }
@@ -139,7 +147,9 @@ ChipLayers BuildChipLayers(GameObject* tableRoot, const SinglePlayerSceneSetting
 }
 
 GameObject* BuildScreenCanvas() {
-    GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f);
+    // The table's manager fits this canvas to the screen's shape when it opens and after each
+    // resize (screen_adaptation.h), with the camera's field of view.
+    GameObject* canvas = ui::ScreenCanvas("Canvas", {1920.0f, 1080.0f}, 1.0f, false);
     canvas->name = "Canvas";
     canvas->SetActive(false);
     return canvas;

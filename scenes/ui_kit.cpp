@@ -2,6 +2,7 @@
 
 #include "engine/camera.h"
 #include "scenes/home_assets.h"
+#include "shell/canvas_scale_mode.h"
 #include "shell/shell_setup.h"
 
 namespace sicbo::scenes::ui {
@@ -31,6 +32,7 @@ engine::Text* Label(engine::GameObject* parent, const std::string& name, const P
     label->fontSize = fontSize;
     label->alignment = alignment;
     label->color = color;
+    if (name == "Title") label->font = kDisplayFace;
     return label;
 }
 
@@ -39,7 +41,8 @@ engine::Button* Button(engine::GameObject* parent, const std::string& name, cons
     engine::Image* background = Panel(parent, name, place, color, true);
     auto* button = background->gameObject()->AddComponent<engine::Button>();
     button->targetGraphic = background;
-    Label(background->gameObject(), "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, place.size}, text, fontSize);
+    Label(background->gameObject(), "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, place.size}, text, fontSize)
+        ->font = kDisplayFace;
     return button;
 }
 
@@ -56,7 +59,7 @@ engine::InputField* Input(engine::GameObject* parent, const std::string& name, c
     return field;
 }
 
-engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceResolution, float match) {
+engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceResolution, float match, bool aspectRule) {
     engine::GameObject* go = engine::GameObject::CreateUI(name);
     go->tag = "canvas";
     go->AddComponent<engine::Canvas>();
@@ -64,6 +67,8 @@ engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceRes
     scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = referenceResolution;
     scaler->matchWidthOrHeight = match;
+    // Matches the width or the height as the screen's shape asks, again after each resize.
+    if (aspectRule) go->AddComponent<CanvasScaleMode>();
     return go;
 }
 

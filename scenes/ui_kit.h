@@ -20,6 +20,10 @@ struct Place {
     glm::vec2 size{100.0f, 100.0f};
 };
 
+// The display face of titles and button labels (the front end's family "Display"); labels
+// named "Title" and every button's label wear it.
+inline constexpr const char* kDisplayFace = "Display";
+
 engine::GameObject* Node(engine::GameObject* parent, const std::string& name, const Place& place);
 // A coloured rectangle; raycast marks whether it catches touches (backgrounds do not).
 engine::Image* Panel(engine::GameObject* parent, const std::string& name, const Place& place, engine::Color color,
@@ -36,8 +40,12 @@ engine::Button* Button(engine::GameObject* parent, const std::string& name, cons
 engine::InputField* Input(engine::GameObject* parent, const std::string& name, const Place& place,
                           engine::InputField::ContentType type, int characterLimit);
 
-// The screen canvas of a scene (tagged "canvas", scaled to the reference resolution).
-engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceResolution, float match);
+// The screen canvas of a scene (tagged "canvas", scaled to the reference resolution),
+// matching the width or the height by the screen's shape through CanvasScaleMode, again after
+// each resize. Without aspectRule the scene fits the canvas itself (the tables, by their
+// adaptation to the screen's shape: single/screen_adaptation.h).
+engine::GameObject* ScreenCanvas(const std::string& name, glm::vec2 referenceResolution, float match,
+                                 bool aspectRule = true);
 
 // What every screen scene starts with, in this order: the shared effects ("GeneralFX"), the
 // main camera ("Main Camera", clearing to background) and the screen canvas ("Canvas",

@@ -6,7 +6,13 @@
 
 namespace sicbo {
 
+void CanvasScaleMode::Update() {
+    if (engine::Screen::width != appliedWidth_ || engine::Screen::height != appliedHeight_) Apply();
+}
+
 void CanvasScaleMode::Apply() {
+    appliedWidth_ = engine::Screen::width;
+    appliedHeight_ = engine::Screen::height;
     if (engine::Camera* camera = engine::Camera::main()) {
         camera->clearFlags = engine::CameraClearFlags::SolidColor;
         camera->backgroundColor = engine::Color(0, 0, 0, 1);

@@ -33,16 +33,10 @@ void OfflineSceneManager3D::OnDestroy() {
 
 void OfflineSceneManager3D::Set_Medium_Graphics_Settings() {
     engine::Application::targetFrameRate = 40;
-    const ScreenAdaptation a = AdaptToScreen(engine::Screen::width, engine::Screen::height);
+    const ScreenAdaptation a = screenFit.Fit(mainCamera ? mainCamera : engine::Camera::main(), MainCanvasUI);
     if (a.adapted) {
         GameVar::LogString("Screen " + std::to_string(engine::Screen::width) + " x " +
                            std::to_string(engine::Screen::height) + ", ratio " + std::to_string(a.ratio));
-        engine::Camera* camera = mainCamera ? mainCamera : engine::Camera::main();
-        if (camera) camera->fieldOfView = a.fieldOfView;
-        if (MainCanvasUI) {
-            MainCanvasUI->referenceResolution = a.referenceResolution;
-            MainCanvasUI->matchWidthOrHeight = a.matchWidthOrHeight;
-        }
         iPadGraphics = a.iPadGraphics;
     }
     engine::Screen::sleepTimeout = engine::SleepTimeout::NeverSleep;
@@ -56,6 +50,7 @@ void OfflineSceneManager3D::Start() {
 }
 
 void OfflineSceneManager3D::Update() {
+    if (!screenFit.FitsScreenStill()) screenFit.Fit(mainCamera ? mainCamera : engine::Camera::main(), MainCanvasUI);
     // The back key closes the front-most panel; with none open it asks to leave. An open
     // dialog takes the key before this sees it (engine::Modal).
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;

@@ -7,6 +7,7 @@
 
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "single/screen_adaptation.h"
 #include "table/dice_animation.h"
 
 namespace engine {
@@ -27,6 +28,8 @@ public:
     engine::Camera* mainCamera = nullptr;  // nullptr: Camera::main()
     bool iPadGraphics = false;
     bool ExitPanelOpen = false;
+    // Camera and canvas fitted to the screen's shape, again after the window is resized.
+    TableScreenFit screenFit;
 
     void Awake() override;
     void Start() override;

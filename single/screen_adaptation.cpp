@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/camera.h"
+#include "engine/screen.h"
+#include "engine/ui.h"
+
 namespace sicbo {
 
 ScreenAdaptation AdaptToScreen(int width, int height) {
@@ -22,6 +26,23 @@ ScreenAdaptation AdaptToScreen(int width, int height) {
     }
     a.matchWidthOrHeight = 1.0f;
     return a;
+}
+
+ScreenAdaptation TableScreenFit::Fit(engine::Camera* camera, engine::CanvasScaler* canvas) {
+    width_ = engine::Screen::width;
+    height_ = engine::Screen::height;
+    const ScreenAdaptation a = AdaptToScreen(width_, height_);
+    if (!a.adapted) return a;
+    if (camera) camera->fieldOfView = a.fieldOfView;
+    if (canvas) {
+        canvas->referenceResolution = a.referenceResolution;
+        canvas->matchWidthOrHeight = a.matchWidthOrHeight;
+    }
+    return a;
+}
+
+bool TableScreenFit::FitsScreenStill() const {
+    return engine::Screen::width == width_ && engine::Screen::height == height_;
 }
 
 }  // namespace sicbo

@@ -1,11 +1,15 @@
 // Frame time of the real single-player scene at 1280 x 720, offscreen: the betting view with
 // chips down on many spots, and the dice view with the dice in the air, against an empty
 // frame (clear and finish) measured in the same run and the same context; the betting view
-// also with the felt's overlays on 20 spots. A measured frame
+// also with the felt's overlays on 20 spots, and with four-sample multisampling (the
+// anti-aliasing's own cost: the multisampled target and its resolve blit). A measured frame
 // is a whole engine frame (every behaviour's update, the UI layout) with its drawing,
 // waited for to the end (glFinish), the game held still so each view stays what it is.
 //
-//   LP_NUM_THREADS=2 taskset -c 0,1 render_scene_bench [frames] [shots-dir]
+// On a software rasteriser the game keeps its plain look (render_context.h); with "full" the
+// bench draws the full look there too (the room, the panels' look), without multisampling.
+//
+//   LP_NUM_THREADS=2 taskset -c 0,1 render_scene_bench [frames] [shots-dir] [full]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -51,11 +55,14 @@ int main(int argc, char** argv) {
 
     engine::Harness harness;
     std::string why;
-    auto fe = sicbo::app::CreateOffscreenFrontEnd(1280, 720, &why);
+    const bool full = argc > 3 && std::string(argv[3]) == "full";
+    auto fe = sicbo::app::CreateOffscreenFrontEnd(1280, 720, &why, full);
     if (!fe) {
         std::fprintf(stderr, "no OpenGL context: %s\n", why.c_str());
         return 1;
     }
+    const bool look = fe->context().fullLook();
+    if (full) fe->context().SetSamples(0);  // the look's own cost; multisampling is measured apart
     sicbo::scenes::PrepareFreshProfile((folder / "prefs.json").string(), 0, 3);
     sicbo::GameVar::IsLogActive = false;
     sicbo::scenes::RegisterHomeScene();
@@ -101,9 +108,11 @@ int main(int argc, char** argv) {
     };
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf(
-        "render_scene_bench: %s, 1280x720, %d frames, LP_NUM_THREADS=%s, %lld staked on %d spots, %d meshes drawn\n",
-        fe->context().description().c_str(), frames, threads ? threads : "(all cores)",
-        static_cast<long long>(table->totalbetvalue), spots, meshes);
+        "render_scene_bench: %s, 1280x720, %s look, %d samples, %d frames, LP_NUM_THREADS=%s, %lld staked on %d "
+        "spots, %d "
+        "meshes drawn\n",
+        fe->context().description().c_str(), look ? "full" : "plain", fe->context().samples(), frames,
+        threads ? threads : "(all cores)", static_cast<long long>(table->totalbetvalue), spots, meshes);
 
     const Stats empty = MeasureMs(frames, [&] {
         fe->BeginFrame();
@@ -112,6 +121,51 @@ int main(int argc, char** argv) {
     });
     const Stats betting = MeasureMs(frames, frame);
     save("bench-betting.png");
+    // The anti-aliasing's own cost: the same view with four samples of multisampling (as the
+    // demo's pictures and a window on a graphics card are drawn).
+    const int samples = fe->context().samples();
+    const bool multisampled = fe->context().SetSamples(4);
+    const Stats bettingMsaa = MeasureMs(frames, frame);
+    save("bench-betting-msaa.png");
+    fe->context().SetSamples(samples);
+    // The panels' and buttons' look (rounded, shadowed, rimmed) against plain rectangles.
+    fe->canvases().SetPanelLook(false);
+    const Stats bettingFlat = MeasureMs(frames, frame);
+    fe->canvases().SetPanelLook(look);
+    // Where the look goes, frame by frame in turns (so a machine busy with other work weighs
+    // on each the same): the whole look, without the carpet, without the table's wood and
+    // padded rail, with plain rectangles for panels.
+    auto hide = [](std::initializer_list<const char*> names, bool shown) {
+        for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())
+            for (const char* name : names)
+                if (r->gameObject()->name == name) r->SetEnabled(shown);
+    };
+    const std::vector<std::function<void(bool)>> pieces = {[](bool) {}, [&](bool on) { hide({"Floor"}, !on); },
+                                                           [&](bool on) {
+                                                               hide({"Body", "Rail"}, !on);
+                                                           },
+                                                           [&](bool on) { fe->canvases().SetPanelLook(!on && look); }};
+    std::vector<std::vector<double>> turns(pieces.size());
+    for (int i = 0; i < frames + 5; ++i)
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            pieces[k](true);
+            const auto t0 = std::chrono::steady_clock::now();
+            frame();
+            const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            pieces[k](false);
+            if (i >= 5) turns[k].push_back(t);
+        }
+    frame();
+    const int calls2dLook = fe->batch().drawCalls();
+    fe->canvases().SetPanelLook(false);
+    frame();
+    const int calls2dFlat = fe->batch().drawCalls();
+    fe->canvases().SetPanelLook(look);
+    const Stats inTurnsWhole = sicbo::bench::Summarise(turns[0]);
+    const Stats bettingNoFloor = sicbo::bench::Summarise(turns[1]);
+    const Stats bettingNoWood = sicbo::bench::Summarise(turns[2]);
+    const Stats bettingFlatInTurns = sicbo::bench::Summarise(turns[3]);
+
     // The same with the felt's overlays on 20 spots: 10 lit in the win blink's colour, 10
     // switched off under their Disabled colour.
     const engine::Color blink(1.0f, 0.85f, 0.2f, 0.6f);
@@ -170,10 +224,17 @@ int main(int argc, char** argv) {
 
     Print("empty frame", empty, empty);
     Print("betting view (chips)", betting, empty);
+    Print(multisampled ? "  with 4x multisampling" : "  (no multisampling here)", bettingMsaa, empty);
+    Print("  flat panels", bettingFlat, empty);
+    Print("  in turns: the whole look", inTurnsWhole, empty);
+    Print("  in turns: no carpet", bettingNoFloor, empty);
+    Print("  in turns: no wood, rail", bettingNoWood, empty);
+    Print("  in turns: flat panels", bettingFlatInTurns, empty);
     Print("  with 20 overlays", overlays, empty);
     Print("dice view (rolling)", dice, empty);
     Print("  of it: 3D pass", worldOnly, empty);
     Print("  of it: screen UI", canvasOnly, empty);
+    std::printf("2D draw calls in the betting view: %d, with flat panels %d\n", calls2dLook, calls2dFlat);
     std::printf("draw calls in the dice view: 3D %d, 2D %d\n", calls3d, fe->batch().drawCalls());
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -1,4 +1,5 @@
-// Real window events on the drawn table: offscreen, the betting view of the single-player
+// Real window events on the drawn table: offscreen (at five window sizes, opened at the size
+// or resized to it at the table), the betting view of the single-player
 // table is drawn, and for each of the 50 bet spots a mouse press and release are pushed into
 // SDL's queue at the window point where the spot's centre (from the layout file) appears
 // through the camera. The front end's event pump carries them into the game, and the stake
@@ -8,7 +9,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <optional>
+#include <ostream>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -45,6 +51,89 @@ protected:
     SpotInput() : WindowGame("spots") {}
 };
 
+// The window sizes the table is tried at: 4:3, 5:4-ish, 16:9 small and large, and a wide
+// screen (width over twice the height: the canvas matches the height there).
+struct WindowSize {
+    int width, height;
+    bool resized;  // opened at 1280 x 720 and resized to this at the table
+};
+std::ostream& operator<<(std::ostream& os, const WindowSize& s) {
+    return os << s.width << "x" << s.height << (s.resized ? " resized" : "");
+}
+const WindowSize kSizes[] = {{960, 720, false},   {1024, 768, false},  {1280, 720, false},
+                             {1920, 1080, false}, {2560, 1080, false}, {960, 720, true},
+                             {1024, 768, true},   {1920, 1080, true},  {2560, 1080, true}};
+
+class SpotInputAtSize : public sicbo::e2e::WindowGame, public ::testing::WithParamInterface<WindowSize> {
+protected:
+    SpotInputAtSize()
+        : WindowGame("spots-size", 11, GetParam().resized ? kWidth : GetParam().width,
+                     GetParam().resized ? kHeight : GetParam().height) {}
+
+    // At the table in the betting view, at the size asked for (resized there when asked).
+    void SitAtTheTable() {
+        player_ = std::make_unique<sicbo::scenes::ScriptedPlayer>(*harness_, 11, 40.0);
+        ASSERT_TRUE(player_->EnterTable(0)) << player_->lastError();
+        if (GetParam().resized) {
+            fe_->context().Resize(GetParam().width, GetParam().height);
+            for (int i = 0; i < 3; ++i) Frame();
+        }
+        ASSERT_EQ(engine::Screen::width, GetParam().width);
+        ASSERT_EQ(engine::Screen::height, GetParam().height);
+        ASSERT_EQ(fe_->context().width(), GetParam().width);
+        ASSERT_NE(sicbo::OfflineSicBoTable3D::instance, nullptr);
+        ReadTheFelt(*sicbo::OfflineSicBoTable3D::instance);
+    }
+
+    // The felt's layout file, its pose and the camera it is seen through.
+    void ReadTheFelt(const sicbo::OfflineSicBoTable3D& table) {
+        layout_ = render::LoadFeltLayout(Zarnix::Scripts::DefaultLayoutsDir() + "/singleplayer.json");
+        ASSERT_TRUE(layout_.has_value());
+        reference_ = {layout_->referenceWidth, layout_->referenceHeight};
+        ASSERT_NE(table.tableGUI, nullptr);
+        pose_ = table.tableGUI->ReferencePose();
+        camera_ = engine::Camera::main();
+        ASSERT_NE(camera_, nullptr);
+    }
+
+    std::optional<render::FeltLayout> layout_;
+    glm::vec2 reference_{0.0f};
+    Zarnix::Scripts::FeltPose pose_;
+    const engine::Camera* camera_ = nullptr;
+};
+
+// Where a point of the felt's layout file appears on the screen (engine screen points, y up).
+glm::vec2 ScreenPointOf(glm::vec2 file, glm::vec2 reference, const Zarnix::Scripts::FeltPose& pose,
+                        const engine::Camera& camera) {
+    const glm::vec3 world = pose.LocalToWorld(Zarnix::Scripts::FileToLocal(file, reference));
+    return glm::vec2(camera.WorldToScreenPoint(world));
+}
+
+// Whether a convex quad (four corners in order) and an axis-aligned rectangle share area
+// (separating axes: the rectangle's two and the quad's four edge normals).
+bool Overlap(const std::array<glm::vec2, 4>& quad, const engine::Rect& r) {
+    const std::array<glm::vec2, 4> box = {glm::vec2(r.xMin(), r.yMin()), glm::vec2(r.xMin(), r.yMax()),
+                                          glm::vec2(r.xMax(), r.yMax()), glm::vec2(r.xMax(), r.yMin())};
+    std::vector<glm::vec2> axes = {{1.0f, 0.0f}, {0.0f, 1.0f}};
+    for (size_t i = 0; i < 4; ++i) {
+        const glm::vec2 e = quad[(i + 1) % 4] - quad[i];
+        axes.emplace_back(-e.y, e.x);
+    }
+    for (const glm::vec2& axis : axes) {
+        float qa = 1e9f, qb = -1e9f, ba = 1e9f, bb = -1e9f;
+        for (const glm::vec2& p : quad) {
+            qa = std::min(qa, glm::dot(p, axis));
+            qb = std::max(qb, glm::dot(p, axis));
+        }
+        for (const glm::vec2& p : box) {
+            ba = std::min(ba, glm::dot(p, axis));
+            bb = std::max(bb, glm::dot(p, axis));
+        }
+        if (qb <= ba + 0.5f || bb <= qa + 0.5f) return false;  // half a pixel of touching is apart
+    }
+    return true;
+}
+
 // Lit gold of the felt's lines, against the green cloth (the labels are never on an edge).
 bool Gold(const Rgba& c) { return c.r > 0.4f && c.r > c.b + 0.2f && c.g > c.b + 0.1f; }
 
@@ -57,26 +146,19 @@ bool GoldNear(const render::Image& img, glm::vec2 p) {
     return false;
 }
 
-TEST_F(SpotInput, EverySpotTakesTheStakeWhereItIsDrawn) {
-    player_ = std::make_unique<sicbo::scenes::ScriptedPlayer>(*harness_, 11, 40.0);
-    ASSERT_TRUE(player_->EnterTable(0)) << player_->lastError();
+TEST_P(SpotInputAtSize, EverySpotTakesTheStakeWhereItIsDrawn) {
+    SitAtTheTable();
+    if (HasFatalFailure()) return;
+    const int width = engine::Screen::width, height = engine::Screen::height;
     sicbo::OfflineSicBoTable3D* table = sicbo::OfflineSicBoTable3D::instance;
-    ASSERT_NE(table, nullptr);
-    ASSERT_NE(table->tableGUI, nullptr);
     const int64_t chip = table->chipValue1;
     ASSERT_EQ(table->selectedChipValue, chip);
 
-    const auto layout = render::LoadFeltLayout(Zarnix::Scripts::DefaultLayoutsDir() + "/singleplayer.json");
-    ASSERT_TRUE(layout.has_value());
-    const glm::vec2 reference{layout->referenceWidth, layout->referenceHeight};
-    const Zarnix::Scripts::FeltPose pose = table->tableGUI->ReferencePose();
-    const engine::Camera* camera = engine::Camera::main();
-    ASSERT_NE(camera, nullptr);
     // Layout file point -> window point (top-left origin, as SDL reports the mouse).
-    auto toWindow = [&](glm::vec2 file) { return WindowPointOf(file, reference, pose, *camera); };
+    auto toWindow = [&](glm::vec2 file) { return WindowPointOf(file, reference_, pose_, *camera_); };
 
     std::map<std::string, render::FeltSpot> spots;
-    for (const render::FeltSpot& s : layout->spots) spots[s.name] = s;
+    for (const render::FeltSpot& s : layout_->spots) spots[s.name] = s;
 
     // The empty felt as drawn: each spot's border where the layout has its edges.
     Frame();
@@ -103,10 +185,10 @@ TEST_F(SpotInput, EverySpotTakesTheStakeWhereItIsDrawn) {
         const render::FeltSpot& s = spots[key];
         const glm::vec2 point = toWindow({s.x + s.w / 2, s.y + s.h / 2});
         ASSERT_GE(point.x, 0.0f);
-        ASSERT_LT(point.x, static_cast<float>(kWidth));
+        ASSERT_LT(point.x, static_cast<float>(width));
         ASSERT_GE(point.y, 0.0f);
-        ASSERT_LT(point.y, static_cast<float>(kHeight));
-        ASSERT_FALSE(engine::UI::IsPointerOverUI({point.x, kHeight - point.y})) << key << " lies under the screen UI";
+        ASSERT_LT(point.y, static_cast<float>(height));
+        ASSERT_FALSE(engine::UI::IsPointerOverUI({point.x, height - point.y})) << key << " lies under the screen UI";
         std::map<std::string, int64_t> before;
         for (const std::string& name : table->tableBetNames) before[name] = table->GetBetValue(name);
         PushButton(SDL_MOUSEBUTTONDOWN, point);
@@ -125,6 +207,78 @@ TEST_F(SpotInput, EverySpotTakesTheStakeWhereItIsDrawn) {
     for (int i = 0; i < 200 && table->chipsInFlight(); ++i) Frame();
     EXPECT_FALSE(table->chipsInFlight());
 }
+
+// The active controls of the screen canvases (not the felt's own, which lie in the world).
+std::vector<const engine::Selectable*> ScreenControls() {
+    std::vector<const engine::Selectable*> out;
+    for (const engine::Selectable* control : engine::FindObjectsOfType<engine::Selectable>()) {
+        if (!control->isActiveAndEnabled()) continue;
+        const engine::RectTransform* rect = control->gameObject()->rectTransform();
+        const engine::Canvas* canvas = rect ? rect->canvas() : nullptr;
+        if (canvas && canvas->renderMode != engine::Canvas::RenderMode::WorldSpace) out.push_back(control);
+    }
+    return out;
+}
+
+// Every control on the screen canvases lies inside the screen's safe area.
+void ExpectControlsInsideTheSafeArea() {
+    const engine::Rect safe = engine::Screen::safeArea;
+    const auto controls = ScreenControls();
+    for (const engine::Selectable* control : controls) {
+        const engine::Rect r = control->gameObject()->rectTransform()->ScreenRect();
+        EXPECT_TRUE(r.xMin() >= safe.xMin() - 0.5f && r.xMax() <= safe.xMax() + 0.5f &&
+                    r.yMin() >= safe.yMin() - 0.5f && r.yMax() <= safe.yMax() + 0.5f)
+            << control->gameObject()->name << " leaves the safe area: " << r.xMin() << "," << r.yMin() << " - "
+            << r.xMax() << "," << r.yMax();
+    }
+    EXPECT_GE(controls.size(), 10u);  // at a table: the chips, the bar's buttons, ROLL, BACK, the history arrow
+}
+
+// The betting view's layout at each size, through the scaled canvas and the camera: every
+// control of the screen UI lies inside the screen's safe area, and none covers any part of a
+// spot a player can stake on.
+TEST_P(SpotInputAtSize, NoControlCoversASpotAndEveryControlIsOnScreen) {
+    SitAtTheTable();
+    if (HasFatalFailure()) return;
+
+    std::vector<std::pair<std::string, std::array<glm::vec2, 4>>> spots;
+    for (const render::FeltSpot& s : layout_->spots) {
+        if (std::find(sicbo::rules::kBetKeys.begin(), sicbo::rules::kBetKeys.end(), s.name) ==
+            sicbo::rules::kBetKeys.end())
+            continue;
+        spots.push_back({s.name,
+                         {ScreenPointOf({s.x, s.y}, reference_, pose_, *camera_),
+                          ScreenPointOf({s.x, s.y + s.h}, reference_, pose_, *camera_),
+                          ScreenPointOf({s.x + s.w, s.y + s.h}, reference_, pose_, *camera_),
+                          ScreenPointOf({s.x + s.w, s.y}, reference_, pose_, *camera_)}});
+    }
+    ASSERT_EQ(spots.size(), sicbo::rules::kBetCount);
+
+    ExpectControlsInsideTheSafeArea();
+    for (const engine::Selectable* control : ScreenControls()) {
+        const engine::Rect r = control->gameObject()->rectTransform()->ScreenRect();
+        for (const auto& [key, quad] : spots)
+            EXPECT_FALSE(Overlap(quad, r)) << control->gameObject()->name << " covers the spot " << key;
+    }
+}
+
+// The home screen at each size (and after a resize to it): its header's buttons and its
+// menu stay on screen.
+TEST_P(SpotInputAtSize, TheHomeScreenKeepsEveryControlOnScreen) {
+    for (int i = 0; i < 10; ++i) Frame();
+    if (GetParam().resized) {
+        fe_->context().Resize(GetParam().width, GetParam().height);
+        for (int i = 0; i < 3; ++i) Frame();
+    }
+    ASSERT_EQ(engine::Screen::width, GetParam().width);
+    ExpectControlsInsideTheSafeArea();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, SpotInputAtSize, ::testing::ValuesIn(kSizes),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                    (info.param.resized ? "Resized" : "");
+                         });
 
 // The chips on the felt show their value: each pile's chips wear the painted chip of the
 // table's chip that was staked, and the pile's stake label leaves the middle of the top chip,

@@ -32,15 +32,17 @@ class WindowGame : public ::testing::Test {
 protected:
     static constexpr int kWidth = 1280, kHeight = 720;
 
-    // `name` tells the profile folders of the test files apart; `seed` makes the profile.
-    explicit WindowGame(std::string name, uint64_t seed = 11) : name_(std::move(name)), seed_(seed) {}
+    // `name` tells the profile folders of the test files apart; `seed` makes the profile;
+    // the window opens at width x height.
+    explicit WindowGame(std::string name, uint64_t seed = 11, int width = kWidth, int height = kHeight)
+        : name_(std::move(name)), seed_(seed), width_(width), height_(height) {}
 
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() / ("sicbo-e2e-" + name_ + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         harness_ = std::make_unique<engine::Harness>();
         std::string why;
-        fe_ = sicbo::app::CreateOffscreenFrontEnd(kWidth, kHeight, &why);
+        fe_ = sicbo::app::CreateOffscreenFrontEnd(width_, height_, &why);
         if (!fe_) GTEST_SKIP() << "no OpenGL context: " << why;
         UseFreshProfile((folder_ / "prefs.json").string(), 0, seed_);
         sicbo::scenes::RegisterHomeScene();
@@ -83,6 +85,7 @@ protected:
 
     std::string name_;
     uint64_t seed_;
+    int width_, height_;
     std::filesystem::path folder_;
     std::unique_ptr<engine::Harness> harness_;
     std::unique_ptr<render::FrontEnd> fe_;

@@ -94,6 +94,49 @@ TEST_F(CanvasDraw, DisabledButtonsShowTheirDisabledTint) {
     EXPECT_GT(dim.r, 0.2f);
 }
 
+// The game's look: a plain panel has rounded corners and a soft shadow below it; a button's
+// face wears a gold rim, bright while pressed, and goes grey when it cannot be used.
+TEST_F(CanvasDraw, ThePanelLookRoundsPanelsAndRimsButtons) {
+    auto* panel = Add<engine::Image>("panel", {80, 150}, {100, 60});
+    panel->color = engine::Color::Bytes(20, 90, 200);
+    auto* normal = Add<engine::Image>("normal", {200, 150}, {80, 50});
+    normal->color = engine::Color::Bytes(40, 60, 90);
+    normal->gameObject()->AddComponent<engine::Button>()->targetGraphic = normal;
+    auto* pressed = Add<engine::Image>("pressed", {200, 60}, {80, 50});
+    pressed->color = engine::Color::Bytes(40, 60, 90);
+    auto* held = pressed->gameObject()->AddComponent<engine::Button>();
+    held->targetGraphic = pressed;
+    auto* off = Add<engine::Image>("off", {80, 60}, {80, 50});
+    off->color = engine::Color::Bytes(170, 52, 52);
+    auto* disabled = off->gameObject()->AddComponent<engine::Button>();
+    disabled->targetGraphic = off;
+    disabled->interactable = false;
+    harness->Frame();
+    held->OnPointerDown({200, 60});
+    CanvasRenderer canvases(*w().cache, *w().text);
+    canvases.SetPanelLook(true);
+    const Image frame = Frame([&] { canvases.Draw(*w().batch, 320, 240, 0.0); });
+
+    // The panel: full colour inside, its very corner cut round, a dark shadow under its edge
+    // (the clear colour is black: the shadow shows as less than the panel, more than nothing
+    // would not tell, so the panel's middle and corner are compared).
+    EXPECT_GT(AtScreen(frame, 80, 150).b, 0.7f);
+    EXPECT_LT(AtScreen(frame, 31, 121).b, 0.2f);  // the lower-left corner, rounded off
+    EXPECT_GT(AtScreen(frame, 40, 150).b, 0.7f);  // the left edge's middle is still the panel
+    // The normal button: gold rim on its edge, its own colour inside.
+    const Rgba rim = AtScreen(frame, 161, 150), face = AtScreen(frame, 200, 140);
+    EXPECT_GT(rim.r, 0.6f);
+    EXPECT_GT(rim.r, rim.b + 0.25f);
+    EXPECT_LT(face.r, 0.3f);
+    // Pressed: a brighter rim than the normal one, and no shadow.
+    const Rgba pressedRim = AtScreen(frame, 161, 58);
+    EXPECT_GT(pressedRim.r + pressedRim.g + pressedRim.b, rim.r + rim.g + rim.b + 0.2f);
+    // Disabled: its red face turned grey.
+    const Rgba grey = AtScreen(frame, 80, 55);
+    EXPECT_LT(std::fabs(grey.r - grey.g), 0.05f);
+    EXPECT_LT(std::fabs(grey.g - grey.b), 0.05f);
+}
+
 TEST_F(CanvasDraw, FilledImagesShowTheirFillAmount) {
     auto* img = Add<engine::Image>("timer", {160, 120}, {100, 100});
     img->type = engine::Image::Type::Filled;

@@ -202,6 +202,23 @@ TEST_F(FeltPainting, EverySpotGetsAGoldBorderAndALabel) {
     }
 }
 
+// A triple's payout ("150:1") stands at least a fifth of its small spot's height: rows of the
+// spot holding the payout's colour, counted from its bottom.
+TEST_F(FeltPainting, ATriplesPayoutIsLargeEnoughToRead) {
+    layout.spots = {{"trible3", 100, 40, 90, 60}};
+    const float k = 4.0f;
+    const Image img = PaintFelt(layout, 1600, style);
+    const FeltSpot& s = layout.spots[0];
+    int rows = 0;
+    for (int y = static_cast<int>((s.y + s.h * 0.45f) * k); y < static_cast<int>((s.y + s.h) * k); ++y) {
+        bool payout = false;
+        for (int x = static_cast<int>(s.x * k); x < static_cast<int>((s.x + s.w) * k) && !payout; ++x)
+            payout = Distance(img.At(x, y), style.payout) < 0.12f;
+        rows += payout;
+    }
+    EXPECT_GE(rows, static_cast<int>(s.h * k * 0.2f));
+}
+
 TEST_F(FeltPainting, WhatIsNotInTheLayoutIsNotPainted) {
     FeltLayout empty = layout;
     empty.spots.clear();
@@ -244,6 +261,31 @@ TEST(PaintedIcons, EveryIconHasInkAndAName) {
         names.insert(IconName(static_cast<Icon>(i)));
     }
     EXPECT_EQ(names.size(), static_cast<size_t>(Icon::Count));
+}
+
+}  // namespace
+}  // namespace render
+
+namespace render {
+namespace {
+
+float Brightness(const Rgba& c) { return c.r + c.g + c.b; }
+
+// The room: the floor is lit warm round the table in its middle and falls dark towards the
+// walls; the wood shows its grain across the board (rings), not one flat brown.
+TEST(PaintedRoom, TheFloorIsLitRoundTheTableAndDarkAway) {
+    const Rgba byTable = FloorColour({0.0f, 0.7f}), far = FloorColour({11.0f, 11.0f});
+    EXPECT_GT(Brightness(byTable), Brightness(far) * 3.0f);
+    EXPECT_GT(byTable.r, byTable.b);  // warm light
+    const Image wood = PaintWood(128, 64);
+    float lo = 3.0f, hi = 0.0f;
+    for (int y = 0; y < 64; ++y) {
+        lo = std::min(lo, Brightness(wood.At(64, y)));
+        hi = std::max(hi, Brightness(wood.At(64, y)));
+    }
+    EXPECT_GT(hi - lo, 0.25f);
+    const Rgba grain = wood.At(10, 10);
+    EXPECT_GT(grain.r, grain.b + 0.1f);  // brown
 }
 
 }  // namespace

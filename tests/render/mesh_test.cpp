@@ -1,6 +1,9 @@
 // The meshes built by code: closed, outward facing, and the die's faces where they belong.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "engine/graphics.h"
 #include "render/meshes.h"
 
@@ -28,7 +31,52 @@ TEST(Meshes, AllFaceOutwards) {
     ExpectOutward(*ChipMesh(0.02f, 0.003f), "chip");
     ExpectOutward(*BoxMesh({2, 1, 3}), "box");
     ExpectOutward(*RoundedSlabMesh({1.6f, 0.05f, 0.9f}, 0.1f), "slab");
+    ExpectOutward(*RailMesh({1.8f, 1.1f}, 0.085f, 0.016f, 0.1f), "rail");
     ExpectOutward(*PlaneMesh(1, 1), "plane");
+}
+
+// The padded rail runs round the felt and never over its spots (the layout's 1.6 by 0.9
+// rectangle): every point lies outside that and inside the rail's outer size, from the felt up
+// to its height.
+TEST(Meshes, TheRailIsACushionRoundTheFelt) {
+    const glm::vec2 outer(1.8f, 1.1f);
+    const float width = 0.085f, height = 0.016f;
+    auto rail = RailMesh(outer, width, height, 0.1f);
+    ASSERT_FALSE(rail->vertices.empty());
+    float top = 0.0f;
+    for (const glm::vec3& v : rail->vertices) {
+        EXPECT_LE(std::fabs(v.x), outer.x * 0.5f + 1e-4f);
+        EXPECT_LE(std::fabs(v.z), outer.y * 0.5f + 1e-4f);
+        const bool outside = std::fabs(v.x) >= 0.8f || std::fabs(v.z) >= 0.45f;
+        EXPECT_TRUE(outside) << v.x << "," << v.z;
+        EXPECT_GE(v.y, -1e-5f);
+        EXPECT_LE(v.y, height + 1e-5f);
+        top = std::max(top, v.y);
+    }
+    EXPECT_NEAR(top, height, 1e-4f);
+    for (const glm::vec2& uv : rail->uv) {
+        EXPECT_GE(uv.x, 0.0f);
+        EXPECT_LE(uv.x, 1.0f + 1e-5f);  // once round: pictures clamp at their edges
+    }
+}
+
+// The floor's grid leaves out the cells the table's body stands on (all four corners inside
+// its rounded outline) and keeps every other cell: a corner cell the rounding cuts stays.
+TEST(Meshes, AGridPlaneLeavesOutOnlyTheCellsInItsHole) {
+    const std::vector<float> lines = {-1.5f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 1.5f};
+    EXPECT_EQ(GridPlaneMesh(lines)->indices.size(), 36u * 2 * 3);
+    // Square hole: the middle 2 by 2 cells go.
+    auto square = GridPlaneMesh(lines, {{0.5f, 0.5f}, 0.0f});
+    EXPECT_EQ(square->indices.size(), (36u - 4) * 2 * 3);
+    // Rounded 1 by 1 (half) hole: of its 4 by 4 cells, the 4 corner ones reach past the rounding.
+    auto rounded = GridPlaneMesh(lines, {{1.0f, 1.0f}, 0.3f});
+    EXPECT_EQ(rounded->indices.size(), (36u - 12) * 2 * 3);
+    for (size_t t = 0; t < rounded->indices.size(); t += 3) {
+        glm::vec3 c(0.0f);
+        for (int k = 0; k < 3; ++k) c += rounded->vertices[rounded->indices[t + k]];
+        c /= 3.0f;
+        EXPECT_FALSE(std::fabs(c.x) < 0.5f && std::fabs(c.z) < 0.5f) << c.x << "," << c.z;
+    }
 }
 
 TEST(Meshes, DieIsACubeOfItsSizeWithRoundedCorners) {

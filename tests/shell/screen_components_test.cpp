@@ -41,6 +41,26 @@ TEST_F(ScreenComponentsTest, WideScreensMatchTheHeight) {
     EXPECT_EQ(camera->backgroundColor, engine::Color(0, 0, 0, 1));
 }
 
+// A window resized from a 16:9 shape to a wide one and back: the rule follows the new shape
+// on the next frame, so the canvas built at the first size keeps fitting.
+TEST_F(ScreenComponentsTest, TheAspectRuleFollowsAResizedScreen) {
+    engine::Screen::SetResolution(1280, 720);
+    engine::GameObject* canvas = MakeCanvas();
+    canvas->AddComponent<CanvasScaleMode>();
+    auto* scaler = canvas->GetComponent<engine::CanvasScaler>();
+    harness_->Frame();
+    EXPECT_EQ(scaler->matchWidthOrHeight, 0.0f);
+    engine::Screen::SetResolution(2560, 1080);
+    harness_->Frame();
+    EXPECT_EQ(scaler->matchWidthOrHeight, 1.0f);
+    scaler->matchWidthOrHeight = 0.5f;  // left alone while the size stays
+    harness_->Frame();
+    EXPECT_EQ(scaler->matchWidthOrHeight, 0.5f);
+    engine::Screen::SetResolution(960, 720);
+    harness_->Frame();
+    EXPECT_EQ(scaler->matchWidthOrHeight, 0.0f);
+}
+
 TEST_F(ScreenComponentsTest, SafeAreaSetsTheAnchorsFromTheScreen) {
     engine::Screen::SetResolution(2400, 1080);
     engine::Screen::safeArea = engine::Rect(120, 40, 2160, 1000);

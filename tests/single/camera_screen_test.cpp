@@ -106,6 +106,24 @@ TEST_P(SceneOnScreen, TheDiceViewShowsTheTrayAndTheAnimationViewTheStacks) {
     EXPECT_TRUE(OnScreen(cam(), table().winStack->transform()->position(), 10.0f));
 }
 
+// A window resized at the table (a desktop window dragged to another shape): camera and canvas
+// take the new shape's fit on the next frame, as if the table had opened on it, and every
+// spot stays clear of the screen UI and takes a chip.
+TEST_P(SceneOnScreen, AResizedWindowRefitsCameraAndCanvas) {
+    Enter(0);
+    const ScreenCase& next = kScreens[(&GetParam() - kScreens + 3) % std::size(kScreens)];
+    engine::Screen::SetResolution(next.width, next.height);
+    Frames(2);
+    EXPECT_FLOAT_EQ(cam().fieldOfView, next.fieldOfView) << next;
+    EXPECT_EQ(OfflineSceneManager3D::instance->MainCanvasUI->referenceResolution, next.reference) << next;
+    EXPECT_FLOAT_EQ(OfflineSceneManager3D::instance->MainCanvasUI->matchWidthOrHeight, 1.0f) << next;
+    for (const auto& name : table().tableBetNames) {
+        const auto point = player().SpotScreenPoint(name);
+        ASSERT_TRUE(point) << name;
+        EXPECT_FALSE(engine::UI::IsPointerOverUI(*point)) << name << " lies under the screen UI at " << next;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, SceneOnScreen, ::testing::ValuesIn(kScreens));
 
 class CameraMoves : public SingleTableTest {};
