@@ -29,6 +29,7 @@
 #include "server/social/social_service.h"
 #include "server/social/social_store.h"
 #include "social/core_facebook.h"
+#include "tests/social/social_servers.h"
 #include "webapi/core_web_api.h"
 #include "webapi/records.h"
 
@@ -97,23 +98,10 @@ protected:
         std::string key, socialId, token;
     };
     void StartServers() {
-        server::social::SocialServerConfig sc;
-        sc.store.dataDir = (folder / "servers").string();
-        sc.social.passwordIterations = 1000;
-        sc.social.signInPerAddress = {};
-        social_ = std::make_unique<server::social::SocialServer>(sc);
-        std::string error;
-        ASSERT_TRUE(social_->Start(&error)) << error;
-        server::ApiServerConfig ac;
-        ac.http.port = 0;
-        ac.http.threads = 2;
-        ac.store.dataDir = (folder / "servers").string();
-        ac.boardRefreshSeconds = 0;
-        ac.api.registrations = {};
-        ac.api.posts = {};
-        ac.social = server::MakeGraphSocialCheck(social_->baseUrl(), 2000);
-        api_ = std::make_unique<server::ApiServer>(ac);
-        ASSERT_TRUE(api_->Start(&error)) << error;
+        servers_.Start(folder / "servers");
+        if (::testing::Test::HasFatalFailure()) return;
+        social_ = servers_.social.get();
+        api_ = servers_.api.get();
         UseSocialNetwork(social_->baseUrl());
     }
     static void UseSocialNetwork(const std::string& base) {
@@ -125,8 +113,7 @@ protected:
     }
     void TearDown() override {
         GameRun::TearDown();
-        if (api_) api_->Stop();
-        if (social_) social_->Stop();
+        servers_.Stop();
         if (stand_) stand_->Stop();
         Settings::Global().Set("social.graphUrl", "http://127.0.0.1:8091/");
     }
@@ -230,8 +217,9 @@ protected:
         if (dir && *dir) fe->Screenshot().WritePng((fs::path(dir) / (name + ".png")).string());
     }
 
-    std::unique_ptr<server::social::SocialServer> social_;
-    std::unique_ptr<server::ApiServer> api_;
+    SocialServers servers_;
+    server::social::SocialServer* social_ = nullptr;
+    server::ApiServer* api_ = nullptr;
     std::unique_ptr<server::HttpServer> stand_;
     std::vector<std::pair<std::string, Account>> named_;
 };

@@ -17,10 +17,7 @@
 #include <vector>
 
 #include "common/json_record.h"
-#include "common/settings.h"
-#include "server/api/api_server.h"
-#include "server/api/social_check.h"
-#include "server/social/social_service.h"
+#include "tests/social/social_servers.h"
 
 namespace sicbo::testing {
 
@@ -33,46 +30,14 @@ protected:
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        server::social::SocialServerConfig sc;
-        sc.store.dataDir = (folder_ / "servers").string();
-        sc.social.passwordIterations = 1000;
-        sc.social.signInPerAddress = {};
-        social_ = std::make_unique<server::social::SocialServer>(sc);
-        std::string error;
-        ASSERT_TRUE(social_->Start(&error)) << error;
-        server::ApiServerConfig ac;
-        ac.store.dataDir = (folder_ / "servers").string();
-        ac.boardRefreshSeconds = 0;
-        ac.api.registrations = {};
-        ac.api.posts = {};
-        ac.social = server::MakeGraphSocialCheck(social_->baseUrl(), 2000);
-        api_ = std::make_unique<server::ApiServer>(ac);
-        ASSERT_TRUE(api_->Start(&error)) << error;
-
-        // The tests' settings with the addresses of these servers.
-        const char* shipped = std::getenv("SICBO_SETTINGS");
-        ASSERT_NE(shipped, nullptr) << "run through ctest (it names the tests' settings)";
-        std::ifstream in(shipped);
-        std::stringstream text;
-        text << in.rdbuf();
-        auto parsed = json::Parse(text.str());
-        ASSERT_TRUE(parsed && parsed->is_object());
-        auto settings = *parsed;
-        const std::string apiBase = api_->baseUrl(), socialBase = social_->baseUrl();
-        settings["webapi"]["production"] = apiBase;
-        settings["webapi"]["staging"] = apiBase;
-        settings["webapi"]["probeUrl"] = apiBase + "health";
-        settings["social"]["authorizeUrl"] = socialBase + "oauth/authorize";
-        settings["social"]["tokenUrl"] = socialBase + "oauth/access_token";
-        settings["social"]["graphUrl"] = socialBase;
-        settings["social"]["browser"] = "false";  // never a real browser from a test
-        settings["gameserver"]["port"] = 9;       // no game server: the sign-in does not need one
-        settings["tts"]["host"] = "http://127.0.0.1:9/";
-        std::ofstream(folder_ / "settings.json") << settings.dump(2);
+        servers_.Start(folder_ / "servers");
+        if (::testing::Test::HasFatalFailure()) return;
+        social_ = servers_.social.get();
+        api_ = servers_.api.get();
+        servers_.WriteGameSettings(folder_ / "settings.json", 9);  // no game server: the sign-in needs none
     }
     void TearDown() override {
-        if (api_) api_->Stop();
-        if (social_) social_->Stop();
+        servers_.Stop();
         fs::remove_all(folder_);
     }
 
@@ -105,8 +70,9 @@ protected:
     }
 
     fs::path folder_;
-    std::unique_ptr<server::social::SocialServer> social_;
-    std::unique_ptr<server::ApiServer> api_;
+    SocialServers servers_;
+    server::social::SocialServer* social_ = nullptr;
+    server::ApiServer* api_ = nullptr;
 };
 
 }  // namespace sicbo::testing
