@@ -10,6 +10,7 @@
 #include <cctype>
 #include <iostream>
 #include <optional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -150,7 +151,10 @@ struct HttpServer::Impl {
     HttpHandler handler;
     std::unique_ptr<net::thread_pool> blockingPool;
     net::io_context ioc;
-    tcp::acceptor acceptor{ioc};
+    // The acceptor's handlers run on this strand, and so does its closing in Stop(): an
+    // acceptor is not safe to close from one thread while another starts its next accept.
+    net::strand<net::io_context::executor_type> acceptStrand = net::make_strand(ioc);
+    tcp::acceptor acceptor{acceptStrand};
     std::vector<std::thread> threads;
     uint16_t port = 0;
 
@@ -210,7 +214,16 @@ void WaitForTerminationSignal() {
 void HttpServer::Stop() {
     if (!impl_) return;
     beast::error_code ignored;
-    impl_->acceptor.close(ignored);
+    if (impl_->threads.empty() || impl_->ioc.get_executor().running_in_this_thread()) {
+        impl_->acceptor.close(ignored);
+    } else {
+        std::promise<void> closed;
+        net::post(impl_->acceptStrand, [&] {
+            impl_->acceptor.close(ignored);
+            closed.set_value();
+        });
+        closed.get_future().wait();
+    }
     if (impl_->blockingPool) impl_->blockingPool->join();
     impl_->ioc.stop();
     for (auto& t : impl_->threads) {

@@ -371,9 +371,10 @@ protected:
     std::string base_;
 
 private:
-    std::unique_ptr<server::HttpServer> canned_;
     std::mutex mu_;
     std::vector<server::HttpRequest> seen_;
+    // Last, so it goes first: its threads still record requests until it has stopped.
+    std::unique_ptr<server::HttpServer> canned_;
 };
 
 TEST_F(FailingServerTest, NothingChangesWhenTheServerFailsOrRefuses) {
