@@ -28,6 +28,8 @@
 #include <boost/beast/core/role.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -116,6 +118,31 @@ public:
 
     // Bytes written and not yet taken by the kernel.
     size_t queuedBytes() const { return state_->pending.size() + state_->inflight.size(); }
+
+    // Nothing waits to be sent, is being sent or is due to be sent at the end of the turn, and
+    // nobody waits for that: no handler of this layer is queued on its event loop.
+    bool quiet() const {
+        const State& s = *state_;
+        return !s.sending && !s.flushPosted && s.pending.empty() && s.waiters.empty() && !s.error;
+    }
+
+    // Hands the socket to another event loop: the same connection, registered with the loop
+    // that runs `to` from now on. Only while quiet() and with no read under way (the caller
+    // is the connection's own thread, between reads); false (the socket closed) on failure.
+    bool Rehome(const executor_type& to, boost::beast::error_code& ec) {
+        const auto protocol = socket_.local_endpoint(ec).protocol();
+        if (ec) return false;
+        const auto fd = socket_.release(ec);
+        if (ec) return false;
+        Socket moved(to);
+        moved.assign(protocol, fd, ec);
+        if (ec) {
+            ::close(fd);
+            return false;
+        }
+        socket_ = std::move(moved);
+        return true;
+    }
 
     // Runs done once everything written so far has been sent (or sending failed).
     template <class Done>
