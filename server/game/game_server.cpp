@@ -656,9 +656,31 @@ struct GameServer::Impl {
         }
         acceptor.async_accept(io->get_executor(), [this, io](beast::error_code ec, Socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-            if (!ec) Admit(std::move(socket), *io);
+            if (!ec) {
+                WorkerContext* to = io;
+                Socket admitted = OnALoopThatKeepsUp(std::move(socket), to);
+                Admit(std::move(admitted), *to);
+            }
             Accept();
         });
+    }
+
+    // The accept was set up for a loop that may have fallen behind since: a connection that
+    // arrives then goes to the next loop that keeps up (it has done nothing yet to move).
+    Socket OnALoopThatKeepsUp(Socket socket, WorkerContext*& io) {
+        if (!lag.Behind(io->index(), LoopLag::Clock::now())) return socket;
+        WorkerContext* other = NextLoop(connectionTurn);
+        if (!other) return socket;
+        beast::error_code ec;
+        const auto protocol = socket.local_endpoint(ec).protocol();
+        if (ec) return socket;
+        const auto fd = socket.release(ec);
+        if (ec) return socket;
+        Socket moved(other->get_executor());
+        moved.assign(protocol, fd, ec);
+        if (ec) ::close(fd);  // Admit finds it gone
+        io = other;
+        return moved;
     }
 
     void Admit(Socket socket, WorkerContext& io) {
@@ -830,6 +852,7 @@ Metrics& GameServer::metrics() {
     impl_->metrics.roomsOpen = static_cast<int64_t>(impl_->directory->roomCount());
     return impl_->metrics;
 }
+std::string GameServer::MetricsText() { return metrics().Text() + impl_->lag.Text(LoopLag::Clock::now()); }
 Directory& GameServer::directory() { return *impl_->directory; }
 
 }  // namespace sicbo::server::game

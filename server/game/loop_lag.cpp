@@ -34,8 +34,8 @@ LoopLag::Clock::duration LoopLag::Lag(int loop, Clock::time_point now) const {
 }
 
 bool LoopLag::Behind(int loop, Clock::time_point now) const {
-    return thresholdNs_ > 0 && std::chrono::duration_cast<std::chrono::nanoseconds>(Lag(loop, now)).count() >
-                                   thresholdNs_;
+    return thresholdNs_ > 0 &&
+           std::chrono::duration_cast<std::chrono::nanoseconds>(Lag(loop, now)).count() > thresholdNs_;
 }
 
 int LoopLag::BehindCount(Clock::time_point now) const {
