@@ -20,7 +20,9 @@ void LoopLag::Ran(int loop, Clock::time_point due, Clock::time_point ran) {
     Probe& p = probes_[loop];
     p.recent[static_cast<size_t>(p.next)] = std::max<int64_t>(0, Ns(ran) - Ns(due));
     p.next = (p.next + 1) % kHeld;
-    p.heldNs.store(*std::max_element(p.recent.begin(), p.recent.end()), std::memory_order_release);
+    auto sorted = p.recent;
+    std::nth_element(sorted.begin(), sorted.begin() + kHeld / 2, sorted.end());
+    p.heldNs.store(sorted[kHeld / 2], std::memory_order_release);
     p.dueNs.store(0, std::memory_order_release);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // How far behind each of the server's event loops runs. Each loop runs a probe (a timer due
-// every few milliseconds); the lag is how late the probe ran, held as the largest of the
-// last few probes, and grows on its own while a probe is overdue, so a loop stuck in long
-// work reads as behind from any thread without that loop having to say so. A loop is behind
+// every few milliseconds); the lag is how late the probes ran, the middle one of the last
+// few (so one stall, a thread the system held back once, is not a loop behind), and grows on
+// its own while a probe is overdue, so a loop stuck in long work reads as behind from any
+// thread without that loop having to say so. A loop is behind
 // while its lag is above the threshold (server.game.maxLoopLagMs); the server then seats no
 // new player at its rooms and hands it no new connection until it catches up.
 #include <array>
@@ -36,10 +37,10 @@ public:
     std::string Text(Clock::time_point now) const;
 
 private:
-    static constexpr int kHeld = 8;  // probes whose largest lateness counts
+    static constexpr int kHeld = 5;  // probes whose middle lateness counts
     struct Probe {
         std::atomic<int64_t> dueNs{0};   // the pending probe's due time (0: none pending)
-        std::atomic<int64_t> heldNs{0};  // largest lateness of the last kHeld probes
+        std::atomic<int64_t> heldNs{0};  // middle lateness of the last kHeld probes
         std::array<int64_t, kHeld> recent{};
         int next = 0;  // the loop's own thread only
     };

@@ -240,11 +240,14 @@ TEST(Requests, ANewSeatWaitsWhileItsRoomsLoopIsBehind) {
     EXPECT_EQ(none["msg"], refusal::kServerBusy);
     EXPECT_EQ(directory.roomCount(), settings.rooms.size() + 1) << "no private room opened for the refused admin";
 
-    // Loop 1's probe runs (a second late: still behind), then runs on time until the late
-    // one is no longer among those held.
-    lag.Ran(1, now - std::chrono::seconds(1), now);
+    // Loop 1's probes run late while it is behind; one on time among them does not make it
+    // caught up, three of the last five on time do.
+    for (int i = 0; i < 3; ++i) lag.Ran(1, now - std::chrono::seconds(1), now);
+    lag.Ran(1, now, now);
     EXPECT_TRUE(lag.Behind(1, now));
-    for (int i = 0; i < 8; ++i) lag.Ran(1, now, now);
+    lag.Ran(1, now, now);
+    EXPECT_TRUE(lag.Behind(1, now));
+    lag.Ran(1, now, now);
     EXPECT_FALSE(lag.Behind(1, now));
     EXPECT_EQ(joinTable(player("94"), "Table 2")["success"], true);
     EXPECT_EQ(metrics.joinsRefusedBusy, 2);

@@ -693,8 +693,8 @@ TEST_F(ServerFixture, ASeatIsNeverLeftBoundToAReplacedConnection) {
     std::vector<std::unique_ptr<TestPlayer>> table;
     for (int k = 0; k < 4; ++k) {
         table.push_back(Player("92" + std::to_string(k), 1000000));
-        EXPECT_TRUE(table.back()->Join("join_static_room", {{"room_name", "Table 1"}}).value("success", false))
-            << "a room takes four people again";
+        auto reply = table.back()->Join("join_static_room", {{"room_name", "Table 1"}});
+        EXPECT_TRUE(reply.value("success", false)) << "a room takes four people again: " << reply.dump();
     }
 }
 
