@@ -466,8 +466,8 @@ int main(int argc, char** argv) {
         const int i = o.players + k;
         shared.players[static_cast<size_t>(i)]->Start(
             shared.endpoints[static_cast<size_t>(i / 4) % shared.endpoints.size()]);
-        std::this_thread::sleep_until(t0 + std::chrono::duration_cast<Clock::duration>(
-                                               std::chrono::duration<double>((k + 1) / o.lateRate)));
+        std::this_thread::sleep_until(
+            t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>((k + 1) / o.lateRate)));
     }
     std::this_thread::sleep_until(
         t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds)));

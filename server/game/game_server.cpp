@@ -672,15 +672,8 @@ struct GameServer::Impl {
         WorkerContext* other = NextLoop(connectionTurn);
         if (!other) return socket;
         beast::error_code ec;
-        const auto protocol = socket.local_endpoint(ec).protocol();
-        if (ec) return socket;
-        const auto fd = socket.release(ec);
-        if (ec) return socket;
-        Socket moved(other->get_executor());
-        moved.assign(protocol, fd, ec);
-        if (ec) ::close(fd);  // Admit finds it gone
-        io = other;
-        return moved;
+        if (RehomeSocket(socket, other->get_executor(), ec)) io = other;  // else closed: Admit finds it gone
+        return socket;
     }
 
     void Admit(Socket socket, WorkerContext& io) {

@@ -39,6 +39,25 @@
 
 namespace sicbo::server::game {
 
+// Registers an open socket with the event loop that runs `to` instead of its own: the same
+// connection, nothing of it pending (no operation under way may be left on the old loop).
+// False, with the socket closed, when that fails.
+template <class Socket>
+bool RehomeSocket(Socket& socket, const typename Socket::executor_type& to, boost::beast::error_code& ec) {
+    const auto protocol = socket.local_endpoint(ec).protocol();
+    if (ec) return false;
+    const auto fd = socket.release(ec);
+    if (ec) return false;
+    Socket moved(to);
+    moved.assign(protocol, fd, ec);
+    if (ec) {
+        ::close(fd);
+        return false;
+    }
+    socket = std::move(moved);
+    return true;
+}
+
 template <class Socket>
 class GatheringSocket {
 public:
@@ -129,20 +148,7 @@ public:
     // Hands the socket to another event loop: the same connection, registered with the loop
     // that runs `to` from now on. Only while quiet() and with no read under way (the caller
     // is the connection's own thread, between reads); false (the socket closed) on failure.
-    bool Rehome(const executor_type& to, boost::beast::error_code& ec) {
-        const auto protocol = socket_.local_endpoint(ec).protocol();
-        if (ec) return false;
-        const auto fd = socket_.release(ec);
-        if (ec) return false;
-        Socket moved(to);
-        moved.assign(protocol, fd, ec);
-        if (ec) {
-            ::close(fd);
-            return false;
-        }
-        socket_ = std::move(moved);
-        return true;
-    }
+    bool Rehome(const executor_type& to, boost::beast::error_code& ec) { return RehomeSocket(socket_, to, ec); }
 
     // Runs done once everything written so far has been sent (or sending failed).
     template <class Done>
