@@ -237,9 +237,29 @@ private:
         if (drainAt) PostDrain(*drainAt);
     }
 
-    void PostDrain(WorkerContext& at) {
-        asio::post(at, [self = this->shared_from_this(), at = &at] { self->Drain(*at); });
-    }
+    // The drain holds the connection until it runs; one dropped unrun (the server stopping)
+    // empties the inbox, whose work may hold the connection too.
+    struct DrainTicket {
+        std::shared_ptr<WsSession> self;
+        WorkerContext* at;
+        DrainTicket(std::shared_ptr<WsSession> s, WorkerContext* a) : self(std::move(s)), at(a) {}
+        DrainTicket(DrainTicket&& other) noexcept : self(std::move(other.self)), at(other.at) {}
+        DrainTicket(const DrainTicket&) = delete;
+        DrainTicket& operator=(const DrainTicket&) = delete;
+        DrainTicket& operator=(DrainTicket&&) = delete;
+        void operator()() {
+            auto session = std::move(self);
+            session->Drain(*at);
+        }
+        ~DrainTicket() {
+            if (!self) return;
+            std::vector<Item> dropped;
+            std::lock_guard lock(self->inboxMutex_);
+            dropped.swap(self->inbox_);
+        }
+    };
+
+    void PostDrain(WorkerContext& at) { asio::post(at, DrainTicket(this->shared_from_this(), &at)); }
 
     void Drain(WorkerContext& at) {
         std::vector<Item> items;
