@@ -18,6 +18,11 @@
 //   game_load --port P [--port P2 ...] [--players 2000] [--seconds 10] [--warmup 2]
 //             [--mode open|closed] [--rate 1] [--rounds] [--window 15] [--pause 4]
 //             [--threads 4] [--inflight 1] [--pid SERVER_PID ...] [--room-prefix "Bench "]
+//             [--late-players 0] [--late-rate 2000]
+// --late-players: so many more players come during the measured seconds, --late-rate a
+// second, each to a room of its own four, and bet from their seat on; latency then counts at
+// the rooms that were playing before they came, and the line says how many were seated and
+// how many were refused because the server was busy.
 // Room r's players connect to the (r mod count)-th port (one relay process per core, each
 // with its own rooms). Prints one JSON line: bets and relays a second, relay latency p50,
 // p99, p99.9 and max, relays lost and unmatched, how late the generator sent (p99), the
@@ -103,6 +108,8 @@ struct Options {
     int inflight = 1;
     std::vector<int> pids;
     std::string roomPrefix = "Bench ";
+    int latePlayers = 0;     // players who come while the others play (in rooms of their own)
+    double lateRate = 2000;  // of them, how many a second
 };
 
 struct Shared;
@@ -147,6 +154,7 @@ struct Shared {
     std::vector<tcp::endpoint> endpoints;
     std::vector<std::shared_ptr<Player>> players;
     std::atomic<int> opened{0}, joinedCount{0}, failed{0};
+    std::atomic<int> lateJoined{0}, lateBusy{0}, lateOther{0};  // replies to the late players' joins
     std::atomic<bool> betting{false}, stopped{false};
     std::atomic<int64_t> measureFrom{0}, measureTo{0};
     std::atomic<uint64_t> betsSent{0}, relaysReceived{0};
@@ -292,7 +300,8 @@ void Player::OnMessage(std::string_view text) {
             return;
         }
         shared.relaysReceived++;
-        if (shared.Measured(intended)) latencies.push_back(NowNs() - intended);
+        // With late players, latency counts at the tables that were playing before they came.
+        if (shared.Measured(intended) && index < shared.options.players) latencies.push_back(NowNs() - intended);
         if (seen == 3 && shared.options.mode == "closed")
             asio::post(from.ws.get_executor(), [p = shared.players[sender]] { p->SendBet(NowNs()); });
         return;
@@ -303,9 +312,20 @@ void Player::OnMessage(std::string_view text) {
         Send(R"({"type":"join_static_room","player_id":"p)" + std::to_string(index) + R"(","room_name":")" +
              shared.options.roomPrefix + std::to_string(room + 1) + R"("}<EOF>)");
     } else if (text.find(R"("type":"join_static_room")") != std::string_view::npos) {
+        const bool late = index >= shared.options.players;
         if (text.find(R"("success":true)") != std::string_view::npos && !joined) {
             joined = true;
-            shared.joinedCount++;
+            if (!late) {
+                shared.joinedCount++;
+            } else {
+                // Bets from now on, on a schedule of its own, like the others.
+                shared.lateJoined++;
+                next = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                          std::fmod(index * 0.618034, 1.0) / shared.options.rate));
+                Schedule();
+            }
+        } else if (late) {
+            (text.find("very busy") != std::string_view::npos ? shared.lateBusy : shared.lateOther)++;
         } else if (!joined) {
             std::cerr << "join refused: " << text << "\n";
             shared.failed++;
@@ -347,8 +367,11 @@ int main(int argc, char** argv) {
     app.Add("--inflight", o.inflight, "closed loop: bets in flight per player").Range(1, 16);
     app.Add("--pid", o.pids, "server process (again for each), for its CPU and memory");
     app.Add("--room-prefix", o.roomPrefix);
+    app.Add("--late-players", o.latePlayers, "players who come during the measured seconds (rooms of four)")
+        .Range(0, 1000000);
+    app.Add("--late-rate", o.lateRate, "late players a second").Range(1.0, 100000.0);
     if (auto exit = app.Parse(argc, argv)) return *exit;
-    if (o.players % 4 != 0 || o.players <= 0) {
+    if (o.players % 4 != 0 || o.players <= 0 || o.latePlayers % 4 != 0) {
         std::cerr << "players must fill rooms of four\n";
         return 2;
     }
@@ -368,7 +391,7 @@ int main(int argc, char** argv) {
     // Room for every bet numbered: the open loop's schedule, the closed loop's best guess.
     const double runSeconds = o.warmup + o.seconds + 5.0;
     const size_t capacity = static_cast<size_t>(runSeconds * (open ? o.rate : 200.0)) + 16;
-    for (int i = 0; i < o.players; ++i) {
+    for (int i = 0; i < o.players + o.latePlayers; ++i) {
         auto p = std::make_shared<Player>(io, shared, i);
         p->room = i / 4;
         for (int m = 0; m < 4; ++m) p->mates[m] = (i / 4) * 4 + m;
@@ -430,7 +453,8 @@ int main(int argc, char** argv) {
     shared.betting = true;
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> phase(0.0, 1.0 / o.rate);
-    for (auto& p : shared.players) {
+    for (int i = 0; i < o.players; ++i) {
+        auto& p = shared.players[static_cast<size_t>(i)];
         if (open) {
             p->next = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(phase(random)));
             asio::post(p->ws.get_executor(), [p] { p->Schedule(); });
@@ -442,7 +466,16 @@ int main(int argc, char** argv) {
     const uint64_t bets0 = shared.betsSent, relays0 = shared.relaysReceived;
     const double cpu0 = cpu();
     const auto t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
+    // The late players come at their pace while the others play.
+    for (int k = 0; k < o.latePlayers; ++k) {
+        const int i = o.players + k;
+        shared.players[static_cast<size_t>(i)]->Start(
+            shared.endpoints[static_cast<size_t>(i / 4) % shared.endpoints.size()]);
+        std::this_thread::sleep_until(
+            t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>((k + 1) / o.lateRate)));
+    }
+    std::this_thread::sleep_until(
+        t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds)));
     const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
     const double serverCpu = (cpu() - cpu0) / elapsed;
     const uint64_t bets = shared.betsSent - bets0, relays = shared.relaysReceived - relays0;
@@ -470,21 +503,25 @@ int main(int argc, char** argv) {
             collected++;
         });
     }
-    WaitUntil([&] { return collected == o.players; }, 30);
+    WaitUntil([&] { return collected == o.players + o.latePlayers; }, 30);
     std::sort(all.begin(), all.end());
     std::sort(late.begin(), late.end());
-    double perConnKiB = rssBefore > 0 && rssLoaded > 0 ? double(rssLoaded - rssBefore) / o.players : -1;
+    double perConnKiB = rssBefore > 0 && rssLoaded > 0
+                            ? double(rssLoaded - rssBefore) / (o.players + shared.lateJoined + shared.lateBusy)
+                            : -1;
     std::printf(
         "{\"mode\":\"%s\",\"players\":%d,\"rate\":%.2f,\"servers\":%zu,\"seconds\":%.2f,\"bets\":%llu,"
         "\"relays\":%llu,\"bets_per_s\":%.0f,\"relays_per_s\":%.0f,\"messages_per_s\":%.0f,"
         "\"latency_ms_p50\":%.3f,\"latency_ms_p99\":%.3f,\"latency_ms_p999\":%.3f,\"latency_ms_max\":%.3f,"
         "\"relays_expected\":%llu,\"relays_lost\":%llu,\"unmatched\":%llu,\"skipped_closed\":%llu,"
         "\"generator_late_ms_p99\":%.3f,\"server_cpu_cores\":%.2f,\"rss_kib_before\":%ld,\"rss_kib_joined\":%ld,"
-        "\"rss_kib_loaded\":%ld,\"kib_per_connection\":%.1f}\n",
+        "\"rss_kib_loaded\":%ld,\"kib_per_connection\":%.1f,\"late_players\":%d,\"late_joined\":%d,"
+        "\"late_refused_busy\":%d,\"late_refused_other\":%d}\n",
         o.mode.c_str(), o.players, open ? o.rate : 0.0, o.ports.size(), elapsed, (unsigned long long)bets,
         (unsigned long long)relays, bets / elapsed, relays / elapsed, (bets + relays) / elapsed, Percentile(all, 0.5),
         Percentile(all, 0.99), Percentile(all, 0.999), all.empty() ? 0.0 : all.back() / 1e6,
         (unsigned long long)expected, (unsigned long long)lost, (unsigned long long)unmatched,
-        (unsigned long long)skipped, Percentile(late, 0.99), serverCpu, rssBefore, rssJoined, rssLoaded, perConnKiB);
+        (unsigned long long)skipped, Percentile(late, 0.99), serverCpu, rssBefore, rssJoined, rssLoaded, perConnKiB,
+        o.latePlayers, shared.lateJoined.load(), shared.lateBusy.load(), shared.lateOther.load());
     return finish(0);
 }

@@ -18,7 +18,10 @@
 # Environment: PLAYERS ("2000 4000"), RATE (1), SECONDS_RUN (19: one round), WARMUP (3),
 #   SERVER_CPUS (4), LOAD_CPUS (7-14), LOAD_THREADS (8: fewer add latency of their own past
 #   about 10,000 players), BETTING (15), PAUSE (4: the roll's second and the settlement's
-#   pause), CLOSED_PLAYERS (2000; 0: none). Figures and how to read them: bench/README.md.
+#   pause), CLOSED_PLAYERS (2000; 0: none), LATE (0: none; 0.5: for each count, a third line
+#   where half as many players again come during the measured seconds, LATE_RATE a second,
+#   2000, while the first ones play: latency at the tables already playing, and how many of
+#   the late ones were seated or refused as busy). Figures and how to read them: bench/README.md.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$here/build}"
@@ -32,6 +35,8 @@ load_threads="${LOAD_THREADS:-8}"
 betting="${BETTING:-15}"
 pause="${PAUSE:-4}"
 closed_players="${CLOSED_PLAYERS:-2000}"
+late="${LATE:-0}"
+late_rate="${LATE_RATE:-2000}"
 server_bin="$build/server/sicbo-server"
 load_bin="$build/bench/game/game_load"
 for f in "$server_bin" "$load_bin"; do [ -x "$f" ] || { echo "missing $f (build it first)" >&2; exit 2; }; done
@@ -100,9 +105,9 @@ load() {  # args...
     --threads "$load_threads" "$@" || echo '{"error":"the load run failed"}'
 }
 
-game_run() {  # players open(1/0) -> JSON line
-  local players="$1" open="$2" mode_args
-  settings "$work/settings.json" $((players / 4)) "$open"
+game_run() {  # players open(1/0) [late players] -> JSON line
+  local players="$1" open="$2" late_players="${3:-0}" mode_args
+  settings "$work/settings.json" $(((players + late_players) / 4)) "$open"
   SICBO_SETTINGS="$work/settings.json" taskset -c "$server_cpus" "$server_bin" game --port 0 --quiet \
     > "$work/game.out" 2>&1 &
   local pid=$!
@@ -110,6 +115,7 @@ game_run() {  # players open(1/0) -> JSON line
   local port
   port=$(wait_port "$work/game.out" 'ws://127.0.0.1:[0-9]+')
   if [ "$open" = 1 ]; then mode_args=(--mode open --rate "$rate" --rounds); else mode_args=(--mode closed); fi
+  if [ "$late_players" -gt 0 ]; then mode_args+=(--late-players "$late_players" --late-rate "$late_rate"); fi
   load --port "$port" --pid "$pid" --players "$players" "${mode_args[@]}"
   kill "$pid"; wait "$pid" 2>/dev/null || true
 }
@@ -141,7 +147,8 @@ if (r.error) { console.log(`${label}: ${r.error}`); process.exit(0); }
 console.log(`${label.padEnd(34)} ${String(r.players).padStart(6)} players  ${String(r.bets_per_s).padStart(6)} bets/s ` +
   `${String(r.relays_per_s).padStart(7)} relays/s  p50 ${r.latency_ms_p50.toFixed(2)} p99 ${r.latency_ms_p99.toFixed(2)} ` +
   `p99.9 ${r.latency_ms_p999.toFixed(2)} ms  lost ${r.relays_lost}/${r.relays_expected}  ` +
-  `CPU ${r.server_cpu_cores.toFixed(2)} cores  ${r.kib_per_connection} KiB/conn  late p99 ${r.generator_late_ms_p99.toFixed(2)} ms`);
+  `CPU ${r.server_cpu_cores.toFixed(2)} cores  ${r.kib_per_connection} KiB/conn  late p99 ${r.generator_late_ms_p99.toFixed(2)} ms` +
+  (r.late_players ? `  late players ${r.late_players}: seated ${r.late_joined}, refused busy ${r.late_refused_busy}, other ${r.late_refused_other}` : ""));
 ' "$1" "$2"
 }
 
@@ -150,6 +157,10 @@ echo "server CPUs $server_cpus ($cores), load CPUs $load_cpus; open loop: $rate 
 for players in $players_list; do
   summary "open loop, game server" "$(game_run "$players" 1)"
   summary "open loop, node ws x$cores" "$(node_run "$players" 1)"
+  late_players=$(node -e "console.log(Math.round($players * $late / 4) * 4)")
+  if [ "$late_players" -gt 0 ]; then
+    summary "open loop + late, game server" "$(game_run "$players" 1 "$late_players")"
+  fi
 done
 if [ "$closed_players" -gt 0 ]; then
   summary "closed loop, game server" "$(game_run "$closed_players" 0)"

@@ -11,8 +11,8 @@ namespace asio = boost::asio;
 
 class AsioRoomHost final : public RoomHost, public std::enable_shared_from_this<AsioRoomHost> {
 public:
-    AsioRoomHost(asio::io_context& io, RoomConfig config, RoomDeps deps)
-        : io_(io), timer_(io), room_(std::move(config), std::move(deps)) {}
+    AsioRoomHost(asio::io_context& io, int loop, RoomConfig config, RoomDeps deps)
+        : io_(io), loop_(loop), timer_(io), room_(std::move(config), std::move(deps)) {}
 
     void Post(Operation op) override {
         asio::post(io_, [self = shared_from_this(), op = std::move(op)] {
@@ -26,6 +26,7 @@ public:
     }
     const RoomConfig& config() const override { return room_.config(); }
     const void* roomId() const override { return &room_; }
+    int loop() const override { return loop_; }
 
 private:
     void AfterOperation() {
@@ -48,6 +49,7 @@ private:
     }
 
     asio::io_context& io_;  // run by one thread: the room's operations never overlap
+    const int loop_;
     asio::steady_timer timer_;
     Room room_;
     std::optional<TimePoint> scheduled_;
@@ -55,8 +57,8 @@ private:
 
 }  // namespace
 
-RoomHostPtr MakeAsioRoomHost(asio::io_context& io, RoomConfig config, RoomDeps deps) {
-    return std::make_shared<AsioRoomHost>(io, std::move(config), std::move(deps));
+RoomHostPtr MakeAsioRoomHost(asio::io_context& io, int loop, RoomConfig config, RoomDeps deps) {
+    return std::make_shared<AsioRoomHost>(io, loop, std::move(config), std::move(deps));
 }
 
 }  // namespace sicbo::server::game

@@ -11,6 +11,7 @@ class io_context;
 
 namespace sicbo::server::game {
 
-RoomHostPtr MakeAsioRoomHost(boost::asio::io_context& io, RoomConfig config, RoomDeps deps);
+// loop: the number of the server's event loop that runs io.
+RoomHostPtr MakeAsioRoomHost(boost::asio::io_context& io, int loop, RoomConfig config, RoomDeps deps);
 
 }  // namespace sicbo::server::game

@@ -21,8 +21,8 @@ uint32_t RandomWord() {
 
 }  // namespace
 
-Directory::Directory(const GameServerSettings& settings, RoomFactory factory)
-    : settings_(settings), factory_(std::move(factory)) {
+Directory::Directory(const GameServerSettings& settings, RoomFactory factory, const LoopLag* lag, Metrics* metrics)
+    : settings_(settings), factory_(std::move(factory)), lag_(lag), metrics_(metrics) {
     for (size_t i = 0; i < settings_.rooms.size(); ++i) {
         RoomConfig config;
         config.kind = RoomKind::Public;
@@ -70,8 +70,16 @@ const char* Directory::NewSeatRefusal(const PlayerInfo& info, const LinkPtr& lin
     return nullptr;
 }
 
+bool Directory::Busy(int loop) const {
+    if (!lag_) return false;
+    const auto now = LoopLag::Clock::now();
+    if (!(loop < 0 ? lag_->AllBehind(now) : lag_->Behind(loop, now))) return false;
+    if (metrics_) metrics_->joinsRefusedBusy++;
+    return true;
+}
+
 JoinOutcome Directory::Reserve(const EntryPtr& entry, const PlayerInfo& info, LinkPtr link, const std::string& address,
-                               bool checkBalance) {
+                               bool checkBalance, bool checkBusy) {
     JoinOutcome out;
     const RoomConfig& config = entry->host->config();
     out.room_index = config.tableIndex;
@@ -92,6 +100,13 @@ JoinOutcome Directory::Reserve(const EntryPtr& entry, const PlayerInfo& info, Li
     }
     if (!rejoin && checkBalance && info.balance < config.table.maxBet) {
         out.msg = refusal::kBalanceTooLow;
+        return out;
+    }
+    // The players already at a table whose loop has fallen behind keep their pace: nobody
+    // new sits down there until it has caught up. A player taking their own seat back adds
+    // nothing.
+    if (!rejoin && checkBusy && Busy(entry->host->loop())) {
+        out.msg = refusal::kServerBusy;
         return out;
     }
     if (!rejoin) {
@@ -160,6 +175,10 @@ JoinOutcome Directory::JoinTournament(const std::string& name, const PlayerInfo&
         out.msg = why;
         return out;
     }
+    if (Busy(-1)) {
+        out.msg = refusal::kServerBusy;
+        return out;
+    }
     RoomConfig config;
     config.kind = RoomKind::Tournament;
     config.table = *spec;
@@ -167,7 +186,7 @@ JoinOutcome Directory::JoinTournament(const std::string& name, const PlayerInfo&
     config.tableIndex = static_cast<int32_t>(spec - settings_.tournaments.begin());
     config.bots = true;
     tables.push_back(MakeEntry(std::move(config)));
-    return Reserve(tables.back(), info, std::move(link), address, true);
+    return Reserve(tables.back(), info, std::move(link), address, true, false);
 }
 
 std::string Directory::FreshCode() {
@@ -201,6 +220,10 @@ JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const
         out.msg = refusal::kTooManyRooms;
         return out;
     }
+    if (Busy(-1)) {  // checked before the room opens: a refused admin leaves no empty room
+        out.msg = refusal::kServerBusy;
+        return out;
+    }
     RoomConfig config;
     config.kind = RoomKind::Private;
     // The room is named by its code, the one the players type and the table shows; its admin
@@ -222,7 +245,7 @@ JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const
     entry->address = address;
     privateRoomsByAddress_.Take(address, 0);
     privateRooms_[code] = entry;
-    return Reserve(entry, info, std::move(link), address, false);
+    return Reserve(entry, info, std::move(link), address, false, false);
 }
 
 JoinOutcome Directory::JoinPrivate(const std::string& code, const PlayerInfo& info, LinkPtr link,

@@ -12,6 +12,8 @@
 
 #include "net/zu_response.h"
 #include "server/game/address_caps.h"
+#include "server/game/loop_lag.h"
+#include "server/game/metrics.h"
 #include "server/game/room_host.h"
 
 namespace sicbo::server::game {
@@ -38,11 +40,15 @@ inline constexpr const char* kUnknownTournament = "This tournament does not exis
 inline constexpr const char* kTooManySeatsHere = "Too many seats are taken from your network, please try again later.";
 inline constexpr const char* kTooManyRoomsHere =
     "Too many private rooms are open from your network, please try again later.";
+inline constexpr const char* kServerBusy = "The tables are very busy right now, please try again in a moment.";
 }  // namespace refusal
 
 class Directory final : public RoomObserver {
 public:
-    Directory(const GameServerSettings& settings, RoomFactory factory);
+    // lag: how far behind the rooms' event loops run (null: never behind); a new seat at a
+    // room whose loop is behind is refused (kServerBusy), counted in metrics.
+    Directory(const GameServerSettings& settings, RoomFactory factory, const LoopLag* lag = nullptr,
+              Metrics* metrics = nullptr);
     ~Directory() override;
 
     // The lobby list with live seat counts.
@@ -92,17 +98,23 @@ private:
     };
     using SeatMap = std::map<std::string, Sitting>;
 
+    // checkBusy false: the room was opened for this very seat, on a loop that was not behind.
     JoinOutcome Reserve(const EntryPtr& entry, const PlayerInfo& info, LinkPtr link, const std::string& address,
-                        bool checkBalance);
+                        bool checkBalance, bool checkBusy = true);
     // Why a player may not take a new seat now (null: they may): not the announced
     // connection, or the address holds its cap of seats.
     const char* NewSeatRefusal(const PlayerInfo& info, const LinkPtr& link, const std::string& address) const;
     SeatMap::iterator Unseat(SeatMap::iterator it);
+    // True (and counted) when a new seat there must wait: the room's loop is behind, or, for
+    // a room still to be opened (loop -1), every loop is.
+    bool Busy(int loop) const;
     EntryPtr MakeEntry(RoomConfig config);
     std::string FreshCode();
 
     const GameServerSettings& settings_;
     RoomFactory factory_;
+    const LoopLag* lag_;
+    Metrics* metrics_;
     mutable std::mutex mutex_;
     std::vector<EntryPtr> lobby_;
     std::map<std::string, std::vector<EntryPtr>> tournaments_;

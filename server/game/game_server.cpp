@@ -28,6 +28,7 @@
 #include "server/game/directory.h"
 #include "server/game/gathering_socket.h"
 #include "server/game/game_log.h"
+#include "server/game/loop_lag.h"
 #include "server/game/requests.h"
 
 namespace sicbo::server::game {
@@ -59,6 +60,7 @@ struct WsLayer<Socket> {
 
 constexpr size_t kMaxQueuedBytes = 1 << 20;  // a reader this far behind is cut off
 constexpr auto kHttpTimeout = std::chrono::seconds(10);
+constexpr auto kProbeEvery = std::chrono::milliseconds(20);  // how often each loop's lag is measured
 
 // Token bucket over the connection's messages.
 // A name for this run of the server: random, or the clock's when the random source fails.
@@ -125,30 +127,61 @@ private:
 };
 using SlotPtr = std::shared_ptr<AddressSlot>;
 
+// A worker thread's io_context, with its number among the server's loops. At the end every
+// context lets go of its waiting handlers before any of them is destroyed: a handler on one
+// thread may hold a connection or room of another thread, and those must go while their own
+// context still exists.
+class WorkerContext : public asio::io_context {
+public:
+    explicit WorkerContext(int index) : asio::io_context(1), index_(index) {}
+    int index() const { return index_; }
+    void DropHandlers() { shutdown(); }
+
+private:
+    int index_;
+};
+using Loops = std::vector<std::unique_ptr<WorkerContext>>;
+
 struct Shared {
     const GameServerSettings& settings;
     GameService& service;
     Metrics& metrics;
     Directory& directory;
+    const Loops& loops;
+    const LoopLag& lag;
 };
 
+// A connection lives on one event loop at a time, its home: everything of it runs there. A
+// seated player's plain connection moves to its room's loop (and back to the loop it came in
+// on once it holds no seat), so a bet, its relay and its settlement run on one thread. The
+// move happens between two reads, when nothing of the connection is queued anywhere: no read
+// under way, nothing being sent or due to be sent, no timer of its own waiting there. Work
+// for the connection from other threads goes through its inbox, one queue in the order it
+// came, drained on whichever loop is home when it runs; so texts of one room keep their order
+// across a move. (wss:// connections stay where they came in: the TLS stream has timers and
+// queued work of its own.)
 template <class Stream>
 class WsSession final : public Connection, public std::enable_shared_from_this<WsSession<Stream>> {
 public:
-    // from: the stream the HTTP request came on; the WebSocket's layer is made from it.
+    // from: the stream the HTTP request came on; the WebSocket's layer is made from it. home:
+    // the loop the stream is on.
     template <class From>
-    WsSession(From&& from, Shared shared, SlotPtr slot)
-        : ws_(std::forward<From>(from)), shared_(shared), slot_(std::move(slot)), gate_(shared.settings.rate) {
+    WsSession(From&& from, Shared shared, SlotPtr slot, WorkerContext& home)
+        : ws_(std::forward<From>(from)),
+          shared_(shared),
+          slot_(std::move(slot)),
+          gate_(shared.settings.rate),
+          origin_(&home),
+          home_(&home) {
         address = slot_->key();
     }
 
     void Run(http::request<http::empty_body> request) {
         websocket::stream_base::timeout timeout{};
         timeout.handshake_timeout = std::chrono::seconds(10);
-        timeout.idle_timeout = shared_.settings.idleTimeoutSeconds > 0
-                                   ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                         std::chrono::duration<double>(shared_.settings.idleTimeoutSeconds))
-                                   : websocket::stream_base::none();
+        // Idleness is timed by the session itself (ArmIdle): Beast's timer stays with the loop
+        // the connection came in on.
+        timeout.idle_timeout = websocket::stream_base::none();
         timeout.keep_alive_pings = false;  // silence is idleness, whatever the TCP layer says
         ws_.set_option(timeout);
         ws_.read_message_max(shared_.settings.maxMessageBytes);
@@ -157,39 +190,134 @@ public:
     }
 
     void Deliver(Text text) override {
-        // A room on this connection's own thread hands the text over directly.
-        if (ws_.get_executor().running_in_this_thread()) return Enqueue(std::move(text));
-        asio::post(ws_.get_executor(), [self = this->shared_from_this(), text = std::move(text)]() mutable {
-            self->Enqueue(std::move(text));
-        });
+        // A room on this connection's own thread hands the text over directly, unless texts
+        // from elsewhere wait before it.
+        if (AtHome() && !inboxWaiting_.load(std::memory_order_relaxed)) return Enqueue(std::move(text));
+        ToInbox(Item{std::move(text), {}});
     }
-    void RunLater(std::function<void()> work) override {
-        asio::post(ws_.get_executor(), [self = this->shared_from_this(), work = std::move(work)] { work(); });
-    }
+    void RunLater(std::function<void()> work) override { ToInbox(Item{nullptr, std::move(work)}); }
     void LeftRoom(const void* room) override {
-        asio::dispatch(ws_.get_executor(),
-                       [self = this->shared_from_this(), room] { self->shared_.service.OnLeftRoom(*self, room); });
+        RunAtHome([this, room] { shared_.service.OnLeftRoom(*this, room); });
     }
     void Replaced() override {
-        asio::dispatch(ws_.get_executor(), [self = this->shared_from_this()] {
-            GameLog("connection of " + self->info.server_id + " replaced by a newer one");
-            self->announced = false;  // the newer connection speaks for the player now
-            self->room.reset();
-            self->CloseWith(websocket::close_code::going_away);
+        RunAtHome([this] {
+            GameLog("connection of " + info.server_id + " replaced by a newer one");
+            announced = false;  // the newer connection speaks for the player now
+            this->room.reset();
+            CloseWith(websocket::close_code::going_away);
         });
     }
 
 private:
+    // Work for the connection from another thread: a text to send or a step to run.
+    struct Item {
+        Text text;
+        std::function<void()> work;
+    };
+
+    bool AtHome() const { return home_.load(std::memory_order_acquire)->get_executor().running_in_this_thread(); }
+
+    // Now when on the connection's own thread with nothing waiting before it, else later there.
+    void RunAtHome(std::function<void()> work) {
+        if (AtHome() && !inboxWaiting_.load(std::memory_order_relaxed)) return work();
+        ToInbox(Item{nullptr, std::move(work)});
+    }
+
+    void ToInbox(Item item) {
+        WorkerContext* drainAt = nullptr;
+        {
+            std::lock_guard lock(inboxMutex_);
+            inbox_.push_back(std::move(item));
+            inboxWaiting_.store(true, std::memory_order_relaxed);
+            if (!drainPosted_) {
+                drainPosted_ = true;
+                drainAt = home_.load(std::memory_order_relaxed);
+            }
+        }
+        if (drainAt) PostDrain(*drainAt);
+    }
+
+    // The drain holds the connection until it runs; one dropped unrun (the server stopping)
+    // empties the inbox, whose work may hold the connection too.
+    struct DrainTicket {
+        std::shared_ptr<WsSession> self;
+        WorkerContext* at;
+        DrainTicket(std::shared_ptr<WsSession> s, WorkerContext* a) : self(std::move(s)), at(a) {}
+        DrainTicket(DrainTicket&& other) noexcept : self(std::move(other.self)), at(other.at) {}
+        DrainTicket(const DrainTicket&) = delete;
+        DrainTicket& operator=(const DrainTicket&) = delete;
+        DrainTicket& operator=(DrainTicket&&) = delete;
+        void operator()() {
+            auto session = std::move(self);
+            session->Drain(*at);
+        }
+        ~DrainTicket() {
+            if (!self) return;
+            std::vector<Item> dropped;
+            std::lock_guard lock(self->inboxMutex_);
+            dropped.swap(self->inbox_);
+        }
+    };
+
+    void PostDrain(WorkerContext& at) { asio::post(at, DrainTicket(this->shared_from_this(), &at)); }
+
+    void Drain(WorkerContext& at) {
+        std::vector<Item> items;
+        {
+            std::lock_guard lock(inboxMutex_);
+            // The connection moved after this was posted; its new home has a drain of its own.
+            if (home_.load(std::memory_order_relaxed) != &at) return;
+            items.swap(inbox_);
+            inboxWaiting_.store(false, std::memory_order_relaxed);
+            drainPosted_ = false;
+        }
+        for (auto& item : items) {
+            if (item.text) {
+                Enqueue(std::move(item.text));
+            } else {
+                item.work();
+            }
+        }
+    }
+
     void OnAccept(beast::error_code ec) {
         if (ec) return;  // handshake failed: nothing was opened
         accepted_ = true;
         shared_.metrics.connectionsOpen++;
         shared_.metrics.connectionsTotal++;
+        lastRead_ = SteadyClock::now();
+        ArmIdle();
         DoRead();
     }
 
     void DoRead() {
+        lastRead_ = SteadyClock::now();
         ws_.async_read(buffer_, [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    }
+
+    // A connection that reads nothing for idleTimeoutSeconds is closed. The timer is set for
+    // the last read's start plus the timeout and, when it fires early, set again for the rest.
+    void ArmIdle() {
+        const double seconds = shared_.settings.idleTimeoutSeconds;
+        if (seconds <= 0 || finished_) return;
+        WorkerContext* at = home_.load(std::memory_order_relaxed);
+        if (!idleTimer_) idleTimer_ = std::make_unique<asio::steady_timer>(*at);
+        idleTimer_->expires_at(
+            lastRead_ + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)));
+        idleTimer_->async_wait([self = this->shared_from_this(), at](beast::error_code ec) {
+            // Set on a loop the connection has since left: that loop no longer speaks for it.
+            if (ec || self->home_.load(std::memory_order_acquire) != at) return;
+            self->IdleCheck();
+        });
+    }
+
+    void IdleCheck() {
+        if (finished_ || closing_) return;
+        const auto limit = std::chrono::duration<double>(shared_.settings.idleTimeoutSeconds);
+        if (SteadyClock::now() - lastRead_ < limit) return ArmIdle();
+        idleClosed_ = true;
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).close(ignored);  // the read under way ends the connection
     }
 
     void OnRead(beast::error_code ec) {
@@ -220,7 +348,64 @@ private:
         }
         buffer_.consume(buffer_.size());
         if (buffer_.capacity() > 16384) buffer_.shrink_to_fit();  // a big message leaves no big buffer
-        if (!closing_) DoRead();
+        ReadOrMove();
+    }
+
+    // Between two reads: the next read, on this loop or, when the connection belongs on
+    // another one, there.
+    void ReadOrMove() {
+        if (closing_ || finished_) return;
+        if constexpr (kFramesDirectly) {
+            if (WorkerContext* to = WantedHome()) {
+                auto& layer = ws_.next_layer();
+                if (layer.quiet()) return MoveTo(*to);
+                if (!moveWaited_) {
+                    // Texts are on their way out: the move waits for the send (not for the
+                    // peer), and reading with it. Once only; a connection always busy moves
+                    // at a later read.
+                    moveWaited_ = true;
+                    layer.WhenIdle([self = this->shared_from_this(), at = home_.load(std::memory_order_relaxed)](
+                                       beast::error_code) { asio::post(*at, [self] { self->ReadOrMove(); }); });
+                    return;
+                }
+            }
+        }
+        moveWaited_ = false;
+        DoRead();
+    }
+
+    // The loop this connection should be on when it is not already: its room's, or the one it
+    // came in on when it holds no seat.
+    WorkerContext* WantedHome() const {
+        WorkerContext* want = origin_;
+        if (auto held = this->room.lock()) {
+            const int loop = held->loop();
+            if (loop >= 0 && static_cast<size_t>(loop) < shared_.loops.size()) want = shared_.loops[loop].get();
+        }
+        return want == home_.load(std::memory_order_relaxed) ? nullptr : want;
+    }
+
+    void MoveTo(WorkerContext& to) {
+        moveWaited_ = false;
+        idleTimer_.reset();  // set on this loop; the new home sets its own
+        beast::error_code ec;
+        if (!ws_.next_layer().Rehome(to.get_executor(), ec)) {
+            GameLog("connection of " + info.server_id + " could not move to another loop: " + ec.message());
+            return DoRead();  // the socket is gone: the read ends the connection
+        }
+        bool drain = false;
+        {
+            std::lock_guard lock(inboxMutex_);
+            home_.store(&to, std::memory_order_release);
+            drain = drainPosted_;  // the drain posted to the old home finds it gone
+        }
+        shared_.metrics.connectionsMoved++;
+        // From here on the connection belongs to the new home's thread.
+        if (drain) PostDrain(to);
+        asio::post(to, [self = this->shared_from_this()] {
+            self->ArmIdle();
+            self->DoRead();
+        });
     }
 
     void Enqueue(Text text) {
@@ -298,13 +483,14 @@ private:
             GameLog("closing the connection of " + (announced ? info.server_id : std::string("a player")) +
                     ": message over " + std::to_string(shared_.settings.maxMessageBytes) + " bytes");
             shared_.metrics.connectionsClosedByServer++;
-        } else if (ec == beast::error::timeout) {
+        } else if (idleClosed_ || ec == beast::error::timeout) {
             GameLog("closing idle connection of " + (announced ? info.server_id : std::string("a player")));
             shared_.metrics.connectionsClosedByServer++;
         }
         if (accepted_) shared_.metrics.connectionsOpen--;
         slot_->Release();
         queue_.clear();
+        idleTimer_.reset();  // its handler holds the connection
         shared_.service.OnClosed(*this, this->shared_from_this());
     }
 
@@ -324,6 +510,16 @@ private:
     websocket::close_code closeCode_ = websocket::close_code::normal;
     RateGate gate_;
     int drops_ = 0;
+    std::unique_ptr<asio::steady_timer> idleTimer_;  // on the home loop
+    TimePoint lastRead_{};
+    bool idleClosed_ = false;
+    bool moveWaited_ = false;           // a move already waited once for this read's send
+    WorkerContext* const origin_;       // the loop the connection came in on
+    std::atomic<WorkerContext*> home_;  // written by the home's thread, under inboxMutex_
+    std::mutex inboxMutex_;
+    std::vector<Item> inbox_;
+    std::atomic<bool> inboxWaiting_{false};  // inbox_ holds something
+    bool drainPosted_ = false;               // a drain is posted to the home (under inboxMutex_)
 };
 
 // Reads the first HTTP request: a WebSocket upgrade becomes a session, GET /metrics is
@@ -331,10 +527,11 @@ private:
 template <class Stream>
 class HttpStage final : public std::enable_shared_from_this<HttpStage<Stream>> {
 public:
-    HttpStage(Stream&& stream, Shared shared, SlotPtr slot)
+    HttpStage(Stream&& stream, Shared shared, SlotPtr slot, WorkerContext& loop)
         : stream_(std::move(stream)),
           shared_(shared),
           slot_(std::move(slot)),
+          loop_(loop),
           timer_(beast::get_lowest_layer(stream_).get_executor()) {}
 
     void Run() {
@@ -358,7 +555,8 @@ private:
         if (websocket::is_upgrade(request)) {
             upgraded_ = true;
             timer_.cancel();
-            std::make_shared<WsSession<typename WsLayer<Stream>::type>>(std::move(stream_), shared_, std::move(slot_))
+            std::make_shared<WsSession<typename WsLayer<Stream>::type>>(std::move(stream_), shared_, std::move(slot_),
+                                                                        loop_)
                 ->Run(std::move(request));
             return;
         }
@@ -369,7 +567,7 @@ private:
             response->result(http::status::ok);
             response->set(http::field::content_type, "text/plain; charset=utf-8");
             shared_.metrics.roomsOpen = static_cast<int64_t>(shared_.directory.roomCount());
-            response->body() = shared_.metrics.Text();
+            response->body() = shared_.metrics.Text() + shared_.lag.Text(LoopLag::Clock::now());
         } else {
             response->result(http::status::not_found);
             response->set(http::field::content_type, "text/plain; charset=utf-8");
@@ -386,19 +584,11 @@ private:
     Stream stream_;
     Shared shared_;
     SlotPtr slot_;
+    WorkerContext& loop_;
     beast::flat_buffer buffer_;
     http::request_parser<http::empty_body> parser_;
     asio::steady_timer timer_;
     bool upgraded_ = false;
-};
-
-// A worker thread's io_context. At the end every context lets go of its waiting handlers
-// before any of them is destroyed: a handler on one thread may hold a connection or room of
-// another thread, and those must go while their own context still exists.
-class WorkerContext : public asio::io_context {
-public:
-    WorkerContext() : asio::io_context(1) {}
-    void DropHandlers() { shutdown(); }
 };
 
 }  // namespace
@@ -410,7 +600,10 @@ struct GameServer::Impl {
           book(std::move(b)),
           ios(MakeContexts(settings.threads > 0 ? settings.threads
                                                 : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))),
+          lag(static_cast<int>(ios.size()), std::chrono::duration_cast<LoopLag::Clock::duration>(
+                                                std::chrono::duration<double, std::milli>(settings.maxLoopLagMs))),
           acceptor(*ios[0]),
+          acceptRetry(*ios[0]),
           metricsTimer(*ios[0]),
           signals(*ios[0]),
           tls(ssl::context::tls_server),
@@ -418,9 +611,9 @@ struct GameServer::Impl {
 
     // One io_context per worker thread, each told it has one thread (no locking between
     // threads inside it).
-    static std::vector<std::unique_ptr<WorkerContext>> MakeContexts(int n) {
-        std::vector<std::unique_ptr<WorkerContext>> v;
-        for (int i = 0; i < n; ++i) v.push_back(std::make_unique<WorkerContext>());
+    static Loops MakeContexts(int n) {
+        Loops v;
+        for (int i = 0; i < n; ++i) v.push_back(std::make_unique<WorkerContext>(i));
         return v;
     }
     ~Impl() {
@@ -429,8 +622,29 @@ struct GameServer::Impl {
         book.reset();
         for (auto& io : ios) io->DropHandlers();
     }
-    // Connections and rooms are spread over the threads in turn.
-    asio::io_context& NextContext(std::atomic<size_t>& turn) { return *ios[turn.fetch_add(1) % ios.size()]; }
+    // Connections and rooms are spread over the loops in turn, passing over the loops that
+    // are behind; null when every loop is.
+    WorkerContext* NextLoop(std::atomic<size_t>& turn) {
+        const auto now = LoopLag::Clock::now();
+        for (size_t tries = 0; tries < ios.size(); ++tries) {
+            WorkerContext& io = *ios[turn.fetch_add(1) % ios.size()];
+            if (!lag.Behind(io.index(), now)) return &io;
+        }
+        return nullptr;
+    }
+
+    // Each loop's probe: a timer due every few milliseconds, how late it runs is the lag.
+    void ArmProbe(WorkerContext& io) {
+        auto& timer = *probes[static_cast<size_t>(io.index())];
+        const auto due = SteadyClock::now() + kProbeEvery;
+        lag.Armed(io.index(), due);
+        timer.expires_at(due);
+        timer.async_wait([this, &io, due](beast::error_code ec) {
+            if (ec) return;
+            lag.Ran(io.index(), due, SteadyClock::now());
+            ArmProbe(io);
+        });
+    }
 
     RoomHostPtr MakeRoom(RoomConfig config, RoomObserver* observer) {
         RoomDeps deps;
@@ -441,18 +655,48 @@ struct GameServer::Impl {
         deps.botSeed = std::random_device{}();
         deps.book = book.get();
         deps.roundKeyPrefix = runId + "/" + std::to_string(roomSerial.fetch_add(1)) + "/";
-        return MakeAsioRoomHost(NextContext(roomTurn), std::move(config), std::move(deps));
+        // A new room goes to a loop that keeps up (to the next in turn when none does: its
+        // first seat is refused then).
+        WorkerContext* io = NextLoop(roomTurn);
+        if (!io) io = ios[roomTurn.fetch_add(1) % ios.size()].get();
+        return MakeAsioRoomHost(*io, io->index(), std::move(config), std::move(deps));
     }
 
     void Accept() {
-        acceptor.async_accept(NextContext(connectionTurn).get_executor(), [this](beast::error_code ec, Socket socket) {
+        WorkerContext* io = NextLoop(connectionTurn);
+        if (!io) {
+            // Every loop is behind: the connections wait in the listen queue until one has
+            // caught up, and the players already seated keep their pace.
+            metrics.acceptsHeldBusy++;
+            acceptRetry.expires_after(kProbeEvery);
+            acceptRetry.async_wait([this](beast::error_code ec) {
+                if (!ec && acceptor.is_open()) Accept();
+            });
+            return;
+        }
+        acceptor.async_accept(io->get_executor(), [this, io](beast::error_code ec, Socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-            if (!ec) Admit(std::move(socket));
+            if (!ec) {
+                WorkerContext* to = io;
+                Socket admitted = OnALoopThatKeepsUp(std::move(socket), to);
+                Admit(std::move(admitted), *to);
+            }
             Accept();
         });
     }
 
-    void Admit(Socket socket) {
+    // The accept was set up for a loop that may have fallen behind since: a connection that
+    // arrives then goes to the next loop that keeps up (it has done nothing yet to move).
+    Socket OnALoopThatKeepsUp(Socket socket, WorkerContext*& io) {
+        if (!lag.Behind(io->index(), LoopLag::Clock::now())) return socket;
+        WorkerContext* other = NextLoop(connectionTurn);
+        if (!other) return socket;
+        beast::error_code ec;
+        if (RehomeSocket(socket, other->get_executor(), ec)) io = other;  // else closed: Admit finds it gone
+        return socket;
+    }
+
+    void Admit(Socket socket, WorkerContext& io) {
         beast::error_code ec;
         auto peer = socket.remote_endpoint(ec);
         if (ec) return;  // gone already
@@ -469,7 +713,7 @@ struct GameServer::Impl {
         }
         auto slot = std::make_shared<AddressSlot>(connectionCounts, std::move(key));
         socket.set_option(tcp::no_delay(true), ec);
-        Shared shared{settings, *service, metrics, *directory};
+        Shared shared{settings, *service, metrics, *directory, ios, lag};
         if (settings.tls.enabled) {
             auto stream = std::make_shared<TlsStream>(std::move(socket), tls);
             auto timer = std::make_shared<asio::steady_timer>(stream->get_executor(), kHttpTimeout);
@@ -478,13 +722,14 @@ struct GameServer::Impl {
                 beast::error_code ignored;
                 beast::get_lowest_layer(*stream).close(ignored);
             });
-            stream->async_handshake(ssl::stream_base::server, [stream, timer, shared, slot](beast::error_code hec) {
-                timer->cancel();
-                if (hec) return;
-                std::make_shared<HttpStage<TlsStream>>(std::move(*stream), shared, slot)->Run();
-            });
+            stream->async_handshake(
+                ssl::stream_base::server, [stream, timer, shared, slot, &io](beast::error_code hec) {
+                    timer->cancel();
+                    if (hec) return;
+                    std::make_shared<HttpStage<TlsStream>>(std::move(*stream), shared, slot, io)->Run();
+                });
         } else {
-            std::make_shared<HttpStage<PlainStream>>(std::move(socket), shared, std::move(slot))->Run();
+            std::make_shared<HttpStage<PlainStream>>(std::move(socket), shared, std::move(slot), io)->Run();
         }
     }
 
@@ -495,7 +740,7 @@ struct GameServer::Impl {
         metricsTimer.async_wait([this](beast::error_code ec) {
             if (ec) return;
             metrics.roomsOpen = static_cast<int64_t>(directory->roomCount());
-            GameLog(metrics.Summary());
+            GameLog(metrics.Summary() + " loops_behind=" + std::to_string(lag.BehindCount(LoopLag::Clock::now())));
             LogMetrics();
         });
     }
@@ -510,10 +755,13 @@ struct GameServer::Impl {
     std::string runId = RunId();
     std::atomic<uint64_t> roomSerial{1};
     Metrics metrics;
-    std::vector<std::unique_ptr<WorkerContext>> ios;
+    Loops ios;
+    LoopLag lag;
+    std::vector<std::unique_ptr<asio::steady_timer>> probes;  // one per loop, on it
     std::atomic<size_t> connectionTurn{0};
     std::atomic<size_t> roomTurn{0};
     tcp::acceptor acceptor;
+    asio::steady_timer acceptRetry;
     asio::steady_timer metricsTimer;
     asio::signal_set signals;
     ssl::context tls;
@@ -531,7 +779,8 @@ GameServer::GameServer(GameServerSettings settings, DiceSource dice, std::shared
     // Without a book no seat can be funded; Start says why. The service needs one to refer to.
     if (!impl_->book) impl_->book = std::make_shared<MemoryAccountBook>(0);
     impl_->directory = std::make_unique<Directory>(
-        impl_->settings, [this](RoomConfig c, RoomObserver* o) { return impl_->MakeRoom(std::move(c), o); });
+        impl_->settings, [this](RoomConfig c, RoomObserver* o) { return impl_->MakeRoom(std::move(c), o); },
+        &impl_->lag, &impl_->metrics);
     impl_->service = std::make_unique<GameService>(impl_->settings, *impl_->directory, impl_->metrics, *impl_->book);
 }
 
@@ -570,6 +819,10 @@ bool GameServer::Start(std::string* error) {
     if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) return fail("cannot listen on " + s.address + ":" + std::to_string(s.port) + ": " + ec.message());
     impl_->port = acceptor.local_endpoint().port();
+    for (auto& io : impl_->ios) {
+        impl_->probes.push_back(std::make_unique<asio::steady_timer>(*io));
+        impl_->ArmProbe(*io);
+    }
     impl_->Accept();
     impl_->LogMetrics();
     int n = static_cast<int>(impl_->ios.size());
@@ -612,6 +865,7 @@ Metrics& GameServer::metrics() {
     impl_->metrics.roomsOpen = static_cast<int64_t>(impl_->directory->roomCount());
     return impl_->metrics;
 }
+std::string GameServer::MetricsText() { return metrics().Text() + impl_->lag.Text(LoopLag::Clock::now()); }
 Directory& GameServer::directory() { return *impl_->directory; }
 
 }  // namespace sicbo::server::game

@@ -33,6 +33,8 @@ public:
     uint16_t port() const;
     const GameServerSettings& settings() const;
     Metrics& metrics();
+    // What GET /metrics answers: the counters, and how far behind each event loop runs.
+    std::string MetricsText();
     Directory& directory();
 
 private:

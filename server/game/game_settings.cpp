@@ -170,6 +170,7 @@ GameServerSettings GameServerSettingsFrom(const Settings& settings) {
     s.serviceKey = settings.GetString("server.serviceKey", "");
     s.accounts = settings.GetString(key("accounts"), s.accounts);
     s.metricsLogSeconds = NonNegative(settings, key("metricsLogSeconds"), s.metricsLogSeconds);
+    s.maxLoopLagMs = NonNegative(settings, key("maxLoopLagMs"), s.maxLoopLagMs);
 
     s.tls.enabled = settings.GetBool(key("tls.enabled"), false);
     s.tls.certificateFile = settings.GetString(key("tls.certificateFile"), "");

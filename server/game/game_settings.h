@@ -81,6 +81,9 @@ struct GameServerSettings {
     int maxPrivateRooms = 10000;
     int maxRoomsPerTournament = 1000;
     double metricsLogSeconds = 60.0;  // periodic metrics line; 0 = off
+    // An event loop running later than this (loop_lag.h) is behind: no new player is seated at
+    // its rooms and no new connection is handed to it until it catches up; 0 = never behind.
+    double maxLoopLagMs = 100.0;
     TlsSettings tls;
     // The key the web API signs game tickets with (server.serviceKey; at least 16 bytes). Never
     // built in: without one the server does not start, since it could not tell who a

@@ -28,6 +28,8 @@
 #include <boost/beast/core/role.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +38,25 @@
 #include <vector>
 
 namespace sicbo::server::game {
+
+// Registers an open socket with the event loop that runs `to` instead of its own: the same
+// connection, nothing of it pending (no operation under way may be left on the old loop).
+// False, with the socket closed, when that fails.
+template <class Socket>
+bool RehomeSocket(Socket& socket, const typename Socket::executor_type& to, boost::beast::error_code& ec) {
+    const auto protocol = socket.local_endpoint(ec).protocol();
+    if (ec) return false;
+    const auto fd = socket.release(ec);
+    if (ec) return false;
+    Socket moved(to);
+    moved.assign(protocol, fd, ec);
+    if (ec) {
+        ::close(fd);
+        return false;
+    }
+    socket = std::move(moved);
+    return true;
+}
 
 template <class Socket>
 class GatheringSocket {
@@ -116,6 +137,18 @@ public:
 
     // Bytes written and not yet taken by the kernel.
     size_t queuedBytes() const { return state_->pending.size() + state_->inflight.size(); }
+
+    // Nothing waits to be sent, is being sent or is due to be sent at the end of the turn, and
+    // nobody waits for that: no handler of this layer is queued on its event loop.
+    bool quiet() const {
+        const State& s = *state_;
+        return !s.sending && !s.flushPosted && s.pending.empty() && s.waiters.empty() && !s.error;
+    }
+
+    // Hands the socket to another event loop: the same connection, registered with the loop
+    // that runs `to` from now on. Only while quiet() and with no read under way (the caller
+    // is the connection's own thread, between reads); false (the socket closed) on failure.
+    bool Rehome(const executor_type& to, boost::beast::error_code& ec) { return RehomeSocket(socket_, to, ec); }
 
     // Runs done once everything written so far has been sent (or sending failed).
     template <class Done>

@@ -14,6 +14,9 @@ std::string Metrics::Text() const {
         {"sicbo_game_connections_total", &connectionsTotal},
         {"sicbo_game_connections_closed_by_server", &connectionsClosedByServer},
         {"sicbo_game_connections_refused", &connectionsRefused},
+        {"sicbo_game_joins_refused_busy", &joinsRefusedBusy},
+        {"sicbo_game_accepts_held_busy", &acceptsHeldBusy},
+        {"sicbo_game_connections_moved", &connectionsMoved},
         {"sicbo_game_rooms_open", &roomsOpen},
         {"sicbo_game_rooms_active", &roomsActive},
         {"sicbo_game_rounds_played", &roundsPlayed},
@@ -38,7 +41,7 @@ std::string Metrics::Summary() const {
     auto v = [](const std::atomic<int64_t>& a) { return std::to_string(a.load(std::memory_order_relaxed)); };
     return "metrics connections=" + v(connectionsOpen) + " rooms=" + v(roomsOpen) + " active=" + v(roomsActive) +
            " rounds=" + v(roundsPlayed) + " in=" + v(messagesIn) + " out=" + v(messagesOut) +
-           " dropped=" + v(messagesDropped) + " ignored=" + v(messagesIgnored);
+           " dropped=" + v(messagesDropped) + " ignored=" + v(messagesIgnored) + " refused_busy=" + v(joinsRefusedBusy);
 }
 
 }  // namespace sicbo::server::game

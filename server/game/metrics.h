@@ -20,6 +20,9 @@ struct Metrics {
     std::atomic<int64_t> betsRefused{0};
     std::atomic<int64_t> connectionsClosedByServer{0};
     std::atomic<int64_t> connectionsRefused{0};  // an address over its cap of connections
+    std::atomic<int64_t> joinsRefusedBusy{0};    // new seats refused while their room's loop was behind
+    std::atomic<int64_t> acceptsHeldBusy{0};     // times the acceptor waited: every loop was behind
+    std::atomic<int64_t> connectionsMoved{0};    // handed from one event loop to another
 
     // "name value" lines, one per counter.
     std::string Text() const;

@@ -20,6 +20,8 @@ public:
     virtual const RoomConfig& config() const = 0;
     // The room itself, for identity (RoomObserver calls name rooms by this pointer).
     virtual const void* roomId() const = 0;
+    // The server's event loop the room runs on (loop_lag.h numbers them; -1: none of them).
+    virtual int loop() const { return -1; }
 
     // Seats taken (people and bots), as of the room's latest operation.
     int occupiedSeats() const { return occupied_.load(std::memory_order_relaxed); }

@@ -24,6 +24,16 @@ private:
     RoomConfig config_;
 };
 
+// A room host on one of the server's numbered event loops.
+class LoopHost final : public QuietHost {
+public:
+    LoopHost(RoomConfig config, int loop) : QuietHost(std::move(config)), loop_(loop) {}
+    int loop() const override { return loop_; }
+
+private:
+    int loop_;
+};
+
 class RecordingConnection : public Connection {
 public:
     void Deliver(Text text) override { texts.push_back(*text); }
@@ -167,6 +177,80 @@ TEST(Requests, BetValuesOutOfRangeAreRefusedAsSuch) {
         service.OnText(*conn, conn, std::string(R"({"type":"SICBO_BET","bet_name":"big","bet_value":)") + value + "}");
         EXPECT_EQ(metrics.messagesIgnored, ignoredBefore + 1);
     }
+}
+
+// A loop that has fallen behind seats nobody new at its rooms, with a reply the client shows
+// as it is; a player taking their own seat back is not refused, rooms on a loop that keeps
+// up take players, and once the loop has caught up its rooms take them again. A new room is
+// refused only while every loop is behind, and then none is left open.
+TEST(Requests, ANewSeatWaitsWhileItsRoomsLoopIsBehind) {
+    GameServerSettings settings = DefaultGameServerSettings();
+    settings.serviceKey = sicbo::testing::kTestServiceKey;
+    settings.perAddress = {0, 0, 0};
+    LoopLag lag(2, std::chrono::milliseconds(100));
+    Metrics metrics;
+    int made = 0;  // rooms go to the two loops in turn: Table 1 on loop 0, Table 2 on loop 1, ...
+    Directory directory(
+        settings, [&](RoomConfig c, RoomObserver*) { return std::make_shared<LoopHost>(std::move(c), made++ % 2); },
+        &lag, &metrics);
+    MemoryAccountBook book(1000000000);
+    GameService service(settings, directory, metrics, book);
+    std::vector<std::shared_ptr<RecordingConnection>> players;
+    auto player = [&](const std::string& id, const std::string& fb = "") {
+        auto conn = std::make_shared<RecordingConnection>();
+        conn->address = "127.0.0.1";
+        service.OnText(*conn, conn,
+                       R"({"type":"set_player_info","server_id":")" + id + R"(","fb_id":")" + fb + R"(","ticket":")" +
+                           sicbo::testing::TestTicket(id) + R"("})");
+        EXPECT_TRUE(conn->announced);
+        players.push_back(conn);
+        return conn.get();
+    };
+    // The join's own reply.
+    auto join = [&](RecordingConnection* conn, const std::string& request) {
+        for (auto& p : players)
+            if (p.get() == conn) service.OnText(*conn, p, request);
+        auto reply = json::Parse(conn->texts.back());
+        return reply ? *reply : json::Json();
+    };
+    auto joinTable = [&](RecordingConnection* conn, const std::string& table) {
+        return join(conn, R"({"type":"join_static_room","room_name":")" + table + R"("})");
+    };
+    const auto now = LoopLag::Clock::now();
+
+    auto seated = player("90");
+    ASSERT_EQ(joinTable(seated, "Table 2")["success"], true);
+    lag.Armed(1, now - std::chrono::seconds(1));  // loop 1's probe is a second overdue
+
+    auto late = player("91");
+    json::Json refused = joinTable(late, "Table 2");
+    EXPECT_EQ(refused["type"], "join_static_room");
+    EXPECT_EQ(refused["success"], false);
+    EXPECT_EQ(refused["msg"], refusal::kServerBusy);
+    EXPECT_EQ(metrics.joinsRefusedBusy, 1);
+    EXPECT_FALSE(directory.RoomOf("91"));
+    EXPECT_EQ(joinTable(seated, "Table 2")["success"], true) << "the player's own seat, taken back";
+    EXPECT_EQ(joinTable(late, "Table 1")["success"], true) << "loop 0 keeps up";
+    EXPECT_EQ(join(player("92", "fb92"), R"({"type":"create_private_room","chips":[1000,2000,5000,10000]})")["success"],
+              true);
+
+    lag.Armed(0, now - std::chrono::seconds(1));
+    json::Json none = join(player("93", "fb93"), R"({"type":"create_private_room","chips":[1000,2000,5000,10000]})");
+    EXPECT_EQ(none["success"], false);
+    EXPECT_EQ(none["msg"], refusal::kServerBusy);
+    EXPECT_EQ(directory.roomCount(), settings.rooms.size() + 1) << "no private room opened for the refused admin";
+
+    // Loop 1's probes run late while it is behind; one on time among them does not make it
+    // caught up, three of the last five on time do.
+    for (int i = 0; i < 3; ++i) lag.Ran(1, now - std::chrono::seconds(1), now);
+    lag.Ran(1, now, now);
+    EXPECT_TRUE(lag.Behind(1, now));
+    lag.Ran(1, now, now);
+    EXPECT_TRUE(lag.Behind(1, now));
+    lag.Ran(1, now, now);
+    EXPECT_FALSE(lag.Behind(1, now));
+    EXPECT_EQ(joinTable(player("94"), "Table 2")["success"], true);
+    EXPECT_EQ(metrics.joinsRefusedBusy, 2);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -385,6 +387,127 @@ TEST_F(ServerFixture, BotStatsAndIdleConnections) {
     EXPECT_TRUE(quiet.WaitClosed(5)) << "a silent connection is closed";
 }
 
+// The value of a counter in a metrics text (-1 when it is missing).
+int64_t ValueIn(const std::string& text, const std::string& name) {
+    auto at = text.find("\n" + name + " ");
+    return at == std::string::npos ? -1 : std::stoll(text.substr(at + name.size() + 2));
+}
+
+// Four connections in a row come in on the four loops in turn; seated at one table, the
+// three not on its loop move there at their next message, play a round there (every bet
+// relayed, every seat settled), and move back once they hold no seat.
+TEST_F(ServerFixture, SeatedConnectionsMoveToTheirRoomsLoopAndBack) {
+    server->Stop();
+    GameServerSettings s = FastSettings();
+    s.threads = 4;
+    s.bots.enabled = false;
+    StartWith(s);
+    const std::vector<std::string> ids{"7201", "7202", "7203", "7204"};
+    std::vector<std::unique_ptr<TestPlayer>> players;
+    for (const auto& id : ids) players.push_back(Player(id, 1000000));
+    for (auto& p : players)
+        ASSERT_TRUE(p->Join("join_static_room", {{"room_name", "Table 3"}}).value("success", false));
+    auto moved = [&] { return ValueIn(server->MetricsText(), "sicbo_game_connections_moved"); };
+    // A move waits for a connection with nothing on its way out; each message is a chance.
+    for (int attempt = 0; attempt < 20 && moved() < 3; ++attempt) {
+        for (auto& p : players) {
+            p->Send({{"type", "table_info"}});
+            ASSERT_TRUE(p->Next("table_info"));
+        }
+    }
+    EXPECT_EQ(moved(), 3) << "one of the four came in on the table's own loop";
+
+    // A round from its start: every bet relayed to the three others, every seat settled.
+    std::vector<size_t> marks;
+    for (auto& p : players) marks.push_back(p->Mark());
+    ASSERT_EQ(players[0]->Since(marks[0], "ROUND_STARTED", 1).size(), 1u);
+    for (size_t i = 0; i < players.size(); ++i) players[i]->Send(Bet("big", 100 * static_cast<int64_t>(i + 1)));
+    for (size_t i = 0; i < players.size(); ++i) {
+        for (size_t j = 0; j < players.size(); ++j) {
+            if (i == j) continue;
+            auto relay = players[i]->NextWhere("SICBO_BET", [&](const json::Json& m) { return m["TOKEN"] == ids[j]; });
+            ASSERT_TRUE(relay) << ids[j] << "'s bet at " << ids[i];
+            EXPECT_EQ((*relay)["AMOUNT"], 100 * static_cast<int64_t>(j + 1));
+        }
+    }
+    for (size_t i = 0; i < players.size(); ++i) {
+        auto dice = players[i]->Since(marks[i], "DICE_ROLLED", 1, 5);
+        ASSERT_EQ(dice.size(), 1u);
+        auto balances = players[i]->Since(marks[i], "ROUND_BALANCE", 4, 5);
+        ASSERT_EQ(balances.size(), 4u);
+        for (const auto& b : balances) {
+            size_t j = std::find(ids.begin(), ids.end(), b["TOKEN"].get<std::string>()) - ids.begin();
+            ASSERT_LT(j, ids.size());
+            const int64_t stake = 100 * static_cast<int64_t>(j + 1);
+            EXPECT_EQ(b["BALANCE"].get<int64_t>(), 1000000 - stake + CreditOf({{"big", stake}}, dice[0]));
+        }
+    }
+
+    for (auto& p : players) p->Send({{"type", "leave_room"}});
+    for (int attempt = 0; attempt < 20 && moved() < 6; ++attempt) {
+        for (auto& p : players) {
+            p->Send({{"type", "static_lobby_info"}});
+            ASSERT_TRUE(p->Next("static_lobby_info"));
+        }
+    }
+    EXPECT_EQ(moved(), 6) << "the three are back on the loops they came in on";
+}
+
+// A loop held busy falls behind: the players already at its table stay seated, a new player
+// is refused a seat there with a message the client shows as it is (a table on a loop that
+// keeps up takes them), new connections go to the loop that keeps up, and GET /metrics shows
+// the lag and the refusal. Once the loop is free again its table takes players again.
+TEST_F(ServerFixture, ALoopThatFallsBehindSeatsNobodyNewUntilItCatchesUp) {
+    server->Stop();
+    GameServerSettings s = FastSettings();
+    s.threads = 2;
+    s.maxLoopLagMs = 50;
+    StartWith(s);
+    auto a = Player("7301", 1000000);
+    auto b = Player("7302", 1000000);
+    ASSERT_TRUE(a->Join("join_static_room", {{"room_name", "Table 1"}}).value("success", false));
+    ASSERT_TRUE(b->Join("join_static_room", {{"room_name", "Table 2"}}).value("success", false));
+    RoomHostPtr one = server->directory().RoomOf("7301"), two = server->directory().RoomOf("7302");
+    ASSERT_TRUE(one && two);
+    ASSERT_NE(one->loop(), two->loop()) << "lobby rooms go to the loops in turn";
+    // The acceptor runs on loop 0: the loop held is the other one.
+    const bool holdTwo = two->loop() != 0;
+    RoomHostPtr held = holdTwo ? two : one;
+    const std::string heldTable = holdTwo ? "Table 2" : "Table 1", freeTable = holdTwo ? "Table 1" : "Table 2";
+    const std::string lagLine = "sicbo_game_loop_lag_ms{loop=\"" + std::to_string(held->loop()) + "\"}";
+
+    struct Hold {
+        std::promise<void> done;
+        bool released = false;
+        void Release() {
+            if (!released) done.set_value();
+            released = true;
+        }
+        ~Hold() { Release(); }
+    } hold;
+    held->Post([wait = hold.done.get_future().share()](Room&, TimePoint) { wait.wait(); });
+    ASSERT_TRUE(Eventually([&] { return ValueIn(server->MetricsText(), "sicbo_game_loops_behind") == 1; }, 5));
+
+    auto c = Player("7303", 1000000);
+    json::Json refused = c->Join("join_static_room", {{"room_name", heldTable}});
+    EXPECT_EQ(refused.value("success", true), false) << refused.dump();
+    EXPECT_EQ(refused.value("msg", ""), refusal::kServerBusy);
+    const std::string metrics = HttpGet(server->port(), "/metrics");
+    EXPECT_EQ(ValueIn(metrics, "sicbo_game_joins_refused_busy"), 1) << metrics;
+    EXPECT_EQ(ValueIn(metrics, "sicbo_game_loops_behind"), 1) << metrics;
+    EXPECT_GE(ValueIn(metrics, lagLine), 50) << metrics;
+    EXPECT_TRUE(c->Join("join_static_room", {{"room_name", freeTable}}).value("success", false));
+
+    hold.Release();
+    auto d = Player("7304", 1000000);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return d->Join("join_static_room", {{"room_name", heldTable}}).value("success", false);
+        },
+        5));
+    EXPECT_TRUE((holdTwo ? b : a)->Next("CLOCK", 5)) << "the table held plays on";
+}
+
 // A server that goes away frees every connection, so each socket is closed: a seated
 // player's connection and its room must not keep each other alive past the server.
 TEST_F(ServerFixture, AServerThatGoesAwayClosesEveryConnectionSeatedOrNot) {
@@ -571,8 +694,8 @@ TEST_F(ServerFixture, ASeatIsNeverLeftBoundToAReplacedConnection) {
     std::vector<std::unique_ptr<TestPlayer>> table;
     for (int k = 0; k < 4; ++k) {
         table.push_back(Player("92" + std::to_string(k), 1000000));
-        EXPECT_TRUE(table.back()->Join("join_static_room", {{"room_name", "Table 1"}}).value("success", false))
-            << "a room takes four people again";
+        auto reply = table.back()->Join("join_static_room", {{"room_name", "Table 1"}});
+        EXPECT_TRUE(reply.value("success", false)) << "a room takes four people again: " << reply.dump();
     }
 }
 
