@@ -62,7 +62,15 @@ async function check(base) {
   const state = b64url(crypto.randomBytes(16));
   let redirected;
   listener = http.createServer((req, res) => {
-    redirected = new URL(req.url, 'http://127.0.0.1');
+    // Only the redirect counts: the browser also asks this page's host for its icon, which
+    // may come after the redirect and must not take its place.
+    const url = new URL(req.url, 'http://127.0.0.1');
+    if (url.pathname !== '/signed-in') {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    redirected = url;
     res.writeHead(200, { 'Content-Type': 'text/html' });
     res.end('<p>signed in</p>');
   });
