@@ -137,13 +137,17 @@ TEST_F(SharedStateTest, TheFeedBringsEveryCommittedChangeOfAnotherServer) {
     EXPECT_EQ(Find(changes, id)->balance, 500);
 
     // A write still on its way while the feed is read comes with a later read, although
-    // reads that saw nothing of it happened in between.
+    // reads that saw nothing of it happened in between. The feed may bring a row again (a
+    // transaction of another test on the same database holds the mark back), but never a
+    // write that has not committed.
     PGconn* c = PQconnectdb(config.url.c_str());
     ASSERT_EQ(Sql("SET search_path TO " + config.schema, c), "");
     ASSERT_EQ(Sql("BEGIN", c), "");
     ASSERT_EQ(Sql("UPDATE accounts SET balance = 777 WHERE id = " + std::to_string(early), c), "");
     changes = reader->BoardChanges();
-    EXPECT_EQ(Find(changes, early), nullptr);
+    if (const BoardEntry* seen = Find(changes, early)) {
+        EXPECT_NE(seen->balance, 777);
+    }
     ASSERT_TRUE(writer->PutSession(id, Session(900)));
     changes = reader->BoardChanges();
     ASSERT_NE(Find(changes, id), nullptr);
