@@ -1,5 +1,7 @@
 #include "common/fair_roll.h"
 
+#include <cctype>
+
 namespace sicbo::fair {
 
 std::string RoundId(std::string_view room, uint64_t number) {
@@ -55,8 +57,10 @@ std::optional<ServerSeed> DrawSeed() {
 RoundProof CheckRound(std::string_view commit, std::string_view seedHex, std::string_view roundId, const Dice& dice) {
     if (commit.empty()) return RoundProof::Unproven;
     auto seed = ParseSeed(seedHex);
-    // The commit is compared as sent: lowercase hex, as the server writes it.
-    if (!seed || CommitOf(*seed) != commit) return RoundProof::SeedMismatch;
+    // Hex of either case is the same commit (the server writes lowercase; sicbo-verify takes both).
+    std::string lowerCommit(commit);
+    for (char& c : lowerCommit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!seed || CommitOf(*seed) != lowerCommit) return RoundProof::SeedMismatch;
     return DeriveDice(*seed, roundId) == dice ? RoundProof::Consistent : RoundProof::DiceMismatch;
 }
 

@@ -4,6 +4,9 @@ namespace sicbo::multi_messages {
 
 inline constexpr const char* kUnableToLoad = "Sorry Unable to load table,exiting to lobby";
 inline constexpr const char* kRoomCode = "ROOM CODE : ";
+// The history's proof marks: the round checked out, the round failed its check.
+inline constexpr const char* kProofVerified = "\u2714";
+inline constexpr const char* kProofFailed = "\u2718";
 inline constexpr const char* kRoundStartedVoice = "Round Started, Place your bets.";
 inline constexpr const char* kRoundStartedToast = "Round Started, Place bets on the table!";
 inline constexpr const char* kTooLowToBet = "Your balance is too low to place a bet on this table.";

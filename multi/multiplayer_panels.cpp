@@ -6,9 +6,11 @@
 #include "common/json_record.h"
 #include "engine/transform.h"
 #include "engine/ui.h"
+#include "multi/multiplayer_messages.h"
 #include "multi/multiplayer_scene_manager_3d.h"
 #include "multi/multiplayer_scene_player_3d.h"
 #include "multi/multiplayer_scene_ui_handler_3d.h"
+#include "multi/server_message_check.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
 #include "net/zu_request.h"
@@ -40,6 +42,13 @@ std::string ShortAmount(const std::string& text) {
     return text;
 }
 
+// The proof marks' colours on the panel's dark bar.
+const engine::Color kVerifiedGreen = engine::Color::Bytes(90, 210, 120);
+const engine::Color kFailedRed = engine::Color::Bytes(235, 80, 70);
+
+// Which connection to the game server this is (it moves on with each new link).
+int LinkGeneration() { return CoreWebSocket::instance ? CoreWebSocket::instance->connectionGeneration() : 0; }
+
 bool LoadingUp() {
     const MultiplayerSceneManager3D* room = MultiplayerSceneManager3D::instance;
     return room && room->LoadingScreenUp();
@@ -56,23 +65,81 @@ void HistoryPanel3D::Awake() {
     HotAndColdNo = {1, 2, 3, 4, 5, 6};
 }
 
+void HistoryPanel3D::Start() {
+    using H = HistoryPanel3D;
+    ServerResponseHandler::SubscribeResponse("ROUND_STARTED", OnServerResponse::Bind(this, &H::OnRoundStarted));
+    ServerResponseHandler::SubscribeResponse("DICE_ROLLED", OnServerResponse::Bind(this, &H::OnDiceRolled));
+}
+
 void HistoryPanel3D::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+}
+
+void HistoryPanel3D::OnRoundStarted(const std::string& rawJson) {
+    pledge_ = ReadPledge(rawJson);
+    pledgeConnection_ = LinkGeneration();
+}
+
+void HistoryPanel3D::OnDiceRolled(const std::string& rawJson) {
+    auto rolled = ReadDiceRolled(rawJson);
+    if (!rolled) return;
+    std::optional<RoundPledge> pledge = std::move(pledge_);
+    pledge_.reset();
+    // A pledge of another round that came before the link was lost belongs to a round whose
+    // roll never arrived: this round's start was missed, not misstated.
+    if (pledge && pledge->roundId != rolled->ROUND_ID && pledgeConnection_ != LinkGeneration()) pledge.reset();
+    checked_ = CheckedRoll{{rolled->DICE1, rolled->DICE2, rolled->DICE3}, MarkOfRound(pledge, *rolled)};
 }
 
 void HistoryPanel3D::DuplicateHistoryObject(int32_t dice1, int32_t dice2, int32_t dice3) {
     CountRoll(dice1, dice2, dice3);
     GameVar::LogString("history dice no ::" + std::to_string(dice1) + std::to_string(dice2) + std::to_string(dice3) +
                        " array length 6");
+    // The entry of the latest roll wears its check; any other roll shows none.
+    const std::array<int32_t, 3> dice{dice1, dice2, dice3};
+    const ProofMark mark = checked_ && checked_->dice == dice ? checked_->mark : ProofMark::None;
+    checked_.reset();
     if (engine::GameObject* entry = NewEntry()) {
         const MultiplayerSceneUIHandler3D* ui = MultiplayerSceneUIHandler3D::instance;
         FillEntry(
             entry, dice1, dice2, dice3,
             [ui](int32_t face) { return ui ? ui->FaceSprite(face) : std::shared_ptr<engine::Sprite>{}; }, ":");
+        ShowMark(entry, mark);
         history.emplace_back(entry);
     }
     CountEntry();
     PutEntriesOnTop();
+}
+
+void HistoryPanel3D::ShowMark(engine::GameObject* entry, ProofMark mark) {
+    engine::Transform* t = entry->transform()->Find("Proof");
+    if (!t) return;
+    auto* label = t->gameObject()->GetComponent<engine::Text>();
+    t->gameObject()->SetActive(mark != ProofMark::None && label);
+    if (!label) return;
+    if (mark == ProofMark::Verified) {
+        label->text = multi_messages::kProofVerified;
+        label->color = kVerifiedGreen;
+    } else if (mark == ProofMark::Failed) {
+        label->text = multi_messages::kProofFailed;
+        label->color = kFailedRed;
+    }
+}
+
+ProofMark HistoryPanel3D::MarkShown(const engine::GameObject* entry) {
+    engine::Transform* t = entry ? entry->transform()->Find("Proof") : nullptr;
+    if (!t || !t->gameObject()->activeSelf()) return ProofMark::None;
+    const auto* label = t->gameObject()->GetComponent<engine::Text>();
+    if (!label) return ProofMark::None;
+    if (label->text == multi_messages::kProofVerified) return ProofMark::Verified;
+    if (label->text == multi_messages::kProofFailed) return ProofMark::Failed;
+    return ProofMark::None;
+}
+
+std::vector<ProofMark> HistoryPanel3D::marks() const {
+    std::vector<ProofMark> out;
+    for (const engine::GameObject* entry : entries()) out.push_back(MarkShown(entry));
+    return out;
 }
 
 void HistoryPanel3D::Display() {

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/ui.h"
+#include "multi/round_proof.h"
 #include "net/zu_response.h"
 #include "table/roll_history.h"
 
@@ -21,6 +23,8 @@ class Text;
 
 namespace sicbo {
 
+// Each entry also carries the round's proof mark (child "Proof"): the panel checks every round
+// itself from its "ROUND_STARTED" and "DICE_ROLLED" (multi/round_proof.h).
 class HistoryPanel3D : public engine::Behaviour, public table_core::RollHistory {
 public:
     static inline HistoryPanel3D* Instance = nullptr;
@@ -30,14 +34,33 @@ public:
     engine::GameObject* histroyArrowCloseBtn = nullptr;
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
     void DuplicateHistoryObject(int32_t dice1, int32_t dice2, int32_t dice3);
     void Display();
     void Back();
     bool IsShown() const;
 
+    // The mark an entry shows (None for an entry without the "Proof" child).
+    static ProofMark MarkShown(const engine::GameObject* entry);
+    // The marks of the entries in the list, newest first.
+    std::vector<ProofMark> marks() const;
+
 protected:
     engine::GameObject* HistoryObject() const override { return gameObject(); }
+
+private:
+    void OnRoundStarted(const std::string& rawJson);
+    void OnDiceRolled(const std::string& rawJson);
+    static void ShowMark(engine::GameObject* entry, ProofMark mark);
+
+    std::optional<RoundPledge> pledge_;  // of the round under way, until its roll
+    int pledgeConnection_ = 0;           // the link's generation the pledge came on
+    struct CheckedRoll {
+        std::array<int32_t, 3> dice{};
+        ProofMark mark = ProofMark::None;
+    };
+    std::optional<CheckedRoll> checked_;  // the latest roll, until its entry is written
 };
 
 class PlayerChat : public engine::Behaviour {

@@ -178,10 +178,10 @@ void BuildResultStrip(GameObject* canvas, MultiplayerSceneUIHandler3D& ui3d) {
 void BuildHistoryPanel(GameObject* canvas, HistoryPanel3D& history, MultiplayerSceneUIHandler3D& ui3d) {
     GameObject* root = history.gameObject();
     GameObject* panel =
-        ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 600.0f}}, table_look::kBar)
+        ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {310.0f, 600.0f}}, table_look::kBar)
             ->gameObject();
     panel->rectTransform()->pivot = {1.0f, 0.5f};
-    ui::Label(panel, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {240.0f, 40.0f}}, "HISTORY", 26);
+    ui::Label(panel, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {290.0f, 40.0f}}, "HISTORY", 26);
     ui::Label(panel, "HotLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {16.0f, -68.0f}, {80.0f, 36.0f}}, "HOT", 22,
               engine::TextAnchor::MiddleLeft, table_look::kRed);
     history.HotNumber =
@@ -190,10 +190,10 @@ void BuildHistoryPanel(GameObject* canvas, HistoryPanel3D& history, MultiplayerS
               engine::TextAnchor::MiddleLeft, Color::Bytes(90, 160, 255));
     history.ColdNumber =
         ui::Label(panel, "ColdNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {210.0f, -68.0f}, {40.0f, 36.0f}}, "", 26);
-    GameObject* viewport = ui::Node(panel, "Viewport", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 10.0f}, {250.0f, 490.0f}});
+    GameObject* viewport = ui::Node(panel, "Viewport", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 10.0f}, {300.0f, 490.0f}});
     viewport->rectTransform()->pivot = {0.5f, 0.0f};
     viewport->AddComponent<engine::RectMask2D>();
-    GameObject* content = ui::Node(viewport, "Content", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {250.0f, 0.0f}});
+    GameObject* content = ui::Node(viewport, "Content", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {300.0f, 0.0f}});
     content->rectTransform()->pivot = {0.5f, 1.0f};
     auto* layout = content->AddComponent<engine::VerticalLayoutGroup>();
     layout->spacing = 4.0f;
@@ -201,9 +201,9 @@ void BuildHistoryPanel(GameObject* canvas, HistoryPanel3D& history, MultiplayerS
     viewport->AddComponent<engine::ScrollRect>()->content = content->rectTransform();
     history.Scrollcontainer = content;
     history.panel = panel;
-    history.duplicateHistory = engine::Assets::PrefabTemplate(refs::kHistoryEntry);
+    history.duplicateHistory = engine::Assets::PrefabTemplate(refs::kSharedHistoryEntry);
     engine::Button* close =
-        ui::Button(root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-264.0f, 250.0f}, {60.0f, 80.0f}}, ">",
+        ui::Button(root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-314.0f, 250.0f}, {60.0f, 80.0f}}, ">",
                    table_look::kButton, 34);
     engine::Button* open = ui::Button(root, "HistoryOpen", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f}, {60.0f, 80.0f}},
                                       "<", table_look::kButton, 34);

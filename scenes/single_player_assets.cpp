@@ -204,6 +204,38 @@ std::shared_ptr<engine::Sprite> ButtonSprite(const std::string& name, Color fill
     return engine::Sprite::Create(texture, {}, {0.5f, 0.5f}, name);
 }
 
+// Where the parts of a roll history entry sit (canvas units, from the entry's left edge).
+struct HistoryEntryLayout {
+    float width;
+    float labelX, labelWidth;
+    int labelFont;
+    float diceX;       // the first die's left edge; the dice are 34 wide, 38 apart
+    float totalWidth;  // the total, right-aligned 6 from the right edge
+    float proofWidth;  // the proof mark, 6 from the left edge; 0: none
+};
+// The single-player table's entry, and the shared table's with its proof mark before the label.
+constexpr HistoryEntryLayout kTableEntry{250.0f, 8.0f, 110.0f, 22, 112.0f, 30.0f, 0.0f};
+constexpr HistoryEntryLayout kSharedTableEntry{300.0f, 32.0f, 112.0f, 20, 146.0f, 34.0f, 24.0f};
+
+void BuildHistoryEntry(GameObject& root, const HistoryEntryLayout& at) {
+    root.AddComponent<engine::RectTransform>();
+    root.rectTransform()->sizeDelta = {at.width, 52.0f};
+    root.AddComponent<engine::Image>()->color = Color(0.0f, 0.0f, 0.0f, 0.35f);
+    root.GetComponent<engine::Image>()->raycastTarget = false;
+    const glm::vec2 left{0.0f, 0.5f};
+    if (at.proofWidth > 0.0f)
+        ui::Label(&root, "Proof", {left, left, {6.0f, 0.0f}, {at.proofWidth, 44.0f}}, "", 24)
+            ->gameObject()
+            ->SetActive(false);
+    ui::Label(&root, "Roundtext", {left, left, {at.labelX, 0.0f}, {at.labelWidth, 44.0f}}, "", at.labelFont,
+              engine::TextAnchor::MiddleLeft);
+    for (int d = 1; d <= 3; ++d)
+        ui::Panel(&root, "dice" + std::to_string(d), {left, left, {at.diceX + 38.0f * (d - 1), 0.0f}, {34.0f, 34.0f}},
+                  Color::white());
+    ui::Label(&root, "roundtotal", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-6.0f, 0.0f}, {at.totalWidth, 44.0f}}, "", 22,
+              engine::TextAnchor::MiddleRight);
+}
+
 }  // namespace
 
 glm::vec3 FaceUpEuler(int face) {
@@ -390,19 +422,9 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
             bar->transform()->SetLocalEulerAngles({0.0f, 0.0f, angle});
         }
     });
-    engine::Assets::RegisterPrefab(refs::kHistoryEntry, [](GameObject& root) {
-        root.AddComponent<engine::RectTransform>();
-        root.rectTransform()->sizeDelta = {250.0f, 52.0f};
-        root.AddComponent<engine::Image>()->color = Color(0.0f, 0.0f, 0.0f, 0.35f);
-        root.GetComponent<engine::Image>()->raycastTarget = false;
-        ui::Label(&root, "Roundtext", {{0.0f, 0.5f}, {0.0f, 0.5f}, {8.0f, 0.0f}, {110.0f, 44.0f}}, "", 22,
-                  engine::TextAnchor::MiddleLeft);
-        for (int d = 1; d <= 3; ++d)
-            ui::Panel(&root, "dice" + std::to_string(d),
-                      {{0.0f, 0.5f}, {0.0f, 0.5f}, {112.0f + 38.0f * (d - 1), 0.0f}, {34.0f, 34.0f}}, Color::white());
-        ui::Label(&root, "roundtotal", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-6.0f, 0.0f}, {30.0f, 44.0f}}, "", 22,
-                  engine::TextAnchor::MiddleRight);
-    });
+    engine::Assets::RegisterPrefab(refs::kHistoryEntry, [](GameObject& root) { BuildHistoryEntry(root, kTableEntry); });
+    engine::Assets::RegisterPrefab(refs::kSharedHistoryEntry,
+                                   [](GameObject& root) { BuildHistoryEntry(root, kSharedTableEntry); });
     engine::Assets::RegisterPrefab(refs::kDie, [](GameObject& root) {
         auto* renderer = root.AddComponent<engine::MeshRenderer>();
         renderer->mesh = DieMesh();

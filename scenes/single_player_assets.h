@@ -37,6 +37,8 @@ inline constexpr const char* kBetBubble = "single/betBubble";
 inline constexpr const char* kUndoMarker = "single/undoMarker";
 inline constexpr const char* kProfitPop = "single/profitPop";
 inline constexpr const char* kHistoryEntry = "single/historyEntry";
+// The shared table's history entry: the single-player one with the round's proof mark ("Proof").
+inline constexpr const char* kSharedHistoryEntry = "multi/historyEntry";
 inline constexpr const char* kDie = "single/die";
 // Button looks: plain, lit (the clear button while clearing), crossed out (sound off), and
 // the lobby's open and locked tables.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,6 +85,8 @@ TEST(FairRoll, APlayerCheckOfARoundTellsEachWayItCanBeWrong) {
     otherDice[2] = dice[2] % 6 + 1;
     std::string tampered = s.seedHex;
     tampered[10] = tampered[10] == '0' ? '1' : '0';
+    std::string upperCommit = s.commit;
+    for (char& c : upperCommit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     struct Case {
         std::string commit, seed;
         Dice dice;
@@ -98,6 +101,9 @@ TEST(FairRoll, APlayerCheckOfARoundTellsEachWayItCanBeWrong) {
         {s.commit, s.seedHex.substr(2), dice, RoundProof::SeedMismatch},
         {s.commit, s.seedHex + "00", dice, RoundProof::SeedMismatch},
         {s.commit, s.seedHex, otherDice, RoundProof::DiceMismatch},
+        {upperCommit, s.seedHex, dice, RoundProof::Consistent},
+        {std::string(64, 'g'), s.seedHex, dice, RoundProof::SeedMismatch},
+        {s.commit.substr(1), s.seedHex, dice, RoundProof::SeedMismatch},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckRound(c.commit, c.seed, id, c.dice), c.want) << c.seed;
 }

@@ -119,5 +119,29 @@ TEST(ResponseRecords, EachFamilyIsReadFromWhatTheServerWrites) {
     EXPECT_EQ(lobby->rooms[0].max_bet, 1000);
 }
 
+TEST(ResponseRecords, ARoundsProofIsReadWhenSentAndLeftEmptyByAnOlderServer) {
+    auto started = json::FromJson<R::RoundStartedMark>(
+        R"({"type":"ROUND_STARTED","TYPE":"ROUND_STARTED","ROUND_ID":"Table 2:17","ROLL_COMMIT":"ab12"})");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->ROUND_ID, "Table 2:17");
+    EXPECT_EQ(started->ROLL_COMMIT, "ab12");
+    auto rolled = json::FromJson<R::DiceRolledMark>(
+        R"({"type":"DICE_ROLLED","TYPE":"DICE_ROLLED","DICE1":3,"DICE2":5,"DICE3":1,"ROUND_ID":"Table 2:17","ROLL_SEED":"cd34"})");
+    ASSERT_TRUE(rolled);
+    EXPECT_EQ(rolled->DICE2, 5);
+    EXPECT_EQ(rolled->ROUND_ID, "Table 2:17");
+    EXPECT_EQ(rolled->ROLL_SEED, "cd34");
+
+    auto olderStart = json::FromJson<R::RoundStartedMark>(R"({"type":"ROUND_STARTED"})");
+    ASSERT_TRUE(olderStart);
+    EXPECT_EQ(olderStart->ROUND_ID, "");
+    EXPECT_EQ(olderStart->ROLL_COMMIT, "");
+    auto olderRoll = json::FromJson<R::DiceRolledMark>(R"({"type":"DICE_ROLLED","DICE1":6,"DICE2":6,"DICE3":2})");
+    ASSERT_TRUE(olderRoll);
+    EXPECT_EQ(olderRoll->DICE3, 2);
+    EXPECT_EQ(olderRoll->ROUND_ID, "");
+    EXPECT_EQ(olderRoll->ROLL_SEED, "");
+}
+
 }  // namespace
 }  // namespace sicbo

@@ -6,6 +6,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "tests/net/loopback_acceptor.h"
+
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -99,30 +101,19 @@ struct ScriptedWsServer::Impl {
         }
     };
 
-    Impl() : acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
-        Accept();
-        thread = std::thread([this] { io.run(); });
-    }
-    ~Impl() {
-        io.stop();
-        thread.join();
-    }
-    void Accept() {
-        acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
-            if (ec) return;
-            if (accepting) {
-                std::make_shared<Session>(std::move(socket), this)->Start();
-            } else {
-                beast::error_code ignored;
-                socket.close(ignored);
-            }
-            Accept();
-        });
-    }
+    Impl()
+        : listener([this](tcp::socket socket) {
+              if (accepting) {
+                  std::make_shared<Session>(std::move(socket), this)->Start();
+              } else {
+                  beast::error_code ignored;
+                  socket.close(ignored);
+              }
+          }) {}
     template <class F>
     void OnLatest(F f) {
         std::promise<void> done;
-        asio::post(io, [&] {
+        asio::post(listener.io(), [&] {
             std::shared_ptr<Session> s;
             {
                 std::lock_guard lock(mutex);
@@ -134,21 +125,19 @@ struct ScriptedWsServer::Impl {
         done.get_future().wait();
     }
 
-    asio::io_context io;
-    tcp::acceptor acceptor;
-    std::thread thread;
     mutable std::mutex mutex;
     mutable std::condition_variable cv;
     std::weak_ptr<Session> latest;
     int connectionCount = 0;
     std::vector<std::string> messages;
     std::atomic<bool> accepting{true};
+    LoopbackAcceptor listener;  // last: its loop stops before the rest goes
 };
 
 ScriptedWsServer::ScriptedWsServer() : impl_(std::make_unique<Impl>()) {}
 ScriptedWsServer::~ScriptedWsServer() = default;
 
-uint16_t ScriptedWsServer::port() const { return impl_->acceptor.local_endpoint().port(); }
+uint16_t ScriptedWsServer::port() const { return impl_->listener.port(); }
 void ScriptedWsServer::SetAccepting(bool accepting) { impl_->accepting = accepting; }
 
 int ScriptedWsServer::connections() const {
