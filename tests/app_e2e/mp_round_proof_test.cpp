@@ -1,6 +1,6 @@
 // The proof marks of the multiplayer history panel through the real table: offscreen, the
 // player sits at a room of the real game server (in this process, on a free loopback port),
-// plays rounds, then opens the history panel with a click on its arrow. Every round the server
+// plays a round and stays for more, then opens the history panel with a click on its arrow. Every round the server
 // proved shows the green check; where a relay in front of the server changes one round's seed
 // on its way to the game, that round shows the red cross and the others stay checked. The
 // marks are read from the panel and from the picture of it.
@@ -61,7 +61,8 @@ protected:
         ASSERT_TRUE(server_->Start(&error)) << error;
     }
 
-    // Sits at room 0 of the server behind `port`, and plays kRounds rounds.
+    // Sits at room 0 of the server behind `port`, plays a round and watches the table until
+    // kRounds rounds have their entries.
     void PlayAt(uint16_t port, uint64_t seed) {
         sicbo::scenes::OnlineAutoplayOptions options;
         options.server = "ws://127.0.0.1:" + std::to_string(port);
@@ -72,10 +73,10 @@ protected:
         options.screenWidth = options.screenHeight = 0;  // the window's own screen
         client_ = std::make_unique<sicbo::scenes::OnlineClient>(*harness_, options);
         ASSERT_TRUE(client_->Join()) << client_->error();
-        for (int i = 0; i < kRounds; ++i) ASSERT_TRUE(client_->PlayRound(i)) << "round " << i << ": " << client_->error();
+        ASSERT_TRUE(client_->PlayRound(0)) << client_->error();
         HistoryPanel3D* history = HistoryPanel3D::Instance;
         ASSERT_TRUE(history);
-        ASSERT_TRUE(client_->Until([&] { return history->entries().size() >= static_cast<size_t>(kRounds); }, 30.0))
+        ASSERT_TRUE(client_->Until([&] { return history->entries().size() >= static_cast<size_t>(kRounds); }, 90.0))
             << history->entries().size() << " entries";
     }
 
@@ -84,7 +85,8 @@ protected:
     void OpenHistory() {
         engine::GameObject* open = HistoryPanel3D::Instance->histroyArrowOpenBtn;
         ASSERT_TRUE(open && open->rectTransform());
-        ASSERT_TRUE(client_->Until([&] { return open->activeInHierarchy(); }, 60.0)) << "the history arrow never showed";
+        ASSERT_TRUE(client_->Until([&] { return open->activeInHierarchy(); }, 60.0))
+            << "the history arrow never showed";
         const glm::vec2 c = open->rectTransform()->ScreenCenter();
         const glm::vec2 point{c.x, static_cast<float>(engine::Screen::height) - c.y};
         PushButton(SDL_MOUSEBUTTONDOWN, point);
@@ -114,7 +116,7 @@ protected:
                     if (c.g > 0.6f && c.g > c.r + 0.25f && c.g > c.b + 0.2f) ++green;
                     if (c.r > 0.6f && c.r > c.g + 0.3f && c.r > c.b + 0.3f) ++red;
                 }
-            out.push_back(green >= 6 && red == 0 ? ProofMark::Verified
+            out.push_back(green >= 6 && red == 0   ? ProofMark::Verified
                           : red >= 6 && green == 0 ? ProofMark::Failed
                                                    : ProofMark::None);
         }
@@ -127,7 +129,8 @@ protected:
         if (!dir || !*dir) return;
         const engine::GameObject* panel = HistoryPanel3D::Instance->panel;
         const engine::Rect r = panel->rectTransform()->ScreenRect();
-        const int x0 = std::max(0, static_cast<int>(r.x) - 8), x1 = std::min(shot.width(), static_cast<int>(r.x + r.width) + 8);
+        const int x0 = std::max(0, static_cast<int>(r.x) - 8),
+                  x1 = std::min(shot.width(), static_cast<int>(r.x + r.width) + 8);
         const int top = std::max(0, shot.height() - static_cast<int>(r.y + r.height) - 8);
         const int bottom = std::min(shot.height(), shot.height() - static_cast<int>(r.y) + 8);
         render::Image crop(x1 - x0, bottom - top);

@@ -9,7 +9,6 @@
 
 #include "tests/net/loopback_acceptor.h"
 
-
 namespace sicbo::testing {
 namespace {
 namespace asio = boost::asio;
@@ -47,11 +46,10 @@ struct Link : std::enable_shared_from_this<Link> {
         beast::get_lowest_layer(server).async_connect(at, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return self->Close();
             const std::string host = "127.0.0.1:" + std::to_string(self->serverPort);
-            self->server.async_handshake(host, std::string(self->upgrade.target()),
-                                         [self](beast::error_code ec2) {
-                                             if (ec2) return self->Close();
-                                             self->AcceptGame();
-                                         });
+            self->server.async_handshake(host, std::string(self->upgrade.target()), [self](beast::error_code ec2) {
+                if (ec2) return self->Close();
+                self->AcceptGame();
+            });
         });
     }
     void AcceptGame() {
@@ -86,9 +84,7 @@ struct Link : std::enable_shared_from_this<Link> {
 
 struct TamperingRelay::Impl {
     Impl(uint16_t serverPort, Rewrite rewrite)
-        : serverPort(serverPort),
-          rewrite(std::move(rewrite)),
-          listener([this](tcp::socket socket) {
+        : serverPort(serverPort), rewrite(std::move(rewrite)), listener([this](tcp::socket socket) {
               std::make_shared<Link>(std::move(socket), listener.io(), this->serverPort, this->rewrite)->Start();
           }) {}
 

@@ -35,7 +35,8 @@ json Started(const std::string& id, const json& commit) {
     return j;
 }
 json Rolled(const fair::Dice& dice) {
-    return {{"type", "DICE_ROLLED"}, {"TYPE", "DICE_ROLLED"}, {"DICE1", dice[0]}, {"DICE2", dice[1]}, {"DICE3", dice[2]}};
+    return {
+        {"type", "DICE_ROLLED"}, {"TYPE", "DICE_ROLLED"}, {"DICE1", dice[0]}, {"DICE2", dice[1]}, {"DICE3", dice[2]}};
 }
 json Rolled(const fair::Dice& dice, const std::string& id, const std::string& seed) {
     json j = Rolled(dice);
@@ -77,8 +78,7 @@ TEST(RoundProof, EachWayARoundCanBeWrongFailsItsCheck) {
          ProofMark::Verified},
         {"a changed seed", Started(kId, kSeed.commit), Rolled(tamperedDice, kId, tampered), ProofMark::Failed},
         {"other dice", Started(kId, kSeed.commit), Rolled(otherDice, kId, kSeed.seedHex), ProofMark::Failed},
-        {"another seed's commit", Started(kId, kOtherSeed.commit), Rolled(dice, kId, kSeed.seedHex),
-         ProofMark::Failed},
+        {"another seed's commit", Started(kId, kOtherSeed.commit), Rolled(dice, kId, kSeed.seedHex), ProofMark::Failed},
         {"the roll names another round", Started(kId, kSeed.commit), Rolled(otherIdDice, otherId, kSeed.seedHex),
          ProofMark::Failed},
         {"the start names another round", Started(otherId, kSeed.commit), Rolled(dice, kId, kSeed.seedHex),
@@ -87,8 +87,7 @@ TEST(RoundProof, EachWayARoundCanBeWrongFailsItsCheck) {
         {"no seed with the roll", Started(kId, kSeed.commit), Rolled(dice), ProofMark::Failed},
         {"a seed of 63 digits", Started(kId, kSeed.commit), Rolled(dice, kId, kSeed.seedHex.substr(1)),
          ProofMark::Failed},
-        {"a seed of 66 digits", Started(kId, kSeed.commit), Rolled(dice, kId, kSeed.seedHex + "00"),
-         ProofMark::Failed},
+        {"a seed of 66 digits", Started(kId, kSeed.commit), Rolled(dice, kId, kSeed.seedHex + "00"), ProofMark::Failed},
         {"a seed that is not hex", Started(kId, kSeed.commit), Rolled(dice, kId, std::string(64, 'z')),
          ProofMark::Failed},
         {"a commit of 63 digits", Started(kId, kSeed.commit.substr(1)), Rolled(dice, kId, kSeed.seedHex),
