@@ -361,12 +361,13 @@ void BuildFriendList(GameObject* canvas, GameObject* roomCode, MultiplayerSceneM
     manager.FriendRowTemplate = row->gameObject();
     // The name right of the friend's picture (a dim square until the picture comes); names are
     // the players' own text, never markup.
-    if (auto* label = row->GetComponentInChildren<engine::Text>()) {
+    if (auto* label = row->GetComponentInChildren<engine::Text>(true)) {
         label->richText = false;
+        label->font = "DejaVuSans";  // as the players wrote them, not in the capitals of the buttons' face
         label->alignment = engine::TextAnchor::MiddleLeft;
         engine::RectTransform* place = label->gameObject()->rectTransform();
         place->StretchToParent();
-        place->SetOffsetMin({96.0f, 0.0f});
+        place->SetOffsetMin({124.0f, 0.0f});
         place->SetOffsetMax({-20.0f, 0.0f});
     }
     ui::Panel(manager.FriendRowTemplate, "Picture", {{0.0f, 0.5f}, {0.0f, 0.5f}, {40.0f, 0.0f}, {60.0f, 60.0f}},
