@@ -39,6 +39,7 @@
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "render/image.h"
+#include "single/profile_picture.h"
 #include "scenes/scene_builders.h"
 #include "server/game/game_server.h"
 #include "tests/app_e2e/window_fixture.h"
@@ -259,8 +260,24 @@ TEST_F(PrivateRoomEndToEnd, ACodeSharedByItsAdminSeatsAFriendWhomTheAdminThenRem
         fe->Screenshot().WritePng(shot);
     }
 
-    // The admin invites the friend from the friend list.
+    // The admin invites the friend from the friend list, which shows the friend's picture from the
+    // social network's picture cache (the one the rankings and gifts use).
     Click("InviteButton");
+    auto rowPicture = []() -> engine::Image* {
+        for (engine::Image* image : engine::FindObjectsOfType<engine::Image>()) {
+            engine::GameObject* go = image->gameObject();
+            engine::Transform* parent = go->transform()->parent();
+            if (go->name == "Picture" && go->activeInHierarchy() && parent && parent->gameObject()->name == "Friend1")
+                return image;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(FramesUntil([&] { return rowPicture() && rowPicture()->sprite; }, 10.0)) << "no friend's picture";
+    std::shared_ptr<engine::Sprite> cached;
+    FetchSocialProfilePicture(LocalPlayer::friends[0].friendFacebookID,
+                              [&](std::shared_ptr<engine::Sprite> sprite) { cached = std::move(sprite); });
+    ASSERT_TRUE(FramesUntil([&] { return cached != nullptr; }, 5.0));
+    EXPECT_EQ(rowPicture()->sprite, cached) << "the row's picture is not the cache's picture of that friend";
     Click("Friend1");
     EXPECT_TRUE(FramesUntil([] { return Shows("Invitation sent!"); }, 2.0));
     Click("FriendsClose");
