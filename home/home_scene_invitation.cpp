@@ -76,7 +76,9 @@ void HomeSceneInvitation::OnJoin() {
         return;
     }
     if (!privateRoom) return;
-    // The panel's own join by code, as if the player had typed it.
+    // The panel's own join by code, as if the player had typed it. A room of the player's own
+    // made and not entered is given up first, as leaving the panel does.
+    if (privateRoom->isActive) privateRoom->Onback();
     privateRoom->OnDisplayPrivatePanel();
     privateRoom->onJoinRoomBtnClick();
     if (privateRoom->RoomIdInput) privateRoom->RoomIdInput->SetText(invitation.code);

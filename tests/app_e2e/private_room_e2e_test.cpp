@@ -4,7 +4,8 @@
 // turn with real SDL mouse, key and text events; player B is the built game driven by a script
 // in a process of its own. A meets the private room's gate, types a code that does not exist,
 // signs in, creates a room, shares its code (to SDL's clipboard), and plays; B joins with the
-// code A was shown; both see each other seated, A invites a friend and removes B, and B is
+// code A was shown; both see each other seated, A invites a friend from the friend list (whose
+// row shows the friend's picture from the social network's picture cache) and removes B, and B is
 // back at the home screen. With SICBO_PRIVATE_ROOM_SHOT=FILE the test saves A's picture of the
 // room with both seated there (docs/screenshots/private-room.png is one).
 //

@@ -17,6 +17,10 @@ namespace {
 
 class Invitations : public HomeTest {
 public:
+    void TearDown() override {
+        HomeScenePrivateRoom::fetchFriends = nullptr;
+        HomeTest::TearDown();
+    }
     // Signed in with the social network, known to the server by that id.
     void SignedIn() {
         LocalPlayer::isLoggedIn = true;
@@ -98,10 +102,24 @@ TEST_F(Invitations, JoinSeatsThePlayerAndTheTableKeepsOthersForHome) {
     Tap("Ok");
     Tap("Close");
 
+    // The player's own room, made and not entered, with a guest in it: accepting gives it up.
+    HomeScenePrivateRoom::fetchFriends = [](std::function<void()> loaded) { loaded(); };
+    Tap("PrivateButton");
+    Tap("PrivateCreate");
+    ASSERT_TRUE(Until([] { return !PrivateRoomLogic::instance->CodeSharetext->text.empty(); }, 10.0)) << DialogText();
+    book_->Set("guest-1", 1000000);
+    TestPlayer guest("guest-1", 1000000);
+    ASSERT_TRUE(guest.Connect(server_->port()));
+    ASSERT_TRUE(guest.Announce());
+    ASSERT_TRUE(
+        guest.Join("join_private_room", {{"room_name", "room" + PrivateRoomLogic::instance->CodeSharetext->text}})
+            .value("success", false));
+
     admin.Send({{"type", "invite_private_room"}, {"friend_id", "fb-mara"}});
     ASSERT_TRUE(Showing(code));
     EXPECT_TRUE(HomeShows("Guestadmin-1 invites you to a private room"));
     Tap("InvitationJoin");
+    EXPECT_TRUE(guest.Next("game_over", 5.0)) << "the player's own room was not given up";
     ASSERT_TRUE(Until([] { return Scene() == "MultiplayerScene3DSplash"; }, 10.0)) << DialogText();
     EXPECT_TRUE(GameVar::isBackefromPrivateRoom);
     admin.Send({{"type", "table_info"}});
