@@ -13,6 +13,7 @@
 #include "home/home_messages.h"
 #include "home/home_scene_private_room.h"
 #include "home/home_scene_ui_handler.h"
+#include "home/room_invitations.h"
 #include "multi/multiplayer_scene_manager_3d.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
@@ -236,6 +237,7 @@ void CreatePersistentServices() {
     engine::GameObject* link = engine::GameObject::Create("CoreWebSocket");
     link->AddComponent<CoreWebSocket>();
     link->AddComponent<GameServerBridge>();
+    link->AddComponent<RoomInvitationInbox>();  // invitations heard in every scene
     engine::DontDestroyOnLoad(link);
 
     CreateDealerVoice();

@@ -26,6 +26,11 @@ inline constexpr const char* kPrivateNeedsFacebook = "To use this feature you ne
 // The desktop's share sheet: the text is put on the clipboard for the player to paste.
 inline constexpr const char* kSharedToClipboard = "Copied to the clipboard! Paste it to your friends.";
 inline constexpr const char* kClipboardRefused = "The clipboard did not take it, please share it by hand.";
+// A friend's invitation to a private room.
+inline constexpr const char* kInvitationTitle = "PRIVATE ROOM INVITATION";
+inline constexpr const char* kInvitesYou = " invites you to a private room";
+inline constexpr const char* kUnnamedFriend = "A friend";
+inline constexpr const char* kInvitationCode = "ROOM CODE : ";
 inline constexpr const char* kStandingsLoading = "The tournament board is loading...";
 
 }  // namespace sicbo::home_messages

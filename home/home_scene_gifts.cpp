@@ -58,18 +58,6 @@ void RemoveRows(engine::GameObject* list) {
     }
 }
 
-// The social picture of `socialId` into `image`, opaque, once it arrives; a failed download
-// leaves the image as it is.
-void ShowPicture(engine::Image* image, const std::string& socialId) {
-    if (!image) return;
-    engine::ObjectRef<engine::Image> ref = image;
-    FetchSocialProfilePicture(socialId, [ref](std::shared_ptr<engine::Sprite> sprite) {
-        if (!ref || !sprite) return;
-        ref->sprite = std::move(sprite);
-        ref->color = engine::Color::white();
-    });
-}
-
 // A gift sent or asked for counts on the rewards track.
 void CountGift() {
     RewardData data;
@@ -189,7 +177,7 @@ void HomeSceneGifts::OnFriendList(const std::string& reply) {
         Bind(row, 3, "FriendAsk" + n,
              On(this, [pf](HomeSceneGifts* p) { p->OnGiftAskButtonclick(pf.friendFacebookID, pf.friendName); }));
         if (UsableId(pf.friendFacebookID))
-            ShowPicture(ChildComponent<engine::Image>(row, {1, 0, 0}), pf.friendFacebookID);
+            ShowSocialProfilePicture(ChildComponent<engine::Image>(row, {1, 0, 0}), pf.friendFacebookID);
     }
     auto* rect = contentPage->rectTransform();
     const auto* block = friendBlock->rectTransform();
@@ -285,7 +273,7 @@ void HomeSceneGifts::BuildReceivedRows() {
         engine::GameObject* row = ChildAt(copy, {0});
         auto* picture = ChildComponent<engine::Image>(row, {0, 0, 0});
         if (UsableId(g.giftfrom)) {
-            ShowPicture(picture, g.giftfrom);
+            ShowSocialProfilePicture(picture, g.giftfrom);
         } else if (picture) {
             picture->sprite = nullptr;
             picture->color = engine::Color(0, 0, 0, 0);

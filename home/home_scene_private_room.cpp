@@ -9,6 +9,7 @@
 #include "home/home_messages.h"
 #include "home/home_scene_lobby.h"
 #include "home/home_scene_ui_handler.h"
+#include "home/room_invitations.h"
 #include "net/core_web_socket.h"
 #include "net/server_response_handler.h"
 #include "net/zu_request.h"
@@ -147,7 +148,8 @@ void PrivateRoomLogic::OnJoinClick() {
     StartCoroutine(ReplyTimeout(++attempt_));
     ZuRequest::JoinPrivateRoom join;
     // The code exactly as typed: the server decides what a code is.
-    join.room_name = "room" + (RoomIdInput ? RoomIdInput->text() : std::string());
+    roomCode_ = RoomIdInput ? RoomIdInput->text() : std::string();
+    join.room_name = "room" + roomCode_;
     CoreWebSocket::Send(join);
     pending_ = kJoin;
 }
@@ -219,6 +221,7 @@ void PrivateRoomLogic::OnCreateReply(const std::string& raw) {
     Show(RoomCodeSharepanel, true);
     if (LoadingShown()) LoadingScreen->CloseLoading();
     if (CodeSharetext) CodeSharetext->text = code;
+    roomCode_ = code;
     GameVar::joinedRoomIndex = index;
 }
 
@@ -244,6 +247,7 @@ void PrivateRoomLogic::EnterTable() {
     if (auto* fx = GeneralFX::instance) fx->StopClip("lobbymusic");
     GameVar::joinedUpperLimit = kRoomLimit;
     GameVar::isBackefromPrivateRoom = true;
+    RoomInvitationInbox::SeatedIn(roomCode_);  // its invitations are answered now
     GameVar::PlayerBalance = LocalPlayer::balance;
     if (auto* socket = CoreWebSocket::instance) socket->ServerConnectCount = 30;
     if (LoadingScreen) LoadingScreen->gameObject()->SetActive(true);

@@ -107,6 +107,7 @@ private:
     std::string pending_;
     int attempt_ = 0;
     std::string sharedText_;
+    std::string roomCode_;  // of the room created or asked for last
 };
 
 }  // namespace sicbo

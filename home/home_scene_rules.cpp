@@ -13,10 +13,6 @@ using rules::Dice;
 
 std::string Pays(BetKey key, const Dice& winning) { return std::to_string(rules::FactorOf(winning, key)) + " to 1"; }
 
-void Play(const char* clip) {
-    if (auto* fx = GeneralFX::instance) fx->PlayClip(clip);
-}
-
 }  // namespace
 
 std::vector<RulesPageRow> RulesPageRows() {
@@ -45,12 +41,12 @@ void HomeSceneRules::Display() { HomePanel::Display(); }
 
 void HomeSceneRules::Hide() {
     isActive = false;
-    Play("close_button_sound");
+    PlayFx("close_button_sound");
     HomePanel::Hide();
 }
 
 void HomeSceneRules::OnUIButtonClick(const std::string& btnName) {
-    Play("buttonclick");
+    PlayFx("buttonclick");
     if (btnName == "back") HomePanel::Hide();
 }
 

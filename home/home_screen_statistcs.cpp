@@ -22,10 +22,6 @@ namespace {
 
 constexpr const char* kNeedSocialLogin = "To use this feature you need to login with Facebook.";
 
-void Play(const char* clip) {
-    if (auto* fx = GeneralFX::instance) fx->PlayClip(clip);
-}
-
 void SetText(engine::Text* label, const std::string& text) {
     if (label) label->text = text;
 }
@@ -111,7 +107,7 @@ void HomeScreenStatistcs::Hide() {
 engine::Routine HomeScreenStatistcs::HideRoutine() {
     hiding_ = true;
     isActive = false;
-    Play("close_button_sound");
+    PlayFx("close_button_sound");
     // The screen closes once the session upload has finished, whatever its answer.
     if (auto* api = CoreWebAPI::instance) co_await api->UpdateUserSession();
     hiding_ = false;
@@ -119,7 +115,7 @@ engine::Routine HomeScreenStatistcs::HideRoutine() {
 }
 
 void HomeScreenStatistcs::OnButtonclick(const std::string& btnname) {
-    Play("buttonclick");
+    PlayFx("buttonclick");
     std::string name = btnname;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     GameVar::LogString("pressed " + name);
@@ -251,7 +247,7 @@ void HomeScreenStatistcs::onEditBoxDIsplay() {
 }
 
 void HomeScreenStatistcs::onAvatarClick(int Sibligindex) {
-    Play("buttonclick");
+    PlayFx("buttonclick");
     if (!ImageGridParent) return;
     const int cells = ImageGridParent->transform()->childCount();
     if (Sibligindex < 0 || Sibligindex >= cells) return;
@@ -310,7 +306,7 @@ void HomeScreenStatistcs::SaveEditChanges() {
 }
 
 void HomeScreenStatistcs::HideEditBox() {
-    Play("close_button_sound");
+    PlayFx("close_button_sound");
     if (EditBox) EditBox->SetActive(false);
     AvatarIndex = LocalPlayer::avatarindex;
 }

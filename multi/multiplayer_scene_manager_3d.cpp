@@ -28,6 +28,7 @@
 #include "shell/general_fx.h"
 #include "player/local_player.h"
 #include "player/records.h"
+#include "single/profile_picture.h"
 #include "single/screen_adaptation.h"
 #include "single/session_upload.h"
 #include "single/table_fx.h"
@@ -649,6 +650,9 @@ void MultiplayerSceneManager3D::OpenFriendList() {
                              InvitedFriendList.end();
         if (auto* look = row->GetComponent<engine::Image>()) look->color = invited ? InvitedRowColor : FriendRowColor;
         if (auto* label = row->GetComponentInChildren<engine::Text>()) label->text = f.friendName;
+        for (engine::Transform* part : row->transform()->children())
+            if (part->gameObject()->name == "Picture")
+                ShowSocialProfilePicture(part->gameObject()->GetComponent<engine::Image>(), f.friendFacebookID);
         if (auto* button = row->GetComponent<engine::Button>()) {
             const std::string id = f.friendFacebookID;
             button->onClick.Subscribe([self, id] {

@@ -9,7 +9,9 @@
 #include "engine/ui.h"
 #include "home/home_panel.h"
 #include "home/home_scene_controller.h"
+#include "home/home_messages.h"
 #include "home/home_scene_gifts.h"
+#include "home/home_scene_invitation.h"
 #include "home/home_scene_lobby.h"
 #include "home/home_scene_ranking.h"
 #include "home/home_scene_private_room.h"
@@ -156,6 +158,52 @@ P* NamedPanel(GameObject* canvas, const std::string& name, const std::string& ti
     panel->panel = visual;
     visual->SetActive(false);
     return panel;
+}
+
+// A friend's invitation to a private room: a shade over the whole screen (the dialog is modal),
+// the framed box with who invites and the code, JOIN and NO.
+void BuildInvitationDialog(GameObject* canvas, PrivateRoomLogic* privateRoom, HomeSceneUIHandler* home) {
+    GameObject* holder = ui::Node(canvas, "InvitationHolder", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}});
+    auto* invitation = holder->AddComponent<HomeSceneInvitation>();
+    GameObject* shade =
+        ui::Panel(holder, "InvitationDialog", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {4000.0f, 3000.0f}},
+                  Color(0.0f, 0.0f, 0.0f, 0.55f), true)
+            ->gameObject();
+    auto* modal = shade->AddComponent<InvitationDialog>();
+    GameObject* box =
+        Frame(shade, "InvitationBox", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 560.0f}})->gameObject();
+    ui::Label(box, "Title", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 200.0f}, {900.0f, 70.0f}},
+              home_messages::kInvitationTitle, 46, engine::TextAnchor::MiddleCenter, art::kGold);
+    // The name and the code are the other player's and the server's text: never read as markup.
+    invitation->SenderText =
+        ui::Label(box, "InvitationSender", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 90.0f}, {920.0f, 70.0f}}, "", 38,
+                  engine::TextAnchor::MiddleCenter, Color::Bytes(230, 232, 225));
+    invitation->SenderText->richText = false;
+    ui::Inset(box, "CodeFrame", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {640.0f, 100.0f}},
+              Color::Bytes(20, 30, 24));
+    invitation->CodeText =
+        ui::Label(box, "InvitationCode", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {620.0f, 90.0f}}, "", 48,
+                  engine::TextAnchor::MiddleCenter, art::kGold);
+    invitation->CodeText->richText = false;
+    engine::ObjectRef<HomeSceneInvitation> ref = invitation;
+    GoldButton(box, "InvitationJoin", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-200.0f, -170.0f}, {320.0f, 110.0f}}, "JOIN",
+               art::kDeepRed, 38)
+        ->onClick.Subscribe([ref] {
+            if (ref) ref->OnJoin();
+        });
+    GoldButton(box, "InvitationNo", {{0.5f, 0.5f}, {0.5f, 0.5f}, {200.0f, -170.0f}, {320.0f, 110.0f}}, "NO",
+               Color::Bytes(40, 62, 84), 38)
+        ->onClick.Subscribe([ref] {
+            if (ref) ref->OnNo();
+        });
+    modal->onBack = [ref] {
+        if (ref) ref->OnNo();
+    };
+    shade->SetActive(false);
+    invitation->Dialog = shade;
+    invitation->privateRoom = privateRoom;
+    invitation->loading = home->loadingscreen;
+    if (home->SplashLoadingscreen) invitation->splash = home->SplashLoadingscreen->gameObject();
 }
 
 }  // namespace
@@ -648,6 +696,7 @@ void BuildHomeScene(const SinglePlayerSceneSettings& s) {
             if (ref) ref->OnDisplayPrivatePanel();
         });
     }
+    BuildInvitationDialog(canvas, privateRoom, home);
     home->ToastPanel = ui::Node(canvas, "ToastPanel", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -300.0f}, {0.0f, 0.0f}});
     home->singleplayerpanel->toastPanel = home->ToastPanel;
 

@@ -356,10 +356,22 @@ void BuildFriendList(GameObject* canvas, GameObject* roomCode, MultiplayerSceneM
     layout->childAlignment = engine::TextAnchor::UpperCenter;
     GameObject* templates = ui::Node(panel, "Templates", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}});
     templates->SetActive(false);
-    manager.FriendRowTemplate =
-        ui::Button(templates, "FriendRow", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {780.0f, 70.0f}}, "",
-                   Color::white(), 30)
-            ->gameObject();
+    engine::Button* row = ui::Button(
+        templates, "FriendRow", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {780.0f, 70.0f}}, "", Color::white(), 30);
+    manager.FriendRowTemplate = row->gameObject();
+    // The name right of the friend's picture (a dim square until the picture comes); names are
+    // the players' own text, never markup.
+    if (auto* label = row->GetComponentInChildren<engine::Text>(true)) {
+        label->richText = false;
+        label->font = "DejaVuSans";  // as the players wrote them, not in the capitals of the buttons' face
+        label->alignment = engine::TextAnchor::MiddleLeft;
+        engine::RectTransform* place = label->gameObject()->rectTransform();
+        place->StretchToParent();
+        place->SetOffsetMin({124.0f, 0.0f});
+        place->SetOffsetMax({-20.0f, 0.0f});
+    }
+    ui::Panel(manager.FriendRowTemplate, "Picture", {{0.0f, 0.5f}, {0.0f, 0.5f}, {40.0f, 0.0f}, {60.0f, 60.0f}},
+              Color(0.0f, 0.0f, 0.0f, 0.35f));
     manager.FriendRowColor = Color::Bytes(40, 110, 70);
     manager.InvitedRowColor = Color::Bytes(90, 90, 90);
     manager.InviteContainer = list;

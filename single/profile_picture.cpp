@@ -1,5 +1,6 @@
 #include "single/profile_picture.h"
 
+#include "engine/ui.h"
 #include "player/game_var.h"
 
 namespace sicbo {
@@ -20,6 +21,16 @@ void FetchSocialProfilePicture(const std::string& socialId, std::function<void(s
         return;
     }
     Fetcher()(socialId, std::move(done));
+}
+
+void ShowSocialProfilePicture(engine::Image* image, const std::string& socialId) {
+    if (!image) return;
+    engine::ObjectRef<engine::Image> ref = image;
+    FetchSocialProfilePicture(socialId, [ref](std::shared_ptr<engine::Sprite> sprite) {
+        if (!ref || !sprite) return;
+        ref->sprite = std::move(sprite);
+        ref->color = engine::Color::white();
+    });
 }
 
 }  // namespace sicbo

@@ -7,8 +7,9 @@
 #include <string>
 
 namespace engine {
+class Image;
 class Sprite;
-}
+}  // namespace engine
 
 namespace sicbo {
 
@@ -18,5 +19,8 @@ using ProfilePictureFetcher =
 
 void SetProfilePictureFetcher(ProfilePictureFetcher fetcher);
 void FetchSocialProfilePicture(const std::string& socialId, std::function<void(std::shared_ptr<engine::Sprite>)> done);
+// The picture of `socialId` into `image`, opaque, once it arrives (if the image still exists); a
+// failed download leaves the image as it is.
+void ShowSocialProfilePicture(engine::Image* image, const std::string& socialId);
 
 }  // namespace sicbo

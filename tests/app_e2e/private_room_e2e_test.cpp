@@ -4,9 +4,16 @@
 // turn with real SDL mouse, key and text events; player B is the built game driven by a script
 // in a process of its own. A meets the private room's gate, types a code that does not exist,
 // signs in, creates a room, shares its code (to SDL's clipboard), and plays; B joins with the
-// code A was shown; both see each other seated, A invites a friend and removes B, and B is
+// code A was shown; both see each other seated, A invites a friend from the friend list (whose
+// row shows the friend's picture from the social network's picture cache) and removes B, and B is
 // back at the home screen. With SICBO_PRIVATE_ROOM_SHOT=FILE the test saves A's picture of the
 // room with both seated there (docs/screenshots/private-room.png is one).
+//
+// Invitations: the player in this process, signed in, meets a hostile invitation, then a
+// friend's (the driven game is the room's admin and invites from its friend list): NO closes
+// the first with nothing joined, JOIN on the second seats both at the same room. With
+// SICBO_E2E_SHOTS=DIR the test keeps the pictures of the invitation and of the admin's friend
+// list (docs/screenshots/invitation.png, friend-list.png).
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -24,11 +31,16 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game_run.h"
+#include "home/home_scene_invitation.h"
+#include "home/home_scene_private_room.h"
+#include "home/room_invitations.h"
 #include "multi/multiplayer_scene_manager_3d.h"
 #include "multi/multiplayer_scene_player_3d.h"
+#include "net/server_response_handler.h"
 #include "player/game_var.h"
 #include "player/local_player.h"
 #include "render/image.h"
+#include "single/profile_picture.h"
 #include "scenes/scene_builders.h"
 #include "server/game/game_server.h"
 #include "tests/app_e2e/window_fixture.h"
@@ -45,12 +57,13 @@ struct DriveRun {
     std::string log;
 };
 
-// Runs the built game on a script (profile folder, settings file); its JSON lines.
-DriveRun Drive(const fs::path& folder, const std::string& script) {
+// Runs the built game on a script (profile folder, settings file); its JSON lines. `options`
+// go on its command line too (offscreen pictures).
+DriveRun Drive(const fs::path& folder, const std::string& script, const std::string& options) {
     std::ofstream(folder / "b.drive") << script;
     const std::string command = std::string(SICBO_BIN) + " --headless --drive " + (folder / "b.drive").string() +
                                 " --data " + (folder / "b").string() + " --settings " +
-                                (folder / "b-settings.json").string() + " 2>" + (folder / "b.log").string();
+                                (folder / "b-settings.json").string() + options + " 2>" + (folder / "b.log").string();
     DriveRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -217,7 +230,7 @@ TEST_F(PrivateRoomEndToEnd, ACodeSharedByItsAdminSeatsAFriendWhomTheAdminThenRem
         "until Go to lobby. 120\n"
         "tap Ok\n"
         "until PRIVATE ROOM 30\n";
-    auto b = std::async(std::launch::async, Drive, folder, script);
+    auto b = std::async(std::launch::async, Drive, folder, script, std::string());
 
     Click("PrivatePlay");
     MultiplayerSceneManager3D* room = nullptr;
@@ -248,8 +261,24 @@ TEST_F(PrivateRoomEndToEnd, ACodeSharedByItsAdminSeatsAFriendWhomTheAdminThenRem
         fe->Screenshot().WritePng(shot);
     }
 
-    // The admin invites the friend from the friend list.
+    // The admin invites the friend from the friend list, which shows the friend's picture from the
+    // social network's picture cache (the one the rankings and gifts use).
     Click("InviteButton");
+    auto rowPicture = []() -> engine::Image* {
+        for (engine::Image* image : engine::FindObjectsOfType<engine::Image>()) {
+            engine::GameObject* go = image->gameObject();
+            engine::Transform* parent = go->transform()->parent();
+            if (go->name == "Picture" && go->activeInHierarchy() && parent && parent->gameObject()->name == "Friend1")
+                return image;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(FramesUntil([&] { return rowPicture() && rowPicture()->sprite; }, 10.0)) << "no friend's picture";
+    std::shared_ptr<engine::Sprite> cached;
+    FetchSocialProfilePicture(LocalPlayer::friends[0].friendFacebookID,
+                              [&](std::shared_ptr<engine::Sprite> sprite) { cached = std::move(sprite); });
+    ASSERT_TRUE(FramesUntil([&] { return cached != nullptr; }, 5.0));
+    EXPECT_EQ(rowPicture()->sprite, cached) << "the row's picture is not the cache's picture of that friend";
     Click("Friend1");
     EXPECT_TRUE(FramesUntil([] { return Shows("Invitation sent!"); }, 2.0));
     Click("FriendsClose");
@@ -270,6 +299,145 @@ TEST_F(PrivateRoomEndToEnd, ACodeSharedByItsAdminSeatsAFriendWhomTheAdminThenRem
     }
     EXPECT_TRUE(sawBoth) << "B never saw both seats taken";
     EXPECT_EQ(run.lines.back().value("scene", ""), scenes::kHomeScene) << "B is not back at home";
+}
+
+TEST_F(PrivateRoomEndToEnd, AFriendsInvitationIsAnsweredFromTheHomeScreen) {
+    const char* shots = std::getenv("SICBO_E2E_SHOTS");
+    const bool keepShots = shots && *shots;
+    StartGame(api_->baseUrl(), nullptr, {1280, 720});
+    ASSERT_TRUE(FramesUntil([] { return InScene(scenes::kHomeScene) && GameVar::PlayerInfoSet; }, 60.0))
+        << "the game server never knew the player";
+    {
+        app::DriveBrowser browser([this] { Frame(); });
+        Click("FacebookLoginButton");
+        ASSERT_TRUE(FramesUntil([&] { return browser.opened(); }, 10.0)) << "no login page opened";
+        std::string why;
+        ASSERT_TRUE(browser.Browse("create", "pw-zed-quill", "Zed Quill", &why)) << why;
+    }
+    ASSERT_TRUE(FramesUntil([] { return static_cast<bool>(LocalPlayer::isLoggedIn); }, 20.0));
+    RoomInvitationInbox* inbox = RoomInvitationInbox::instance;
+    HomeSceneInvitation* dialog = HomeSceneInvitation::instance;
+    ASSERT_TRUE(inbox && dialog);
+    ASSERT_TRUE(FramesUntil([] { return !engine::Modal::front(); }, 15.0)) << "the sign-in's dialog stayed";
+    const auto nothingJoined = [] {
+        return InScene(scenes::kHomeScene) && PrivateRoomLogic::instance &&
+               PrivateRoomLogic::instance->pending().empty();
+    };
+
+    // Hostile invitations, as the link hands them over: no code is refused unseen; an over-long
+    // name full of markup is shown plain and cut; NO closes it and nothing is joined.
+    auto deliver = [](const json::Json& message) {
+        ServerResponseHandler::DeserializeAndBroadcastResponse(message.dump(), "invite_private_room");
+    };
+    deliver({{"type", "invite_private_room"}, {"friend_name", "Mallory"}, {"room_name", "<b></b>  "}});
+    Pause(1.0);
+    EXPECT_FALSE(dialog->showing()) << "an invitation without a code showed";
+    EXPECT_EQ(inbox->size(), 0u);
+    deliver({{"type", "invite_private_room"},
+             {"friend_name", "<color=#ff0000><size=200>Mallory</size></color>\n" + std::string(400, 'M')},
+             {"room_name", "424242"}});
+    ASSERT_TRUE(FramesUntil([&] { return dialog->showing(); }, 5.0));
+    const std::string sender = dialog->SenderText->text;
+    EXPECT_EQ(sender.find('<'), std::string::npos) << sender;
+    // The markup gone, the line break a space, cut to the longest name shown.
+    EXPECT_EQ(dialog->shown().sender, "Mallory " + std::string(13, 'M') + "...");
+    EXPECT_EQ(dialog->shown().sender.size(), room_invitation::kMaxNameChars);
+    EXPECT_TRUE(Shows("ROOM CODE : 424242"));
+    Click("InvitationNo");
+    EXPECT_FALSE(dialog->showing());
+    Pause(1.5);
+    EXPECT_TRUE(nothingJoined());
+    EXPECT_FALSE(Shows("ROOM CODE : 424242"));
+
+    // The admin (the driven game) signs in, opens a room and invites this player from its friend
+    // list twice; it stays until this player sits down.
+    std::string script =
+        "until CONNECT 30\n"
+        "wait 5\n"
+        "tap FacebookLoginButton\n"
+        "browser create pw-ann-lee Ann Lee\n"
+        "wait 6\n"
+        "tap PrivateButton\n"
+        "tap PrivateCreate\n"
+        "until YOUR ROOM CODE 30\n"
+        "tap PrivatePlay\n"
+        "until ROOM CODE : 60\n"
+        "wait 2\n"
+        "tap InviteButton\n"
+        "until Zed Quill 10\n"
+        "wait 3\n";
+    if (keepShots) script += "shot friend-list\n";
+    script +=
+        "tap Friend1\n"
+        "until Invitation sent! 5\n"
+        "wait 12\n"
+        "tap Friend1\n"
+        "until Invitation sent! 5\n"
+        "tap FriendsClose\n"
+        "until Zed 120\n"
+        "wait 8\n";
+    const std::string options = keepShots ? std::string(" --offscreen --screenshot-dir ") + shots : std::string();
+    auto admin = std::async(std::launch::async, Drive, folder, script, options);
+    // Friends once the admin's account exists, before it opens the room (its gate fetches them).
+    std::optional<server::social::User> ann;
+    ASSERT_TRUE(FramesUntil([&] { return (ann = social_->store().UserNamed("Ann Lee")).has_value(); }, 90.0))
+        << "the admin never signed in";
+    auto zed = social_->store().UserNamed("Zed Quill");
+    ASSERT_TRUE(zed);
+    ASSERT_TRUE(social_->store().Befriend(ann->id, zed->id));
+
+    // The first invitation: who and which room; NO, and nothing is joined.
+    ASSERT_TRUE(FramesUntil([&] { return dialog->showing(); }, 120.0)) << "no invitation came";
+    EXPECT_TRUE(Shows("Ann invites you to a private room")) << dialog->SenderText->text;
+    const std::string code = dialog->shown().code;
+    EXPECT_EQ(code.size(), 6u) << code;
+    EXPECT_TRUE(Shows("ROOM CODE : " + code));
+    Click("InvitationNo");
+    Pause(2.0);
+    EXPECT_TRUE(nothingJoined());
+    EXPECT_FALSE(dialog->showing());
+
+    // The second: JOIN takes the panel's join by that code, and both sit at the room.
+    ASSERT_TRUE(FramesUntil([&] { return dialog->showing(); }, 40.0)) << "no second invitation came";
+    EXPECT_EQ(dialog->shown().code, code);
+    if (keepShots) {
+        fe->RequestRedraw();
+        ASSERT_TRUE(Frame());
+        fe->Screenshot().WritePng((fs::path(shots) / "invitation.png").string());
+    }
+    Click("InvitationJoin");
+    MultiplayerSceneManager3D* room = nullptr;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            room = MultiplayerSceneManager3D::instance;
+            return InScene("MultiplayerScene3D") && room && room->isPrivateRoom;
+        },
+        40.0))
+        << "the invited room's table never opened";
+    ASSERT_TRUE(FramesUntil([] { return Shows("ROOM CODE : "); }, 20.0));
+    EXPECT_TRUE(Shows("ROOM CODE : " + code));
+    bool adminSeated = false;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            for (MultiplayerScenePlayer3D* seat : room->roomPlayers)
+                if (seat && seat->occupied() && seat->playerToken != LocalPlayer::serverID) adminSeated = true;
+            return adminSeated;
+        },
+        30.0))
+        << "the admin is not at this table";
+    EXPECT_EQ(inbox->size(), 0u) << "an answered invitation stayed";
+
+    ASSERT_TRUE(
+        FramesUntil([&] { return admin.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 120.0));
+    const DriveRun run = admin.get();
+    ASSERT_EQ(run.status, 0) << (run.lines.empty() ? run.log : run.lines.back().dump()) << run.log;
+    bool sawBoth = false;
+    for (const json::Json& line : run.lines) {
+        if (!line.contains("room") || line["room"].is_null()) continue;
+        EXPECT_EQ(line["room"].value("code", ""), code);
+        if (line["room"]["seats"].size() == 2) sawBoth = true;
+    }
+    EXPECT_TRUE(sawBoth) << "the admin never saw both seats taken";
 }
 
 }  // namespace
