@@ -46,7 +46,8 @@ inline constexpr const char* kServerBusy = "The tables are very busy right now, 
 inline constexpr const char* kOnAnotherNode =
     "This room is on another game server and cannot be joined from here yet, please pick another room.";
 inline constexpr const char* kPrivateUnavailable = "Private rooms cannot be opened right now, please try again later.";
-inline constexpr const char* kTournamentsUnavailable = "The tournaments cannot be reached right now, please try again later.";
+inline constexpr const char* kTournamentsUnavailable =
+    "The tournaments cannot be reached right now, please try again later.";
 }  // namespace refusal
 
 class Directory final : public RoomObserver {

@@ -46,8 +46,8 @@ std::optional<ListedRoom> ReadRoom(const json::Json& j) {
     room.name = name->get<std::string>();
     if (room.name.empty() || room.name.size() > kMaxRoomNameBytes || !PlainText(room.name)) return std::nullopt;
     int64_t players = 0;
-    if (!ReadAmount(j, "min_bet", room.minBet) || !ReadAmount(j, "max_bet", room.maxBet) ||
-        room.minBet > room.maxBet || !ReadAmount(j, "players", players) || players > kMaxPlayers)
+    if (!ReadAmount(j, "min_bet", room.minBet) || !ReadAmount(j, "max_bet", room.maxBet) || room.minBet > room.maxBet ||
+        !ReadAmount(j, "players", players) || players > kMaxPlayers)
         return std::nullopt;
     room.players = static_cast<int>(players);
     if (auto code = j.find("code"); code != j.end()) {

@@ -37,8 +37,8 @@ struct ListedRoom {
     std::string name;
     int64_t minBet = 0;
     int64_t maxBet = 0;
-    int players = 0;     // seats taken (people and bots)
-    std::string code;    // private rooms: the code players join with
+    int players = 0;   // seats taken (people and bots)
+    std::string code;  // private rooms: the code players join with
     bool tournament = false;
     bool isPublic() const { return code.empty() && !tournament; }
 };

@@ -241,9 +241,9 @@ void GameService::FinishJoin(Connection& c, const LinkPtr& self, const JoinAsk& 
         // One node at a time holds the tournament tables; a player already at one of them
         // here keeps it.
         if (registry_ && !registry_->HoldsTournaments() && !directory_.RoomOf(info.server_id)) {
-            return RefuseJoin(c, ask.type,
-                              registry_->TournamentsElsewhere() ? refusal::kOnAnotherNode
-                                                                : refusal::kTournamentsUnavailable);
+            return RefuseJoin(
+                c, ask.type,
+                registry_->TournamentsElsewhere() ? refusal::kOnAnotherNode : refusal::kTournamentsUnavailable);
         }
         out = directory_.JoinTournament(ask.name, info, self, c.address);
     } else if (ask.type == "join_private_room") {
@@ -268,9 +268,9 @@ void GameService::CreateReserved(Connection& c, const LinkPtr& self, const JoinA
             if (answer == NodeRegistry::CodeAnswer::Taken && tries > 1)
                 return CreateReserved(*conn, self, ask, info, tries - 1);
             if (answer != NodeRegistry::CodeAnswer::Reserved) {
-                return RefuseJoin(*conn, ask.type,
-                                  answer == NodeRegistry::CodeAnswer::Taken ? refusal::kTooManyRooms
-                                                                            : refusal::kPrivateUnavailable);
+                return RefuseJoin(
+                    *conn, ask.type,
+                    answer == NodeRegistry::CodeAnswer::Taken ? refusal::kTooManyRooms : refusal::kPrivateUnavailable);
             }
             if (!conn->announced || conn->info.server_id != info.server_id) {
                 registry->ReleaseCode(code);

@@ -22,7 +22,8 @@ RedisLimits Small() {
 }
 
 TEST(RedisReplies, WellFormedRepliesAreReadWhole) {
-    auto parsed = ParseRedisReplies("+OK\r\n:42\r\n$5\r\nhello\r\n$-1\r\n-ERR no\r\n*2\r\n$1\r\na\r\n*1\r\n:7\r\n", Small());
+    auto parsed =
+        ParseRedisReplies("+OK\r\n:42\r\n$5\r\nhello\r\n$-1\r\n-ERR no\r\n*2\r\n$1\r\na\r\n*1\r\n:7\r\n", Small());
     ASSERT_EQ(parsed.error, "");
     ASSERT_EQ(parsed.replies.size(), 6u);
     EXPECT_TRUE(parsed.replies[0].IsOk());
@@ -98,7 +99,7 @@ TEST(NodeRecords, WhatANodeWritesIsReadBack) {
 TEST(NodeRecords, AnotherNodesRecordIsCheckedFieldByField) {
     // Records refused whole.
     for (const std::string& text : {std::string("not json"), std::string("[]"), std::string(R"({"rooms":{}})"),
-                                   std::string(R"({"other":[]})"), std::string(kMaxRecordBytes + 1, ' ')}) {
+                                    std::string(R"({"other":[]})"), std::string(kMaxRecordBytes + 1, ' ')}) {
         EXPECT_FALSE(ReadNodeRecord(text)) << text.substr(0, 40);
     }
     // Rooms left out, each beside one good room.
