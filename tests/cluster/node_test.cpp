@@ -125,7 +125,12 @@ TEST_F(RedisFixture, WithoutRedisAReservationIsRefusedAtOnceAndNothingWaits) {
     RegistrySettings s = Registry("lonely");
     s.redis.port = FreeLoopbackPort();  // nothing listens there
     Metrics metrics;
-    NodeRegistry r(s, [] { return std::vector<ListedRoom>{{"Table 1", 10, 1000, 0, "", false}}; }, &metrics);
+    NodeRegistry r(
+        s,
+        [] {
+            return std::vector<ListedRoom>{{"Table 1", 10, 1000, 0, "", false}};
+        },
+        &metrics);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Reserve(r, "123456"), Answer::Unavailable);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
