@@ -128,6 +128,7 @@ JoinOutcome Directory::Reserve(const EntryPtr& entry, const PlayerInfo& info, Li
 Directory::SeatMap::iterator Directory::Unseat(SeatMap::iterator it) {
     it->second.entry->people--;
     seatsByAddress_.Release(it->second.address);
+    if (seatFreed_) seatFreed_(it->first);
     return seatOf_.erase(it);
 }
 
@@ -204,6 +205,11 @@ std::string Directory::UnusedCode() {
 void Directory::OnPrivateRoomClosed(std::function<void(const std::string&)> closed) {
     std::lock_guard lock(mutex_);
     privateClosed_ = std::move(closed);
+}
+
+void Directory::OnSeatFreed(std::function<void(const std::string&)> freed) {
+    std::lock_guard lock(mutex_);
+    seatFreed_ = std::move(freed);
 }
 
 std::vector<ListedRoom> Directory::Listing() const {

@@ -45,6 +45,7 @@ inline constexpr const char* kTooManyRoomsHere =
 inline constexpr const char* kServerBusy = "The tables are very busy right now, please try again in a moment.";
 inline constexpr const char* kOnAnotherNode =
     "This room is on another game server and cannot be joined from here yet, please pick another room.";
+inline constexpr const char* kSeatUnavailable = "Your seat cannot be taken right now, please try again later.";
 inline constexpr const char* kPrivateUnavailable = "Private rooms cannot be opened right now, please try again later.";
 inline constexpr const char* kTournamentsUnavailable =
     "The tournaments cannot be reached right now, please try again later.";
@@ -79,6 +80,9 @@ public:
     // Runs with a private room's code once the room has closed (outside the lock), so a code
     // reserved for it can be given back.
     void OnPrivateRoomClosed(std::function<void(const std::string& code)> closed);
+    // Runs with a player's id whenever their seat here is freed (under the directory's lock:
+    // it must not call back into the directory).
+    void OnSeatFreed(std::function<void(const std::string& serverId)> freed);
     // Every room here: the lobby's, the tournament tables and the private rooms.
     std::vector<ListedRoom> Listing() const;
     JoinOutcome JoinPrivate(const std::string& code, const PlayerInfo& info, LinkPtr link, const std::string& address);
@@ -147,6 +151,7 @@ private:
     };
     std::map<std::string, Live> live_;
     std::function<void(const std::string&)> privateClosed_;
+    std::function<void(const std::string&)> seatFreed_;
 };
 
 }  // namespace sicbo::server::game

@@ -628,6 +628,7 @@ struct GameServer::Impl {
     void StopRegistry() {
         if (!registry) return;
         directory->OnPrivateRoomClosed({});
+        directory->OnSeatFreed({});
         service->SetRegistry(nullptr);
         registry.reset();
     }
@@ -850,6 +851,7 @@ bool GameServer::Start(std::string* error) {
             rs, [directory] { return directory->Listing(); }, &impl_->metrics);
         NodeRegistry* registry = impl_->registry.get();
         directory->OnPrivateRoomClosed([registry](const std::string& code) { registry->ReleaseCode(code); });
+        directory->OnSeatFreed([registry](const std::string& id) { registry->ReleaseSeat(id); });
         impl_->service->SetRegistry(registry);
         GameLog("node " + s.node + " on Redis at " + s.redis);
     }

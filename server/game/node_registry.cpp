@@ -14,10 +14,12 @@ constexpr size_t kMaxNodes = 64;
 constexpr size_t kMaxRoomNameBytes = 64;
 constexpr int kMaxPlayers = 4;
 
-// Renews a claim only while this node holds it: KEYS[1] the claim, ARGV[1] the node, ARGV[2]
-// the lifetime in milliseconds. 1 when renewed, 0 when the claim is gone or another's.
-constexpr const char* kRenew =
-    "if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('PEXPIRE', KEYS[1], ARGV[2]) end return 0";
+// Takes a claim when it is free, or renews it when this node holds it: 1 when the node holds
+// it now, 0 when another does.
+constexpr const char* kClaim =
+    "local v = redis.call('GET', KEYS[1]) "
+    "if not v then redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2]) return 1 end "
+    "if v == ARGV[1] then redis.call('PEXPIRE', KEYS[1], ARGV[2]) return 1 end return 0";
 // Gives a claim back only while this node holds it.
 constexpr const char* kGiveBack =
     "if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end return 0";
@@ -118,14 +120,15 @@ NodeRegistry::~NodeRegistry() {
     }
     wake_.notify_all();
     worker_.join();
-    for (auto& r : reservations_) r.done(CodeAnswer::Unavailable);
+    for (auto& op : ops_)
+        if (op.done) op.done(CodeAnswer::Unavailable);
     // A node that stops on purpose takes its rooms and claims away at once (one try; they
     // expire anyway).
     if (!redis_.connected()) return;
     std::vector<RedisClient::Command> bye{{"DEL", Key("node:" + settings_.node)},
                                           {"SREM", Key("nodes"), settings_.node},
                                           {"EVAL", kGiveBack, "1", Key("tournaments"), settings_.node}};
-    for (const auto& code : codes_) bye.push_back({"EVAL", kGiveBack, "1", Key("code:" + code), settings_.node});
+    for (const auto& key : claims_) bye.push_back({"EVAL", kGiveBack, "1", key, settings_.node});
     redis_.Run(bye);
 }
 
@@ -164,13 +167,21 @@ bool NodeRegistry::TournamentsElsewhere() const {
     return tournamentsElsewhere_;
 }
 
-void NodeRegistry::ReserveCode(const std::string& code, CodeDone done) {
+void NodeRegistry::ReserveCode(const std::string& code, CodeDone done) { Claim(Key("code:" + code), std::move(done)); }
+void NodeRegistry::ReleaseCode(const std::string& code) { Release(Key("code:" + code)); }
+void NodeRegistry::ClaimSeat(const std::string& serverId, CodeDone done) {
+    Claim(Key("seat:" + serverId), std::move(done));
+}
+void NodeRegistry::ReleaseSeat(const std::string& serverId) { Release(Key("seat:" + serverId)); }
+
+void NodeRegistry::Claim(std::string key, CodeDone done) {
     {
         std::lock_guard lock(mutex_);
         // A bounded queue: with Redis out of reach the requests would otherwise pile up.
-        if (!stopping_ && reservations_.size() < 1000) {
-            reservations_.push_back(
-                Reservation{code, std::move(done), Clock::now() + std::chrono::milliseconds(2 * settings_.timeoutMs)});
+        if (!stopping_ && claimsWaiting_ < 1000) {
+            ops_.push_back(
+                Op{std::move(key), std::move(done), Clock::now() + std::chrono::milliseconds(2 * settings_.timeoutMs)});
+            ++claimsWaiting_;
             wake_.notify_all();
             return;
         }
@@ -178,10 +189,9 @@ void NodeRegistry::ReserveCode(const std::string& code, CodeDone done) {
     done(CodeAnswer::Unavailable);
 }
 
-void NodeRegistry::ReleaseCode(const std::string& code) {
+void NodeRegistry::Release(std::string key) {
     std::lock_guard lock(mutex_);
-    codes_.erase(code);
-    releases_.push_back(code);
+    ops_.push_back(Op{std::move(key), {}, {}});
     wake_.notify_all();
 }
 
@@ -189,20 +199,13 @@ void NodeRegistry::Work() {
     auto next = Clock::now();
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        wake_.wait_until(lock, next, [&] { return stopping_ || !reservations_.empty() || !releases_.empty(); });
+        wake_.wait_until(lock, next, [&] { return stopping_ || !ops_.empty(); });
         if (stopping_) break;
-        std::deque<Reservation> batch;
-        batch.swap(reservations_);
-        std::vector<std::string> releases;
-        releases.swap(releases_);
+        std::deque<Op> batch;
+        batch.swap(ops_);
+        claimsWaiting_ = 0;
         lock.unlock();
-        if (!releases.empty()) {
-            std::vector<RedisClient::Command> give;
-            for (const auto& code : releases)
-                give.push_back({"EVAL", kGiveBack, "1", Key("code:" + code), settings_.node});
-            redis_.Run(give);  // a code not given back expires
-        }
-        if (!batch.empty()) Reserve(std::move(batch));
+        if (!batch.empty()) Carry(std::move(batch));
         if (Clock::now() >= next) {
             Heartbeat();
             next = Clock::now() + std::chrono::milliseconds(settings_.heartbeatMs);
@@ -211,53 +214,59 @@ void NodeRegistry::Work() {
     }
 }
 
-void NodeRegistry::Reserve(std::deque<Reservation> batch) {
+void NodeRegistry::Carry(std::deque<Op> batch) {
+    // One exchange, in the order the claims and releases were asked: a seat given up and
+    // taken again at once is held at the end.
     const std::string ttl = std::to_string(settings_.ttlMs);
     std::vector<RedisClient::Command> commands;
-    for (const auto& r : batch) commands.push_back({"SET", Key("code:" + r.code), settings_.node, "NX", "PX", ttl});
-    auto replies = redis_.Run(commands);
+    for (const auto& op : batch) {
+        commands.push_back(op.done ? RedisClient::Command{"EVAL", kClaim, "1", op.key, settings_.node, ttl}
+                                   : RedisClient::Command{"EVAL", kGiveBack, "1", op.key, settings_.node});
+    }
+    auto replies = redis_.Run(commands);  // a release that does not reach Redis expires
     const auto now = Clock::now();
     std::vector<std::pair<CodeDone, CodeAnswer>> answers;
     {
         std::lock_guard lock(mutex_);
         for (size_t i = 0; i < batch.size(); ++i) {
-            CodeAnswer answer = CodeAnswer::Unavailable;
-            if (replies && now <= batch[i].deadline) {
-                const RedisReply& reply = (*replies)[i];
-                if (reply.IsOk()) {
-                    answer = CodeAnswer::Reserved;
-                    codes_.insert(batch[i].code);
-                } else if (IsNil(reply)) {
-                    answer = CodeAnswer::Taken;
-                }
-            } else if (replies && (*replies)[i].IsOk()) {
-                releases_.push_back(batch[i].code);  // reserved too late for the request: given back
+            Op& op = batch[i];
+            if (!op.done) {
+                claims_.erase(op.key);
+                continue;
             }
-            answers.emplace_back(std::move(batch[i].done), answer);
+            const bool held = replies && (*replies)[i].type == RedisReply::Type::Integer && (*replies)[i].integer == 1;
+            CodeAnswer answer = CodeAnswer::Unavailable;
+            if (held && now <= op.deadline) {
+                answer = CodeAnswer::Reserved;
+                claims_.insert(op.key);
+            } else if (held) {
+                ops_.push_back(Op{op.key, {}, {}});  // claimed too late for the request: given back
+            } else if (replies && (*replies)[i].type == RedisReply::Type::Integer) {
+                answer = CodeAnswer::Taken;
+            }
+            answers.emplace_back(std::move(op.done), answer);
         }
     }
-    if (!replies) GameLog("node " + settings_.node + ": no private-room code reserved: " + redis_.error());
+    if (!replies) GameLog("node " + settings_.node + ": no claim made: " + redis_.error());
     for (auto& [done, answer] : answers) done(answer);
 }
 
 void NodeRegistry::Heartbeat() {
     const std::string ttl = std::to_string(settings_.ttlMs);
     const std::string& me = settings_.node;
-    std::vector<std::string> codes;
+    std::vector<std::string> claims;
     {
         std::lock_guard lock(mutex_);
-        codes.assign(codes_.begin(), codes_.end());
+        claims.assign(claims_.begin(), claims_.end());
     }
     std::vector<RedisClient::Command> commands{
         {"SET", Key("node:" + me), NodeRecordText(listing_()), "PX", ttl},
         {"SADD", Key("nodes"), me},
-        // Taken when free; renewed only while it is this node's.
-        {"SET", Key("tournaments"), me, "NX", "PX", ttl},
-        {"EVAL", kRenew, "1", Key("tournaments"), me, ttl},
+        {"EVAL", kClaim, "1", Key("tournaments"), me, ttl},
         {"SMEMBERS", Key("nodes")},
     };
-    const size_t firstCode = commands.size();
-    for (const auto& code : codes) commands.push_back({"EVAL", kRenew, "1", Key("code:" + code), me, ttl});
+    const size_t firstClaim = commands.size();
+    for (const auto& key : claims) commands.push_back({"EVAL", kClaim, "1", key, me, ttl});
     auto replies = redis_.Run(commands);
     if (!replies) {
         if (metrics_) {
@@ -279,29 +288,20 @@ void NodeRegistry::Heartbeat() {
         }
         return;
     }
-    const bool holds = (*replies)[3].type == RedisReply::Type::Integer && (*replies)[3].integer == 1;
+    const bool holds = (*replies)[2].type == RedisReply::Type::Integer && (*replies)[2].integer == 1;
     std::vector<std::string> names;
-    if ((*replies)[4].type == RedisReply::Type::Array) {
-        for (const auto& e : (*replies)[4].elements) {
+    if ((*replies)[3].type == RedisReply::Type::Array) {
+        for (const auto& e : (*replies)[3].elements) {
             if (names.size() >= kMaxNodes) break;
             if (e.type == RedisReply::Type::String && ValidNodeName(e.text) && e.text != me) names.push_back(e.text);
         }
     }
-    // A code whose claim was lost (Redis restarted empty, or this node was out of reach past
-    // the lifetime) is claimed again when it is free.
-    std::vector<RedisClient::Command> reclaim;
-    for (size_t i = 0; i < codes.size(); ++i) {
-        const auto& r = (*replies)[firstCode + i];
+    // A claim lost meanwhile (Redis restarted empty, or this node out of reach past the
+    // lifetime) is taken again when free (kClaim); one another node took is logged.
+    for (size_t i = 0; i < claims.size(); ++i) {
+        const auto& r = (*replies)[firstClaim + i];
         if (!(r.type == RedisReply::Type::Integer && r.integer == 1))
-            reclaim.push_back({"SET", Key("code:" + codes[i]), me, "NX", "PX", ttl});
-    }
-    if (!reclaim.empty()) {
-        if (auto again = redis_.Run(reclaim)) {
-            for (size_t i = 0; i < again->size(); ++i) {
-                if (!(*again)[i].IsOk())
-                    GameLog("node " + me + ": private room code " + reclaim[i][1] + " is another node's now");
-            }
-        }
+            GameLog("node " + me + ": " + claims[i] + " is another node's now");
     }
     std::vector<NodeRooms> others;
     if (!names.empty()) {

@@ -2,7 +2,8 @@
 // The game server as one node of several on one Redis: each node writes its rooms there
 // under a key that expires unless the node writes it again (the heartbeat), reads the other
 // live nodes' rooms for the lobby, reserves private-room codes so that no two nodes open the
-// same one, and one node at a time holds the tournaments.
+// same one, claims each seated player's seat so that a player sits at one node at a time, and
+// one node at a time holds the tournaments.
 //
 // Everything that talks to Redis runs on the registry's own thread: a room's or a
 // connection's loop only reads the latest snapshot (under a mutex) or hands over a request
@@ -12,6 +13,7 @@
 //   nodes             a set of node names (a name whose record has expired is taken out)
 //   node:NAME         the node's rooms as JSON (NodeRecordText), expiring after ttl
 //   code:CODE         the node holding a private room's code, expiring after ttl
+//   seat:ID           the node where player ID sits, expiring after ttl
 //   tournaments       the node holding the tournament tables, expiring after ttl
 #include <condition_variable>
 #include <cstdint>
@@ -87,11 +89,15 @@ public:
     std::optional<std::string> NodeOfPublicRoom(const std::string& name) const;
     std::optional<std::string> NodeOfCode(const std::string& code) const;
 
-    // Reserves a private room's code for this node (SET NX); `done` runs once, on the
-    // registry's thread (Unavailable when Redis does not answer within about a second).
+    // Reserves a private room's code for this node; `done` runs once, on the registry's
+    // thread (Unavailable when Redis does not answer within about a second). Reserved also
+    // when this node holds it already.
     void ReserveCode(const std::string& code, CodeDone done);
     // Gives a reserved code back (a room closed, or a reservation not used).
     void ReleaseCode(const std::string& code);
+    // The same for a player's seat: a player sits at one node at a time.
+    void ClaimSeat(const std::string& serverId, CodeDone done);
+    void ReleaseSeat(const std::string& serverId);
     // This node holds the tournament tables now.
     bool HoldsTournaments() const;
     // Another live node holds them (so a join here is for a table there).
@@ -100,14 +106,17 @@ public:
     const std::string& node() const { return settings_.node; }
 
 private:
-    struct Reservation {
-        std::string code;
+    // A claim (done set) or a release (done empty) of one key, carried out in the order asked.
+    struct Op {
+        std::string key;
         CodeDone done;
         std::chrono::steady_clock::time_point deadline;
     };
+    void Claim(std::string key, CodeDone done);
+    void Release(std::string key);
     void Work();
     void Heartbeat();
-    void Reserve(std::deque<Reservation> batch);
+    void Carry(std::deque<Op> batch);
     std::string Key(std::string_view what) const;
 
     RegistrySettings settings_;
@@ -118,9 +127,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
-    std::deque<Reservation> reservations_;
-    std::vector<std::string> releases_;
-    std::set<std::string> codes_;  // reserved by this node, refreshed each heartbeat
+    std::deque<Op> ops_;
+    size_t claimsWaiting_ = 0;
+    std::set<std::string> claims_;  // keys this node holds, renewed each heartbeat
     std::vector<NodeRooms> others_;
     std::chrono::steady_clock::time_point othersAt_{};
     bool holdsTournaments_ = false;

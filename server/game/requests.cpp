@@ -228,9 +228,33 @@ void GameService::Join(Connection& c, const LinkPtr& self, const std::string& ty
             if (!funds.balance) return RefuseJoin(*conn, ask.type, funds.refusal);
             PlayerInfo info = conn->info;
             info.balance = *funds.balance;
+            if (registry_) return ClaimSeat(*conn, self, ask, info);
             FinishJoin(*conn, self, ask, info);
         });
     });
+}
+
+void GameService::ClaimSeat(Connection& c, const LinkPtr& self, const JoinAsk& ask, const PlayerInfo& info) {
+    Connection* conn = &c;
+    registry_->ClaimSeat(info.server_id, [this, conn, self, ask, info](NodeRegistry::CodeAnswer answer) {
+        conn->RunLater([this, conn, self, ask, info, answer] {
+            if (answer != NodeRegistry::CodeAnswer::Reserved) {
+                return RefuseJoin(
+                    *conn, ask.type,
+                    answer == NodeRegistry::CodeAnswer::Taken ? refusal::kAlreadySeated : refusal::kSeatUnavailable);
+            }
+            if (!conn->announced || conn->info.server_id != info.server_id) {
+                DropSeatClaim(info.server_id);
+                return RefuseJoin(*conn, ask.type, refusal::kNotAnnounced);
+            }
+            FinishJoin(*conn, self, ask, info);
+        });
+    });
+}
+
+void GameService::DropSeatClaim(const std::string& serverId) {
+    // The claim stays while the player sits here (another join of theirs may have seated them).
+    if (registry_ && !directory_.RoomOf(serverId)) registry_->ReleaseSeat(serverId);
 }
 
 void GameService::FinishJoin(Connection& c, const LinkPtr& self, const JoinAsk& ask, const PlayerInfo& info) {
@@ -241,6 +265,7 @@ void GameService::FinishJoin(Connection& c, const LinkPtr& self, const JoinAsk& 
         // One node at a time holds the tournament tables; a player already at one of them
         // here keeps it.
         if (registry_ && !registry_->HoldsTournaments() && !directory_.RoomOf(info.server_id)) {
+            DropSeatClaim(info.server_id);
             return RefuseJoin(
                 c, ask.type,
                 registry_->TournamentsElsewhere() ? refusal::kOnAnotherNode : refusal::kTournamentsUnavailable);
@@ -254,7 +279,11 @@ void GameService::FinishJoin(Connection& c, const LinkPtr& self, const JoinAsk& 
         out = directory_.CreatePrivate(info, self, c.address, ask.chips, ask.roomIndex);
     }
     if (const char* elsewhere = ElsewhereRefusal(ask, out)) out.msg = elsewhere;
-    if (out.success) c.room = out.room;
+    if (out.success) {
+        c.room = out.room;
+    } else {
+        DropSeatClaim(info.server_id);
+    }
     ReplyJoin(c, ask.type, out);
 }
 
@@ -268,12 +297,14 @@ void GameService::CreateReserved(Connection& c, const LinkPtr& self, const JoinA
             if (answer == NodeRegistry::CodeAnswer::Taken && tries > 1)
                 return CreateReserved(*conn, self, ask, info, tries - 1);
             if (answer != NodeRegistry::CodeAnswer::Reserved) {
+                DropSeatClaim(info.server_id);
                 return RefuseJoin(
                     *conn, ask.type,
                     answer == NodeRegistry::CodeAnswer::Taken ? refusal::kTooManyRooms : refusal::kPrivateUnavailable);
             }
             if (!conn->announced || conn->info.server_id != info.server_id) {
                 registry->ReleaseCode(code);
+                DropSeatClaim(info.server_id);
                 return RefuseJoin(*conn, ask.type, refusal::kNotAnnounced);
             }
             JoinOutcome out = directory_.CreatePrivate(info, self, conn->address, ask.chips, ask.roomIndex, code);
@@ -281,6 +312,7 @@ void GameService::CreateReserved(Connection& c, const LinkPtr& self, const JoinA
                 conn->room = out.room;
             } else {
                 registry->ReleaseCode(code);
+                DropSeatClaim(info.server_id);
             }
             ReplyJoin(*conn, ask.type, out);
         });

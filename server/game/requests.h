@@ -70,6 +70,10 @@ private:
     void ReplyJoin(Connection& c, const std::string& type, const JoinOutcome& out);
     // create_private_room with a registry: the code is reserved across the nodes first
     // (tries: fresh codes still to try when one is taken).
+    // With a registry: the player's seat is claimed across the nodes before the join goes on
+    // (a player sits at one node at a time); a join that then fails gives the claim back.
+    void ClaimSeat(Connection& c, const LinkPtr& self, const JoinAsk& ask, const PlayerInfo& info);
+    void DropSeatClaim(const std::string& serverId);
     void CreateReserved(Connection& c, const LinkPtr& self, const JoinAsk& ask, const PlayerInfo& info, int tries);
     // Why a join this node cannot make may be made at another node (null: it may not).
     const char* ElsewhereRefusal(const JoinAsk& ask, const JoinOutcome& out) const;

@@ -347,8 +347,15 @@ TEST_F(LocalCluster, ANodeKilledMidRoundLeavesTheLobbyAndTheLedgerHoldsEachSettl
     EXPECT_EQ(recorded[0].amount, settled);
     const int64_t expected = 50000 + settled;
     EXPECT_EQ(db->SeatBalance(account->id), expected);
-    auto seated = watcher->Join("join_static_room", {{"room_name", "Table 2"}});
-    ASSERT_TRUE(seated.value("success", false)) << seated.dump();
+    // The dead node's claim on the player's seat expires with its record.
+    json::Json seated;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            seated = watcher->Join("join_static_room", {{"room_name", "Table 2"}});
+            return seated.value("success", false);
+        },
+        5))
+        << seated.dump();
     ASSERT_TRUE(watcher->Send({{"type", "table_info"}}));
     auto there = watcher->Next("table_info", 5);
     ASSERT_TRUE(there);

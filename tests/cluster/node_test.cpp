@@ -60,7 +60,7 @@ protected:
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
             ::execl(bin, bin, "--port", portText.c_str(), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no",
-                    "--dir", "/tmp", "--loglevel", "nothing", static_cast<char*>(nullptr));
+                    "--dir", "/tmp", "--loglevel", "warning", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         RedisClient probe({"127.0.0.1", port}, 500);
@@ -209,6 +209,27 @@ TEST_F(GameNodes, EveryLobbyListsEveryNodesRoomsWithTheSameCounts) {
     EXPECT_FALSE(refused.value("success", true));
     EXPECT_EQ(refused.value("msg", ""), refusal::kOnAnotherNode);
     EXPECT_EQ(c->Join("join_static_room", {{"room_name", "No such table"}}).value("msg", ""), refusal::kUnknownRoom);
+}
+
+TEST_F(GameNodes, APlayerSitsAtOneNodeAtATime) {
+    auto here = Player(0, "1001");
+    auto there = Player(1, "1001");  // the same player on a connection to another node
+    ASSERT_TRUE(here->Join("join_static_room", {{"room_name", "Table 1"}}).value("success", false));
+    auto refused = there->Join("join_static_room", {{"room_name", "Table 2"}});
+    EXPECT_FALSE(refused.value("success", true));
+    EXPECT_EQ(refused.value("msg", ""), refusal::kAlreadySeated);
+    // Standing up at the first node frees the player for the other.
+    here->Send({{"type", "leave_room"}});
+    json::Json joined;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            joined = there->Join("join_static_room", {{"room_name", "Table 2"}});
+            return joined.value("success", false);
+        },
+        5))
+        << joined.dump();
+    // And now the first node refuses, also for a room that does not exist there.
+    EXPECT_EQ(here->Join("join_static_room", {{"room_name", "Table 1"}}).value("msg", ""), refusal::kAlreadySeated);
 }
 
 TEST_F(GameNodes, APrivateCodeOfOneNodeIsRefusedAtAnotherAndTournamentsAreOnce) {
