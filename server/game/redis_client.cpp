@@ -15,6 +15,7 @@ namespace {
 struct Builder {
     RedisLimits limits;
     size_t values = 0;
+    size_t bytes = 0;       // of the strings so far (hiredis hands each one over once it is read whole)
     std::string overLimit;  // why the last reply was refused; empty when it was not
 };
 
@@ -42,6 +43,11 @@ void* MakeString(const redisReadTask* task, char* text, size_t size) {
     auto* builder = static_cast<Builder*>(task->privdata);
     if (size > builder->limits.maxStringBytes) {
         builder->overLimit = "a string of " + std::to_string(size) + " bytes";
+        return nullptr;
+    }
+    builder->bytes += size;
+    if (builder->bytes > builder->limits.maxReplyBytes) {
+        builder->overLimit = "a reply of more than " + std::to_string(builder->limits.maxReplyBytes) + " bytes";
         return nullptr;
     }
     RedisReply r;
@@ -78,7 +84,7 @@ void FreeReply(void* reply) { delete static_cast<RedisReply*>(reply); }
 redisReplyObjectFunctions kBoundedReplies = {MakeString, MakeArray, MakeInteger, MakeNil, FreeReply};
 
 // Takes the reply hiredis finished (ours since the callbacks made it).
-RedisReply Take(void* reply) {
+RedisReply TakeReply(void* reply) {
     std::unique_ptr<RedisReply> owned(static_cast<RedisReply*>(reply));
     return std::move(*owned);
 }
@@ -94,7 +100,8 @@ std::string ReaderError(const redisReader* reader, const Builder& builder) {
 
 ParsedReplies ParseRedisReplies(std::string_view bytes, const RedisLimits& limits) {
     ParsedReplies out;
-    Builder builder{limits, 0, {}};
+    Builder builder;
+    builder.limits = limits;
     std::unique_ptr<redisReader, void (*)(redisReader*)> reader(redisReaderCreateWithFunctions(&kBoundedReplies),
                                                                 redisReaderFree);
     if (!reader) {
@@ -116,8 +123,8 @@ ParsedReplies ParseRedisReplies(std::string_view bytes, const RedisLimits& limit
                 break;
             }
             if (!reply) break;
-            out.replies.push_back(Take(reply));
-            builder.values = 0;
+            out.replies.push_back(TakeReply(reply));
+            builder.values = builder.bytes = 0;
         }
         if (out.error.empty() && Unread(reader.get()) > limits.maxReplyBytes)
             out.error = "Redis sent a reply of more than " + std::to_string(limits.maxReplyBytes) + " bytes";
@@ -220,7 +227,7 @@ std::optional<std::vector<RedisReply>> RedisClient::Run(const std::vector<Comman
     }
     std::vector<RedisReply> replies;
     replies.reserve(commands.size());
-    impl_->builder.values = 0;
+    impl_->builder.values = impl_->builder.bytes = 0;
     impl_->builder.overLimit.clear();
     while (replies.size() < commands.size()) {
         void* reply = nullptr;
@@ -229,8 +236,8 @@ std::optional<std::vector<RedisReply>> RedisClient::Run(const std::vector<Comman
             return std::nullopt;
         }
         if (reply) {
-            replies.push_back(Take(reply));
-            impl_->builder.values = 0;
+            replies.push_back(TakeReply(reply));
+            impl_->builder.values = impl_->builder.bytes = 0;
             continue;
         }
         if (Unread(c->reader) > limits_.maxReplyBytes) {

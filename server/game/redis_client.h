@@ -23,7 +23,7 @@ struct RedisReply {
 };
 
 struct RedisLimits {
-    size_t maxReplyBytes = 4 << 20;  // one reply's bytes on the wire
+    size_t maxReplyBytes = 4 << 20;  // one reply's bytes: waiting to be read, and its strings in all
     size_t maxStringBytes = 1 << 20;
     size_t maxElements = 4096;  // in one array
     size_t maxValues = 20000;   // in one reply, every level counted

@@ -69,6 +69,12 @@ TEST(RedisReplies, HostileRepliesAreRefusedWithoutGrowing) {
         EXPECT_NE(parsed.error.find(c.error), std::string::npos) << c.what << ": " << parsed.error;
         EXPECT_TRUE(parsed.replies.empty()) << c.what;
     }
+    // Strings each within their limit that together pass the reply's.
+    RedisLimits tight = Small();
+    tight.maxReplyBytes = 256;
+    std::string strings = "*8\r\n";
+    for (int i = 0; i < 8; ++i) strings += "$60\r\n" + std::string(60, 's') + "\r\n";
+    EXPECT_NE(ParseRedisReplies(strings, tight).error.find("more than 256 bytes"), std::string::npos);
     // A reply cut off is not a reply yet, and not an error either.
     auto cut = ParseRedisReplies("*2\r\n:1\r\n", Small());
     EXPECT_EQ(cut.error, "");
