@@ -82,11 +82,13 @@ node_settings() {
 EOF
 }
 
-# pick_port VAR: a free loopback port not picked before, into VAR.
+# pick_port VAR: a free loopback port not picked before, into VAR. The ports are tried in a
+# random order, so that clusters started at once on one machine seldom reach for the same one
+# between its check and its server's start.
 taken=" "
 pick_port() {
   local p
-  for p in $(seq 18100 18999); do
+  for p in $(shuf -i 18100-18999); do
     case "$taken" in *" $p "*) continue ;; esac
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
       taken="$taken$p "
