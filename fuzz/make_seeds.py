@@ -179,6 +179,14 @@ for name, text in {
     write("tts", name, text)
 write("tts", "mpeg", (bytes([0xFF, 0xF3, 0x60, 0xC4]) + bytes(152)) * 2)
 
+# ---- what a game-server node reads from Redis: a heartbeat's replies and a node's record
+record = j({"rooms": [{"name": "Table 1", "min_bet": 10, "max_bet": 1000, "players": 3, "code": "", "tournament": False},
+                      {"name": "123456", "min_bet": 1000, "max_bet": 1000000000, "players": 1, "code": "123456",
+                       "tournament": False}]})
+write("redis_reply", "heartbeat", "+OK\r\n:1\r\n:1\r\n*2\r\n$2\r\nn1\r\n$2\r\nn2\r\n")
+write("redis_reply", "records", "*2\r\n$%d\r\n%s\r\n$-1\r\n" % (len(record.encode()), record))
+write("redis_reply", "record", record)
+
 # ---- files
 write("settings", "shipped", read("config/sicbo.json"))
 write("settings", "small", j({"gameserver": {"port": 5566, "host": "127.0.0.1"}, "client": {"logActive": False}}))

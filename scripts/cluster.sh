@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # The operator's services as several machines would run them, here on loopback: one
 # PostgreSQL (as scripts/services.sh starts it), two web API servers on it, HAProxy in front
-# of them as the one web API address, and one game server whose accounts are at that address.
+# of them as the one web API address, one Redis, and three game-server nodes on that Redis
+# whose accounts are at the web API address.
 #   eval "$(scripts/cluster.sh start)"   starts them on free loopback ports and prints export lines:
-#       SICBO_CLUSTER_API_URL              the web API address (HAProxy) the game and game server use
+#       SICBO_CLUSTER_API_URL              the web API address (HAProxy) the game and game servers use
 #       SICBO_CLUSTER_API1_URL, _API2_URL  each web API server on its own
-#       SICBO_CLUSTER_GAME_URL             the game server (ws://; /metrics on the same port)
+#       SICBO_CLUSTER_GAME_URL             the first game-server node (ws://; /metrics on the same port)
+#       SICBO_CLUSTER_GAME1_URL .. _GAME3_URL  each game-server node (game1 .. game3)
+#       SICBO_CLUSTER_REDIS                Redis of the game-server nodes (host:port)
 #       SICBO_CLUSTER_STATS_URL            HAProxy's figures per server (add ";csv" for CSV)
 #       SICBO_CLUSTER_PG_URL               the database
-#       SICBO_CLUSTER_DIR                  logs, settings, process ids (apiN.pid, game.pid, haproxy.pid)
+#       SICBO_CLUSTER_DIR                  logs, settings, process ids (apiN.pid, gameN.pid, haproxy.pid,
+#                                          redis.pid; gameN.json each node's settings)
 #   scripts/cluster.sh stop              stops everything and deletes the folder
-# HAProxy and PostgreSQL are installed from Debian's packages when missing (apt-get, sudo when
-# not root). When HAProxy cannot be installed, start exits with 77 and says why; any other
-# failure exits with 1. SICBO_SERVER_BIN names the sicbo-server binary (default
+# Each node hosts two of the six lobby tables (Table 1 and 2 on game1, and so on): room names
+# are kept apart across the nodes by their settings. SICBO_CLUSTER_BETTING_SECONDS (20) and
+# SICBO_CLUSTER_PAUSE_SECONDS (18) set the nodes' betting window and the pause after a roll.
+# HAProxy, Redis and PostgreSQL are installed from Debian's packages when missing (apt-get,
+# sudo when not root). When HAProxy cannot be installed, start exits with 77 and says why; any
+# other failure exits with 1. SICBO_SERVER_BIN names the sicbo-server binary (default
 # build/server/sicbo-server). Only export lines go to stdout; everything else goes to stderr.
 # The service key the servers share is drawn at start and kept in the folder (mode 600),
 # never printed.
@@ -47,11 +54,41 @@ haproxy_bin() {
   return 1
 }
 
-# pick_port VAR: a free loopback port not picked before, into VAR.
+redis_bin() {
+  local b
+  for b in "$(command -v redis-server 2>/dev/null)" /usr/bin/redis-server; do
+    if [ -n "$b" ] && [ -x "$b" ]; then echo "$b"; return 0; fi
+  done
+  return 1
+}
+
+# node_settings N BETTING PAUSE: the settings of game-server node N (its two lobby tables).
+node_settings() {
+  local tables=(
+    '{"name": "Table 1", "min_bet": 10, "max_bet": 1000, "chips": [10, 50, 100, 500]}'
+    '{"name": "Table 2", "min_bet": 100, "max_bet": 10000, "chips": [100, 500, 1000, 5000]}'
+    '{"name": "Table 3", "min_bet": 500, "max_bet": 50000, "chips": [500, 1000, 5000, 10000]}'
+    '{"name": "Table 4", "min_bet": 1000, "max_bet": 100000, "chips": [1000, 5000, 10000, 50000]}'
+    '{"name": "Table 5", "min_bet": 10000, "max_bet": 1000000, "chips": [10000, 50000, 100000, 500000]}'
+    '{"name": "Table 6", "min_bet": 100000, "max_bet": 10000000, "chips": [100000, 500000, 1000000, 5000000]}'
+  )
+  local first=$((2 * ($1 - 1)))
+  cat <<EOF
+{"server": {"game": {
+  "threads": 2,
+  "round": {"bettingSeconds": $2, "settlePauseSeconds": $3},
+  "rooms": [${tables[$first]}, ${tables[$((first + 1))]}]
+}}}
+EOF
+}
+
+# pick_port VAR: a free loopback port not picked before, into VAR. The ports are tried in a
+# random order, so that clusters started at once on one machine seldom reach for the same one
+# between its check and its server's start.
 taken=" "
 pick_port() {
   local p
-  for p in $(seq 18100 18999); do
+  for p in $(shuf -i 18100-18999); do
     case "$taken" in *" $p "*) continue ;; esac
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
       taken="$taken$p "
@@ -116,6 +153,14 @@ start() {
   if ! ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
     install postgresql || { say "PostgreSQL is not installed and cannot be installed"; exit 1; }
   fi
+  local redis_server
+  if ! redis_server="$(redis_bin)"; then
+    install redis-server || { say "Redis is not installed and cannot be installed"; exit 1; }
+    redis_server="$(redis_bin)" || { say "redis-server is missing after its install"; exit 1; }
+  fi
+  local betting="${SICBO_CLUSTER_BETTING_SECONDS:-20}" pause="${SICBO_CLUSTER_PAUSE_SECONDS:-18}"
+  [[ "$betting" =~ ^[0-9]+$ && "$pause" =~ ^[0-9]+(\.[0-9]+)?$ ]] ||
+    { say "SICBO_CLUSTER_BETTING_SECONDS and SICBO_CLUSTER_PAUSE_SECONDS must be numbers"; exit 1; }
   bin="${SICBO_SERVER_BIN:-$here/build/server/sicbo-server}"
   [ -x "$bin" ] || { say "no sicbo-server at $bin (build first, or set SICBO_SERVER_BIN)"; exit 1; }
 
@@ -132,9 +177,9 @@ start() {
   [ -n "$pg_url" ] || fail "PostgreSQL did not start"
   echo "$pg_dir" >"$dir/pg.dir"
 
-  local api1 api2 front game stats
-  pick_port api1 && pick_port api2 && pick_port front && pick_port game && pick_port stats ||
-    fail "no free loopback ports"
+  local api1 api2 front game1 game2 game3 stats redis
+  pick_port api1 && pick_port api2 && pick_port front && pick_port game1 && pick_port game2 &&
+    pick_port game3 && pick_port stats && pick_port redis || fail "no free loopback ports"
 
   # Both web API servers start at once, as after a deployment: they bring the schema up to
   # date one at a time.
@@ -142,7 +187,7 @@ start() {
   for n in 1 2; do
     port="api$n"
     launch "api$n" "$bin" api --address 127.0.0.1 --port "${!port}" --db "$pg_url" \
-      --trusted-proxy 127.0.0.1 --game-metrics "http://127.0.0.1:$game/metrics"
+      --trusted-proxy 127.0.0.1 --game-metrics "http://127.0.0.1:$game1/metrics"
   done
   wait_ready api1 "$api1" /health || fail "web API server 1 did not start"
   wait_ready api2 "$api2" /health || fail "web API server 2 did not start"
@@ -186,16 +231,34 @@ EOF
   launch haproxy "$haproxy" -db -f "$dir/haproxy.cfg"
   wait_ready haproxy "$front" /health || fail "haproxy did not start"
 
-  launch game "$bin" game --address 127.0.0.1 --port "$game" --accounts "http://127.0.0.1:$front"
-  wait_ready game "$game" /metrics || fail "the game server did not start"
+  # Redis keeps nothing on disk: what the nodes write there lives only as long as they do.
+  launch redis "$redis_server" --port "$redis" --bind 127.0.0.1 --save "" --appendonly no --dir "$dir" \
+    --loglevel warning
+  wait_ready redis "$redis" - || fail "Redis did not start"
+
+  for n in 1 2 3; do
+    port="game$n"
+    node_settings "$n" "$betting" "$pause" >"$dir/game$n.json"
+    launch "game$n" env SICBO_SETTINGS="$dir/game$n.json" "$bin" game --address 127.0.0.1 --port "${!port}" \
+      --accounts "http://127.0.0.1:$front" --node "game$n" --redis "127.0.0.1:$redis"
+  done
+  for n in 1 2 3; do
+    port="game$n"
+    wait_ready "game$n" "${!port}" /metrics || fail "game-server node $n did not start"
+  done
 
   say "web API at http://127.0.0.1:$front/ (HAProxy) over 127.0.0.1:$api1 and 127.0.0.1:$api2"
-  say "game server at ws://127.0.0.1:$game (its /metrics on the same port), PostgreSQL at $pg_url"
+  say "game-server nodes at ws://127.0.0.1:$game1, :$game2, :$game3 (each with /metrics), Redis at 127.0.0.1:$redis"
+  say "PostgreSQL at $pg_url"
   say "HAProxy's figures at http://127.0.0.1:$stats/stats; logs in $dir"
   echo "export SICBO_CLUSTER_API_URL=http://127.0.0.1:$front/"
   echo "export SICBO_CLUSTER_API1_URL=http://127.0.0.1:$api1/"
   echo "export SICBO_CLUSTER_API2_URL=http://127.0.0.1:$api2/"
-  echo "export SICBO_CLUSTER_GAME_URL=ws://127.0.0.1:$game"
+  echo "export SICBO_CLUSTER_GAME_URL=ws://127.0.0.1:$game1"
+  echo "export SICBO_CLUSTER_GAME1_URL=ws://127.0.0.1:$game1"
+  echo "export SICBO_CLUSTER_GAME2_URL=ws://127.0.0.1:$game2"
+  echo "export SICBO_CLUSTER_GAME3_URL=ws://127.0.0.1:$game3"
+  echo "export SICBO_CLUSTER_REDIS=127.0.0.1:$redis"
   echo "export SICBO_CLUSTER_STATS_URL=http://127.0.0.1:$stats/stats"
   echo "export SICBO_CLUSTER_PG_URL=$pg_url"
   echo "export SICBO_CLUSTER_DIR=$dir"
@@ -212,7 +275,7 @@ running() {
 stop_dir() {
   local d="$1" name pid i
   [ -n "$d" ] && [ -d "$d" ] || return 0
-  for name in game haproxy api1 api2; do
+  for name in game1 game2 game3 haproxy api1 api2 redis; do
     pid="$(cat "$d/$name.pid" 2>/dev/null)" || continue
     kill -TERM "$pid" 2>/dev/null || continue
     for i in $(seq 1 50); do

@@ -15,7 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev libboost-system-dev libssl-dev
   nlohmann-json3-dev libpugixml-dev libglm-dev libcli11-dev libstb-dev
-  libsqlite3-dev libpq-dev postgresql haproxy
+  libsqlite3-dev libpq-dev postgresql haproxy libhiredis-dev redis-server
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core fonts-bebas-neue
   libegl1 libegl-dev libgl1-mesa-dri libgles-dev libgl-dev
   libespeak-ng-dev libmp3lame-dev espeak-ng

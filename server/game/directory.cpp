@@ -128,6 +128,7 @@ JoinOutcome Directory::Reserve(const EntryPtr& entry, const PlayerInfo& info, Li
 Directory::SeatMap::iterator Directory::Unseat(SeatMap::iterator it) {
     it->second.entry->people--;
     seatsByAddress_.Release(it->second.address);
+    if (seatFreed_) seatFreed_(it->first);
     return seatOf_.erase(it);
 }
 
@@ -196,8 +197,41 @@ std::string Directory::FreshCode() {
     }
 }
 
+std::string Directory::UnusedCode() {
+    std::lock_guard lock(mutex_);
+    return FreshCode();
+}
+
+void Directory::OnPrivateRoomClosed(std::function<void(const std::string&)> closed) {
+    std::lock_guard lock(mutex_);
+    privateClosed_ = std::move(closed);
+}
+
+void Directory::OnSeatFreed(std::function<void(const std::string&)> freed) {
+    std::lock_guard lock(mutex_);
+    seatFreed_ = std::move(freed);
+}
+
+std::vector<ListedRoom> Directory::Listing() const {
+    std::lock_guard lock(mutex_);
+    std::vector<ListedRoom> rooms;
+    rooms.reserve(byRoom_.size());
+    for (const auto& [id, e] : byRoom_) {
+        const RoomConfig& config = e->host->config();
+        ListedRoom r;
+        r.name = config.table.name;
+        r.minBet = config.table.minBet;
+        r.maxBet = config.table.maxBet;
+        r.players = std::max(e->host->occupiedSeats(), e->people);
+        r.code = config.code;
+        r.tournament = config.kind == RoomKind::Tournament;
+        rooms.push_back(std::move(r));
+    }
+    return rooms;
+}
+
 JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const std::string& address,
-                                     const ChipSet& chips, int32_t tableIndex) {
+                                     const ChipSet& chips, int32_t tableIndex, std::string code) {
     std::lock_guard lock(mutex_);
     JoinOutcome out;
     if (info.fb_id.empty()) {
@@ -228,7 +262,11 @@ JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const
     config.kind = RoomKind::Private;
     // The room is named by its code, the one the players type and the table shows; its admin
     // is known by server id (table_info's `admin_id`).
-    config.code = FreshCode();
+    if (!code.empty() && privateRooms_.count(code)) {
+        out.msg = refusal::kTooManyRooms;  // reserved for this node, yet open here: never handed out twice
+        return out;
+    }
+    config.code = code.empty() ? FreshCode() : std::move(code);
     config.table.name = config.code;
     config.table.maxBet = settings_.privateMaxBet;
     config.table.chips = chips;
@@ -240,11 +278,11 @@ JoinOutcome Directory::CreatePrivate(const PlayerInfo& info, LinkPtr link, const
     config.tableIndex = std::clamp<int32_t>(tableIndex, 0, 11);
     config.bots = false;
     config.adminServerId = info.server_id;
-    std::string code = config.code;
+    std::string roomCode = config.code;
     auto entry = MakeEntry(std::move(config));
     entry->address = address;
     privateRoomsByAddress_.Take(address, 0);
-    privateRooms_[code] = entry;
+    privateRooms_[roomCode] = entry;
     return Reserve(entry, info, std::move(link), address, false, false);
 }
 
@@ -317,11 +355,22 @@ void Directory::HumanSeatFreed(const std::string& serverId, const void* room) {
 }
 
 void Directory::RoomClosed(const void* room) {
-    std::lock_guard lock(mutex_);
+    std::function<void(const std::string&)> closed;
+    std::string code;
+    {
+        std::lock_guard lock(mutex_);
+        if (!ForgetRoom(room, code)) return;
+        closed = privateClosed_;
+    }
+    if (closed && !code.empty()) closed(code);
+}
+
+bool Directory::ForgetRoom(const void* room, std::string& code) {
     auto it = byRoom_.find(room);
-    if (it == byRoom_.end()) return;
+    if (it == byRoom_.end()) return false;
     EntryPtr entry = it->second;
     const RoomConfig& config = entry->host->config();
+    code = config.code;
     GameLog("room " + (config.code.empty() ? config.table.name : "code " + config.code) + " closed");
     if (config.kind == RoomKind::Private) {
         privateRooms_.erase(config.code);
@@ -331,6 +380,7 @@ void Directory::RoomClosed(const void* room) {
         s = s->second.entry == entry ? Unseat(s) : std::next(s);
     }
     byRoom_.erase(it);
+    return true;
 }
 
 }  // namespace sicbo::server::game

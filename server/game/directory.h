@@ -4,6 +4,7 @@
 // each announced player, for invitations and for a reconnect taking over from a stale
 // connection. Thread-safe (one mutex); rooms are only ever posted to, never run inline, so
 // the lock is never held while a room works.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "server/game/address_caps.h"
 #include "server/game/loop_lag.h"
 #include "server/game/metrics.h"
+#include "server/game/node_registry.h"
 #include "server/game/room_host.h"
 
 namespace sicbo::server::game {
@@ -41,6 +43,12 @@ inline constexpr const char* kTooManySeatsHere = "Too many seats are taken from 
 inline constexpr const char* kTooManyRoomsHere =
     "Too many private rooms are open from your network, please try again later.";
 inline constexpr const char* kServerBusy = "The tables are very busy right now, please try again in a moment.";
+inline constexpr const char* kOnAnotherNode =
+    "This room is on another game server and cannot be joined from here yet, please pick another room.";
+inline constexpr const char* kSeatUnavailable = "Your seat cannot be taken right now, please try again later.";
+inline constexpr const char* kPrivateUnavailable = "Private rooms cannot be opened right now, please try again later.";
+inline constexpr const char* kTournamentsUnavailable =
+    "The tournaments cannot be reached right now, please try again later.";
 }  // namespace refusal
 
 class Directory final : public RoomObserver {
@@ -63,8 +71,20 @@ public:
                            const std::string& address);
     JoinOutcome JoinTournament(const std::string& name, const PlayerInfo& info, LinkPtr link,
                                const std::string& address);
+    // code: the room's code, reserved beforehand (several nodes: node_registry.h); empty: a
+    // fresh one is drawn here.
     JoinOutcome CreatePrivate(const PlayerInfo& info, LinkPtr link, const std::string& address, const ChipSet& chips,
-                              int32_t tableIndex);
+                              int32_t tableIndex, std::string code = {});
+    // A six-digit code no private room here has now.
+    std::string UnusedCode();
+    // Runs with a private room's code once the room has closed (outside the lock), so a code
+    // reserved for it can be given back.
+    void OnPrivateRoomClosed(std::function<void(const std::string& code)> closed);
+    // Runs with a player's id whenever their seat here is freed (under the directory's lock:
+    // it must not call back into the directory).
+    void OnSeatFreed(std::function<void(const std::string& serverId)> freed);
+    // Every room here: the lobby's, the tournament tables and the private rooms.
+    std::vector<ListedRoom> Listing() const;
     JoinOutcome JoinPrivate(const std::string& code, const PlayerInfo& info, LinkPtr link, const std::string& address);
 
     // The player gives the seat up; false when they held none.
@@ -109,6 +129,8 @@ private:
     // a room still to be opened (loop -1), every loop is.
     bool Busy(int loop) const;
     EntryPtr MakeEntry(RoomConfig config);
+    // Under the lock: the room is no longer listed; false when it was not. code: its private code.
+    bool ForgetRoom(const void* room, std::string& code);
     std::string FreshCode();
 
     const GameServerSettings& settings_;
@@ -128,6 +150,8 @@ private:
         std::string fbId;
     };
     std::map<std::string, Live> live_;
+    std::function<void(const std::string&)> privateClosed_;
+    std::function<void(const std::string&)> seatFreed_;
 };
 
 }  // namespace sicbo::server::game

@@ -23,6 +23,8 @@ int RunGame(int argc, char** argv) {
     app.Add("--betting-seconds", settings.round.bettingSeconds, "length of a round's betting window").Range(1, 3600);
     app.Add("--accounts", settings.accounts,
             "where seats' balances come from: http://host:port of the web API, or memory:N (server.game.accounts)");
+    app.Add("--node", settings.node, "this server's name among the game-server nodes on one Redis (server.game.node)");
+    app.Add("--redis", settings.redis, "Redis of the game-server nodes, host:port (server.game.redis)");
     bool quiet = false;
     app.Flag("--quiet", quiet, "no log lines (load runs)");
     if (auto exit = app.Parse(argc, argv)) return *exit;

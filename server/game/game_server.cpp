@@ -29,6 +29,7 @@
 #include "server/game/gathering_socket.h"
 #include "server/game/game_log.h"
 #include "server/game/loop_lag.h"
+#include "server/game/node_registry.h"
 #include "server/game/requests.h"
 
 namespace sicbo::server::game {
@@ -617,11 +618,21 @@ struct GameServer::Impl {
         return v;
     }
     ~Impl() {
+        StopRegistry();
         // The book goes first: the answers of lookups still waiting are posted to the
         // connections' threads, which must still be there to take them (and drop them).
         book.reset();
         for (auto& io : ios) io->DropHandlers();
     }
+    // The registry's callbacks reach the directory and the service: it goes before them.
+    void StopRegistry() {
+        if (!registry) return;
+        directory->OnPrivateRoomClosed({});
+        directory->OnSeatFreed({});
+        service->SetRegistry(nullptr);
+        registry.reset();
+    }
+
     // Connections and rooms are spread over the loops in turn, passing over the loops that
     // are behind; null when every loop is.
     WorkerContext* NextLoop(std::atomic<size_t>& turn) {
@@ -768,6 +779,7 @@ struct GameServer::Impl {
     ConnectionCounts connectionCounts;
     std::unique_ptr<Directory> directory;
     std::unique_ptr<GameService> service;
+    std::unique_ptr<NodeRegistry> registry;  // one node of several; null: alone
     std::vector<std::thread> threads;
     uint16_t port = 0;
     bool running = false;
@@ -799,6 +811,13 @@ bool GameServer::Start(std::string* error) {
             "a connection is; `sicbo-server all` draws one for its services");
     }
     if (!bookError_.empty()) return fail(bookError_);
+    std::optional<RedisAddress> redis;
+    if (!s.redis.empty()) {
+        redis = ParseRedisAddress(s.redis);
+        if (!redis) return fail("server.game.redis must be host:port, not " + s.redis);
+        if (!ValidNodeName(s.node))
+            return fail("a node on Redis needs a name (--node, server.game.node): 1 to 32 letters, digits, - or _");
+    }
     if (s.tls.enabled) {
         beast::error_code ec;
         impl_->tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
@@ -823,6 +842,19 @@ bool GameServer::Start(std::string* error) {
         impl_->probes.push_back(std::make_unique<asio::steady_timer>(*io));
         impl_->ArmProbe(*io);
     }
+    if (redis) {
+        RegistrySettings rs;
+        rs.redis = *redis;
+        rs.node = s.node;
+        Directory* directory = impl_->directory.get();
+        impl_->registry = std::make_unique<NodeRegistry>(
+            rs, [directory] { return directory->Listing(); }, &impl_->metrics);
+        NodeRegistry* registry = impl_->registry.get();
+        directory->OnPrivateRoomClosed([registry](const std::string& code) { registry->ReleaseCode(code); });
+        directory->OnSeatFreed([registry](const std::string& id) { registry->ReleaseSeat(id); });
+        impl_->service->SetRegistry(registry);
+        GameLog("node " + s.node + " on Redis at " + s.redis);
+    }
     impl_->Accept();
     impl_->LogMetrics();
     int n = static_cast<int>(impl_->ios.size());
@@ -844,6 +876,7 @@ void GameServer::Stop() {
     for (auto& io : impl_->ios) io->stop();
     for (auto& t : impl_->threads) t.join();
     impl_->threads.clear();
+    impl_->StopRegistry();
     beast::error_code ignored;
     impl_->acceptor.close(ignored);
 }

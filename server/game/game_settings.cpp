@@ -169,6 +169,8 @@ GameServerSettings GameServerSettingsFrom(const Settings& settings) {
         std::clamp<int64_t>(settings.GetInt(key("maxRoomsPerTournament"), s.maxRoomsPerTournament), 1, 1000000));
     s.serviceKey = settings.GetString("server.serviceKey", "");
     s.accounts = settings.GetString(key("accounts"), s.accounts);
+    s.node = settings.GetString(key("node"), s.node);
+    s.redis = settings.GetString(key("redis"), s.redis);
     s.metricsLogSeconds = NonNegative(settings, key("metricsLogSeconds"), s.metricsLogSeconds);
     s.maxLoopLagMs = NonNegative(settings, key("maxLoopLagMs"), s.maxLoopLagMs);
 

@@ -93,6 +93,10 @@ struct GameServerSettings {
     // "http://host:port" (asked with the service key), or "memory:N", a book in the server's
     // own memory that opens every player at N chips (load runs and tests without a web API).
     std::string accounts = "http://127.0.0.1:8080";
+    // One node of several (node_registry.h): the node's name (server.game.node or --node) and
+    // Redis as "host:port" (server.game.redis). Without Redis the server runs alone.
+    std::string node;
+    std::string redis;
 };
 
 // Built-in defaults (lobby of six rooms, three tournament levels).

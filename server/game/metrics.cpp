@@ -34,6 +34,15 @@ std::string Metrics::Text() const {
         out += std::to_string(e.value->load(std::memory_order_relaxed));
         out += '\n';
     }
+    if (!clustered.load(std::memory_order_relaxed)) return out;
+    const Entry cluster[] = {
+        {"sicbo_game_redis_up", &redisUp},
+        {"sicbo_game_nodes_live", &nodesLive},
+        {"sicbo_game_holds_tournaments", &holdsTournaments},
+        {"sicbo_game_redis_failures", &redisFailures},
+    };
+    for (const auto& e : cluster)
+        out += std::string(e.name) + ' ' + std::to_string(e.value->load(std::memory_order_relaxed)) + '\n';
     return out;
 }
 

@@ -23,6 +23,12 @@ struct Metrics {
     std::atomic<int64_t> joinsRefusedBusy{0};    // new seats refused while their room's loop was behind
     std::atomic<int64_t> acceptsHeldBusy{0};     // times the acceptor waited: every loop was behind
     std::atomic<int64_t> connectionsMoved{0};    // handed from one event loop to another
+    // One node of several (node_registry.h); shown only then.
+    std::atomic<bool> clustered{false};
+    std::atomic<int64_t> redisUp{0};           // the latest heartbeat reached Redis
+    std::atomic<int64_t> nodesLive{0};         // live nodes seen at the latest heartbeat, this one counted
+    std::atomic<int64_t> holdsTournaments{0};  // this node holds the tournament tables
+    std::atomic<int64_t> redisFailures{0};     // heartbeats that did not reach Redis
 
     // "name value" lines, one per counter.
     std::string Text() const;

@@ -1,7 +1,9 @@
 #include "server/game/requests.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstdint>
+#include <set>
 
 #include "common/game_ticket.h"
 
@@ -98,7 +100,7 @@ void GameService::OnText(Connection& c, const LinkPtr& self, std::string_view te
     if (type == "static_lobby_info") {
         R::LobbyInfo lobby;
         lobby.type = "static_lobby_info";
-        lobby.rooms = directory_.LobbyRooms();
+        lobby.rooms = ClusterLobby();
         c.Deliver(MakeText(json::ToJson(lobby)));
         return;
     }
@@ -226,9 +228,33 @@ void GameService::Join(Connection& c, const LinkPtr& self, const std::string& ty
             if (!funds.balance) return RefuseJoin(*conn, ask.type, funds.refusal);
             PlayerInfo info = conn->info;
             info.balance = *funds.balance;
+            if (registry_) return ClaimSeat(*conn, self, ask, info);
             FinishJoin(*conn, self, ask, info);
         });
     });
+}
+
+void GameService::ClaimSeat(Connection& c, const LinkPtr& self, const JoinAsk& ask, const PlayerInfo& info) {
+    Connection* conn = &c;
+    registry_->ClaimSeat(info.server_id, [this, conn, self, ask, info](NodeRegistry::CodeAnswer answer) {
+        conn->RunLater([this, conn, self, ask, info, answer] {
+            if (answer != NodeRegistry::CodeAnswer::Reserved) {
+                return RefuseJoin(
+                    *conn, ask.type,
+                    answer == NodeRegistry::CodeAnswer::Taken ? refusal::kAlreadySeated : refusal::kSeatUnavailable);
+            }
+            if (!conn->announced || conn->info.server_id != info.server_id) {
+                DropSeatClaim(info.server_id);
+                return RefuseJoin(*conn, ask.type, refusal::kNotAnnounced);
+            }
+            FinishJoin(*conn, self, ask, info);
+        });
+    });
+}
+
+void GameService::DropSeatClaim(const std::string& serverId) {
+    // The claim stays while the player sits here (another join of theirs may have seated them).
+    if (registry_ && !directory_.RoomOf(serverId)) registry_->ReleaseSeat(serverId);
 }
 
 void GameService::FinishJoin(Connection& c, const LinkPtr& self, const JoinAsk& ask, const PlayerInfo& info) {
@@ -236,15 +262,99 @@ void GameService::FinishJoin(Connection& c, const LinkPtr& self, const JoinAsk& 
     if (ask.type == "join_static_room") {
         out = directory_.JoinPublic(ask.name, info, self, c.address);
     } else if (ask.type == "join_tournment") {
+        // One node at a time holds the tournament tables; a player already at one of them
+        // here keeps it.
+        if (registry_ && !registry_->HoldsTournaments() && !directory_.RoomOf(info.server_id)) {
+            DropSeatClaim(info.server_id);
+            return RefuseJoin(
+                c, ask.type,
+                registry_->TournamentsElsewhere() ? refusal::kOnAnotherNode : refusal::kTournamentsUnavailable);
+        }
         out = directory_.JoinTournament(ask.name, info, self, c.address);
     } else if (ask.type == "join_private_room") {
         out = directory_.JoinPrivate(ask.name, info, self, c.address);
+    } else if (registry_ && !directory_.RoomOf(info.server_id)) {
+        return CreateReserved(c, self, ask, info, 3);
     } else {
         out = directory_.CreatePrivate(info, self, c.address, ask.chips, ask.roomIndex);
     }
-    if (out.success) c.room = out.room;
+    if (const char* elsewhere = ElsewhereRefusal(ask, out)) out.msg = elsewhere;
+    if (out.success) {
+        c.room = out.room;
+    } else {
+        DropSeatClaim(info.server_id);
+    }
+    ReplyJoin(c, ask.type, out);
+}
+
+void GameService::CreateReserved(Connection& c, const LinkPtr& self, const JoinAsk& ask, const PlayerInfo& info,
+                                 int tries) {
+    const std::string code = directory_.UnusedCode();
+    Connection* conn = &c;
+    NodeRegistry* registry = registry_;
+    registry_->ReserveCode(code, [this, conn, self, ask, info, tries, code, registry](NodeRegistry::CodeAnswer answer) {
+        conn->RunLater([this, conn, self, ask, info, tries, code, registry, answer] {
+            if (answer == NodeRegistry::CodeAnswer::Taken && tries > 1)
+                return CreateReserved(*conn, self, ask, info, tries - 1);
+            if (answer != NodeRegistry::CodeAnswer::Reserved) {
+                DropSeatClaim(info.server_id);
+                return RefuseJoin(
+                    *conn, ask.type,
+                    answer == NodeRegistry::CodeAnswer::Taken ? refusal::kTooManyRooms : refusal::kPrivateUnavailable);
+            }
+            if (!conn->announced || conn->info.server_id != info.server_id) {
+                registry->ReleaseCode(code);
+                DropSeatClaim(info.server_id);
+                return RefuseJoin(*conn, ask.type, refusal::kNotAnnounced);
+            }
+            JoinOutcome out = directory_.CreatePrivate(info, self, conn->address, ask.chips, ask.roomIndex, code);
+            if (out.success) {
+                conn->room = out.room;
+            } else {
+                registry->ReleaseCode(code);
+                DropSeatClaim(info.server_id);
+            }
+            ReplyJoin(*conn, ask.type, out);
+        });
+    });
+}
+
+const char* GameService::ElsewhereRefusal(const JoinAsk& ask, const JoinOutcome& out) const {
+    if (!registry_ || out.success) return nullptr;
+    if (ask.type == "join_static_room" && out.msg == refusal::kUnknownRoom && registry_->NodeOfPublicRoom(ask.name))
+        return refusal::kOnAnotherNode;
+    if (ask.type == "join_private_room" && out.msg == refusal::kPrivateNotFound && registry_->NodeOfCode(ask.name))
+        return refusal::kOnAnotherNode;
+    return nullptr;
+}
+
+std::vector<R::Room> GameService::ClusterLobby() const {
+    std::vector<R::Room> rooms = directory_.LobbyRooms();
+    if (!registry_) return rooms;
+    // Room names are the operator's to keep apart across the nodes; should two nodes list
+    // the same name, the lobby shows this node's, or the first node's in name order.
+    std::set<std::string> shown;
+    for (const auto& r : rooms) shown.insert(r.name);
+    auto others = registry_->Others();
+    std::sort(others.begin(), others.end(), [](const NodeRooms& a, const NodeRooms& b) { return a.node < b.node; });
+    for (const auto& node : others) {
+        for (const auto& listed : node.rooms) {
+            if (!listed.isPublic() || !shown.insert(listed.name).second) continue;
+            R::Room r;
+            r.name = listed.name;
+            r.min_bet = listed.minBet;
+            r.max_bet = listed.maxBet;
+            r.max_players = kSeatCount;
+            r.active_players = listed.players;
+            rooms.push_back(std::move(r));
+        }
+    }
+    return rooms;
+}
+
+void GameService::ReplyJoin(Connection& c, const std::string& type, const JoinOutcome& out) {
     R::SuccessMsgResponse reply;
-    reply.type = ask.type;
+    reply.type = type;
     reply.success = out.success;
     reply.msg = out.msg;
     reply.room_name = out.success ? out.room_name : std::string();

@@ -37,6 +37,10 @@ private:
 class GameService {
 public:
     GameService(const GameServerSettings& settings, Directory& directory, Metrics& metrics, AccountBook& book);
+    // One node of several: the lobby lists the other nodes' rooms, private codes are reserved
+    // across the nodes, and the tournaments are where the registry says. Set before the
+    // first connection; null (the default): the server runs alone.
+    void SetRegistry(NodeRegistry* registry) { registry_ = registry; }
 
     // One text message of a connection (the JSON with or without the trailing "<EOF>").
     void OnText(Connection& c, const LinkPtr& self, std::string_view text);
@@ -63,6 +67,17 @@ private:
     // The answer to a join that cannot be made: the join's own reply, with success false and
     // msg, which the client shows as it is.
     void RefuseJoin(Connection& c, const std::string& type, const char* msg);
+    void ReplyJoin(Connection& c, const std::string& type, const JoinOutcome& out);
+    // create_private_room with a registry: the code is reserved across the nodes first
+    // (tries: fresh codes still to try when one is taken).
+    // With a registry: the player's seat is claimed across the nodes before the join goes on
+    // (a player sits at one node at a time); a join that then fails gives the claim back.
+    void ClaimSeat(Connection& c, const LinkPtr& self, const JoinAsk& ask, const PlayerInfo& info);
+    void DropSeatClaim(const std::string& serverId);
+    void CreateReserved(Connection& c, const LinkPtr& self, const JoinAsk& ask, const PlayerInfo& info, int tries);
+    // Why a join this node cannot make may be made at another node (null: it may not).
+    const char* ElsewhereRefusal(const JoinAsk& ask, const JoinOutcome& out) const;
+    std::vector<ZuResponse::Room> ClusterLobby() const;
     void RoomRequest(Connection& c, const LinkPtr& self, const std::string& type, const json::Json& j,
                      std::string_view text);
     void Invite(Connection& c, const json::Json& j, std::string_view text);
@@ -73,6 +88,7 @@ private:
     Directory& directory_;
     Metrics& metrics_;
     AccountBook& book_;
+    NodeRegistry* registry_ = nullptr;
 };
 
 }  // namespace sicbo::server::game

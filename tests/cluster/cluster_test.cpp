@@ -1,6 +1,7 @@
-// The web API as several servers behind one address, on the local cluster of
-// scripts/cluster.sh: PostgreSQL, two web API servers, HAProxy in front, a game server. Each
-// test starts a cluster of its own and stops it at the end.
+// The web API as several servers behind one address, and the game-server nodes on Redis, on
+// the local cluster of scripts/cluster.sh: PostgreSQL, two web API servers, HAProxy in front,
+// Redis and three game-server nodes. Each test starts a cluster of its own and stops it at
+// the end.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "common/json_record.h"
 #include "server/api/http_fetch.h"
 #include "server/store/store.h"
+#include "tests/server_game/test_player.h"
 #include "webapi/records.h"
 
 namespace sicbo {
@@ -36,7 +38,11 @@ struct Player {
 class LocalCluster : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string command = "SICBO_SERVER_BIN='" SICBO_SERVER_BINARY "' bash '" + kScript + "' start";
+        // Short rounds, so that a test sees one settled and the next one open within seconds.
+        const std::string command =
+            "SICBO_CLUSTER_BETTING_SECONDS=3 SICBO_CLUSTER_PAUSE_SECONDS=1 SICBO_SERVER_BIN='" SICBO_SERVER_BINARY
+            "' bash '" +
+            kScript + "' start";
         FILE* out = popen(command.c_str(), "r");
         ASSERT_NE(out, nullptr);
         char line[4096];
@@ -52,7 +58,8 @@ protected:
         if (code == 77) GTEST_SKIP() << "haproxy cannot be installed on this machine (cluster.sh says why above)";
         ASSERT_EQ(code, 0) << "scripts/cluster.sh start failed (its messages are above)";
         for (const char* name : {"SICBO_CLUSTER_API_URL", "SICBO_CLUSTER_API1_URL", "SICBO_CLUSTER_API2_URL",
-                                 "SICBO_CLUSTER_PG_URL", "SICBO_CLUSTER_DIR"}) {
+                                 "SICBO_CLUSTER_PG_URL", "SICBO_CLUSTER_DIR", "SICBO_CLUSTER_GAME1_URL",
+                                 "SICBO_CLUSTER_GAME2_URL", "SICBO_CLUSTER_GAME3_URL", "SICBO_CLUSTER_REDIS"}) {
             ASSERT_FALSE(vars_[name].empty()) << name << " was not printed";
         }
         front = vars_["SICBO_CLUSTER_API_URL"];
@@ -107,6 +114,22 @@ protected:
         return Call(base, "PATCH", "usersession/" + std::to_string(p.id), SessionBody(balance, multibalance), address,
                     p.key)
             .status;
+    }
+
+    // The port of game-server node n (1 to 3).
+    uint16_t GamePort(int n) {
+        const std::string url = vars_["SICBO_CLUSTER_GAME" + std::to_string(n) + "_URL"];
+        return static_cast<uint16_t>(std::stoi(url.substr(url.rfind(':') + 1)));
+    }
+    // A player at the game servers with the web API's ticket for its account.
+    static std::unique_ptr<testing::TestPlayer> GamePlayer(const std::string& base, const Player& p,
+                                                           const std::string& address) {
+        auto r = Call(base, "GET", "gameticket/7/" + std::to_string(p.id), "", address, p.key);
+        auto reply = json::FromJson<webapi::GameTicketHeader>(r.body);
+        EXPECT_TRUE(r.status == 200 && reply && reply->success) << r.body;
+        auto player = std::make_unique<testing::TestPlayer>(std::to_string(p.id), 0);
+        if (reply) player->ticket = reply->payload.ticket;
+        return player;
     }
 
     std::string front;
@@ -246,6 +269,100 @@ TEST_F(LocalCluster, AServerKilledMidStreamLosesNoAnsweredWrite) {
     EXPECT_GT(afterKill.load(), 0) << "the other server took the writes on";
     std::printf("uploads answered: %zu (%d after the kill), not answered: %d\n", total, afterKill.load(),
                 refused.load());
+}
+
+}  // namespace
+}  // namespace sicbo
+
+namespace sicbo {
+namespace {
+
+using testing::Eventually;
+
+std::set<std::string> LobbyNames(testing::TestPlayer& p) {
+    std::set<std::string> names;
+    p.Send({{"type", "static_lobby_info"}});
+    if (auto lobby = p.Next("static_lobby_info")) {
+        for (const auto& r : (*lobby)["rooms"]) names.insert(r["name"].get<std::string>());
+    }
+    return names;
+}
+
+TEST_F(LocalCluster, ANodeKilledMidRoundLeavesTheLobbyAndTheLedgerHoldsEachSettledRoundOnceAndNoOpenStake) {
+    auto account = Register(front, "10.4.0.1");
+    ASSERT_TRUE(account);
+    ASSERT_EQ(Upload(front, *account, 50000, 0, "10.4.0.1"), 200);
+    auto watcher = GamePlayer(front, *account, "10.4.0.1");
+    auto player = GamePlayer(front, *account, "10.4.0.1");
+    // The watcher, at node 1, sees every node's tables; the player sits at node 2's "Table 3".
+    ASSERT_TRUE(player->Connect(GamePort(2)));
+    ASSERT_TRUE(player->Announce(50000));
+    ASSERT_TRUE(Eventually([&] { return LobbyNames(*player).size() == 6; }, 5));
+    auto joined = player->Join("join_static_room", {{"room_name", "Table 3"}});
+    ASSERT_TRUE(joined.value("success", false)) << joined.dump();
+
+    // Round one: a stake, settled and recorded in the ledger.
+    ASSERT_TRUE(player->Next("ROUND_STARTED", 10));
+    ASSERT_TRUE(player->Send({{"type", "SICBO_BET"}, {"chip_index", 1}, {"bet_name", "big"}, {"bet_value", 1000}}));
+    ASSERT_TRUE(player->Next("DICE_ROLLED", 10));
+    auto db = Database();
+    auto rounds = [&] {
+        std::vector<store::LedgerEntry> out;
+        for (const auto& e : db->LedgerOf(account->id, store::Page{1000, 0}))
+            if (e.kind == store::ledger_kind::kTableRound) out.push_back(e);
+        return out;
+    };
+    ASSERT_TRUE(Eventually([&] { return rounds().size() == 1; }, 10)) << "round one is recorded";
+    const int64_t settled = rounds()[0].amount;
+
+    // Round two: stakes down, and node 2 dies before the roll.
+    ASSERT_TRUE(player->Next("ROUND_STARTED", 10));
+    ASSERT_TRUE(player->Send({{"type", "SICBO_BET"}, {"chip_index", 1}, {"bet_name", "small"}, {"bet_value", 2000}}));
+    ASSERT_TRUE(player->Send({{"type", "table_info"}}));
+    auto table = player->Next("table_info", 5);
+    ASSERT_TRUE(table);
+    ASSERT_EQ((*table)["bets_v"], json::Json::array({2000})) << "the stake is on the table when the node dies";
+    const pid_t victim = PidOf("game2");
+    ASSERT_GT(victim, 0);
+    ASSERT_EQ(kill(victim, SIGKILL), 0);
+    const auto killedAt = std::chrono::steady_clock::now();
+
+    // Its tables leave every other node's lobby within a few seconds.
+    ASSERT_TRUE(watcher->Connect(GamePort(1)));
+    ASSERT_TRUE(watcher->Announce(0));
+    ASSERT_TRUE(Eventually(
+        [&] {
+            auto names = LobbyNames(*watcher);
+            return names.size() == 4 && !names.count("Table 3") && !names.count("Table 4");
+        },
+        8));
+    const double gone = std::chrono::duration<double>(std::chrono::steady_clock::now() - killedAt).count();
+    EXPECT_LT(gone, 6.0);
+    std::printf("node 2's tables left the lobby %.1f s after its kill\n", gone);
+
+    // The ledger has round one once and nothing of round two: the open stake was never taken
+    // from the account, so the seat the player takes next starts from the same figure.
+    auto recorded = rounds();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].amount, settled);
+    const int64_t expected = 50000 + settled;
+    EXPECT_EQ(db->SeatBalance(account->id), expected);
+    // The dead node's claim on the player's seat expires with its record.
+    json::Json seated;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            seated = watcher->Join("join_static_room", {{"room_name", "Table 2"}});
+            return seated.value("success", false);
+        },
+        5))
+        << seated.dump();
+    ASSERT_TRUE(watcher->Send({{"type", "table_info"}}));
+    auto there = watcher->Next("table_info", 5);
+    ASSERT_TRUE(there);
+    int64_t balance = -1;
+    for (const auto& p : (*there)["players"])
+        if (p["server_id"] == std::to_string(account->id)) balance = p["balance"];
+    EXPECT_EQ(balance, expected) << "the seat at node 1 starts from the ledger's figure";
 }
 
 }  // namespace

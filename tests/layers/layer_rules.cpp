@@ -27,6 +27,7 @@ const std::vector<Guarded>& GuardedLibraries() {
         {"espeak-ng", {"espeak-ng/", "espeak/"}, {"espeak-ng"}},
         {"LAME", {"lame/", "lame.h"}, {"LAME"}},
         {"libnotify", {"libnotify/"}, {"libnotify"}},
+        {"hiredis", {"hiredis/"}, {"hiredis"}},
     };
     return list;
 }
