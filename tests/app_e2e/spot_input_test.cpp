@@ -22,6 +22,7 @@
 
 #include "app/desktop_internal.h"
 #include "app/first_scene.h"
+#include "engine/animator.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
 #include "engine/graphics.h"
@@ -35,6 +36,9 @@
 #include "rules/bet_key.h"
 #include "scenes/autoplay.h"
 #include "scenes/scene_builders.h"
+#include "single/offline_scene_dealer_3d.h"
+#include "single/offline_scene_manager_3d.h"
+#include "single/offline_scene_ui_3d.h"
 #include "single/offline_sicbo_table_3d.h"
 #include "tablegui/felt_pose.h"
 #include "tablegui/layout_loader.h"
@@ -234,32 +238,109 @@ void ExpectControlsInsideTheSafeArea() {
     EXPECT_GE(controls.size(), 10u);  // at a table: the chips, the bar's buttons, ROLL, BACK, the history arrow
 }
 
-// The betting view's layout at each size, through the scaled canvas and the camera: every
-// control of the screen UI lies inside the screen's safe area, and none covers any part of a
-// spot a player can stake on.
-TEST_P(SpotInputAtSize, NoControlCoversASpotAndEveryControlIsOnScreen) {
-    SitAtTheTable();
-    if (HasFatalFailure()) return;
+// What the screen canvases draw over the scene (not the felt's own, which lies in the world):
+// every visible picture, from the chip bar's and the rolls' panels to the buttons' faces.
+std::vector<const engine::Graphic*> ScreenPanels() {
+    std::vector<const engine::Graphic*> out;
+    for (const engine::Canvas* canvas : engine::UI::CanvasesInDrawOrder()) {
+        if (canvas->renderMode == engine::Canvas::RenderMode::WorldSpace) continue;
+        for (const engine::Graphic* g : engine::UI::DrawOrder(canvas)) {
+            if (dynamic_cast<const engine::Text*>(g) || g->EffectiveColor().a < 0.02f) continue;
+            if (g->gameObject()->rectTransform()) out.push_back(g);
+        }
+    }
+    return out;
+}
 
-    std::vector<std::pair<std::string, std::array<glm::vec2, 4>>> spots;
-    for (const render::FeltSpot& s : layout_->spots) {
+// The four screen corners (engine screen points, y up) of a rectangle of the layout file.
+std::array<glm::vec2, 4> ScreenQuadOf(const render::FeltSpot& s, glm::vec2 reference,
+                                      const Zarnix::Scripts::FeltPose& pose, const engine::Camera& camera) {
+    return {ScreenPointOf({s.x, s.y}, reference, pose, camera),
+            ScreenPointOf({s.x, s.y + s.h}, reference, pose, camera),
+            ScreenPointOf({s.x + s.w, s.y + s.h}, reference, pose, camera),
+            ScreenPointOf({s.x + s.w, s.y}, reference, pose, camera)};
+}
+
+bool InsideRect(glm::vec2 p, const engine::Rect& r) {
+    return p.x >= r.xMin() - 0.5f && p.x <= r.xMax() + 0.5f && p.y >= r.yMin() - 0.5f && p.y <= r.yMax() + 0.5f;
+}
+
+// Every bet spot a player can stake on lies inside the safe area as the camera shows it, and
+// nothing the screen canvases draw covers any part of it.
+void ExpectEverySpotInSightAndUncovered(const render::FeltLayout& layout, glm::vec2 reference,
+                                        const Zarnix::Scripts::FeltPose& pose, const engine::Camera& camera,
+                                        const char* view) {
+    int spots = 0;
+    const auto panels = ScreenPanels();
+    for (const render::FeltSpot& s : layout.spots) {
         if (std::find(sicbo::rules::kBetKeys.begin(), sicbo::rules::kBetKeys.end(), s.name) ==
             sicbo::rules::kBetKeys.end())
             continue;
-        spots.push_back({s.name,
-                         {ScreenPointOf({s.x, s.y}, reference_, pose_, *camera_),
-                          ScreenPointOf({s.x, s.y + s.h}, reference_, pose_, *camera_),
-                          ScreenPointOf({s.x + s.w, s.y + s.h}, reference_, pose_, *camera_),
-                          ScreenPointOf({s.x + s.w, s.y}, reference_, pose_, *camera_)}});
+        ++spots;
+        const auto quad = ScreenQuadOf(s, reference, pose, camera);
+        for (const glm::vec2& corner : quad)
+            EXPECT_TRUE(InsideRect(corner, engine::Screen::safeArea))
+                << "the spot " << s.name << " leaves the screen in the " << view << " view at " << corner.x << ","
+                << corner.y;
+        for (const engine::Graphic* g : panels)
+            EXPECT_FALSE(Overlap(quad, g->gameObject()->rectTransform()->ScreenRect()))
+                << g->gameObject()->name << " covers the spot " << s.name << " in the " << view << " view";
     }
-    ASSERT_EQ(spots.size(), sicbo::rules::kBetCount);
+    EXPECT_EQ(spots, static_cast<int>(sicbo::rules::kBetCount));
+}
 
+// The betting view's layout at each size, through the scaled canvas and the camera: every
+// control of the screen UI lies inside the screen's safe area, and no control nor panel (the
+// chip bar, the player's panel, the rolls' bar, the upper bar) covers any part of a spot a
+// player can stake on.
+TEST_P(SpotInputAtSize, NoControlCoversASpotAndEveryControlIsOnScreen) {
+    SitAtTheTable();
+    if (HasFatalFailure()) return;
     ExpectControlsInsideTheSafeArea();
-    for (const engine::Selectable* control : ScreenControls()) {
-        const engine::Rect r = control->gameObject()->rectTransform()->ScreenRect();
-        for (const auto& [key, quad] : spots)
-            EXPECT_FALSE(Overlap(quad, r)) << control->gameObject()->name << " covers the spot " << key;
+    for (const engine::Graphic* g : ScreenPanels()) {
+        const engine::Rect r = g->gameObject()->rectTransform()->ScreenRect();
+        EXPECT_TRUE(InsideRect({r.xMin(), r.yMin()}, engine::Screen::safeArea) &&
+                    InsideRect({r.xMax(), r.yMax()}, engine::Screen::safeArea))
+            << g->gameObject()->name << " leaves the safe area";
     }
+    ExpectEverySpotInSightAndUncovered(*layout_, reference_, pose_, *camera_, "betting");
+}
+
+// The payout at each size: once the camera has moved to the chips after a roll, the three
+// dice and every spot a roll can win are in sight, under no panel or control of the screen.
+TEST_P(SpotInputAtSize, ThePayoutViewShowsTheDiceAndEverySpot) {
+    SitAtTheTable();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(player_->Click("chipLow")) << player_->lastError();
+    ASSERT_TRUE(player_->TouchSpot("small")) << player_->lastError();
+    ASSERT_TRUE(player_->WaitUntil([] { return sicbo::OfflineSicBoTable3D::instance->canRollDice; }, 10.0));
+    ASSERT_TRUE(player_->Click("RollButton")) << player_->lastError();
+    const sicbo::OfflineSceneUI3D* ui = sicbo::OfflineSceneUI3D::instance;
+    ASSERT_NE(ui, nullptr);
+    const sicbo::OfflineSceneDealer3D* dealer = sicbo::OfflineSceneDealer3D::instance;
+    ASSERT_NE(dealer, nullptr);
+    // The round runs undrawn up to the net result (the frames between are no matter here).
+    engine::Engine::SetRenderCallback(nullptr);
+    const bool paid = player_->WaitUntil([&] { return dealer->netGain && dealer->netGain->activeSelf(); }, 40.0);
+    sicbo::e2e::DrawEveryEngineFrame(*fe_);
+    ASSERT_TRUE(paid) << "no payout within 40 s of the roll ";
+    Frame();
+    ASSERT_EQ(ui->currentView, "animation");
+    ASSERT_EQ(camera_->transform()->position(), ui->animationViewPos);
+
+    const auto panels = ScreenPanels();
+    const sicbo::OfflineSceneManager3D* manager = sicbo::OfflineSceneManager3D::instance;
+    ASSERT_NE(manager, nullptr);
+    for (const engine::Animator* die : manager->diceAnimators) {
+        ASSERT_NE(die, nullptr);
+        const glm::vec3 p = camera_->WorldToScreenPoint(die->transform()->position());
+        ASSERT_GT(p.z, 0.0f);
+        EXPECT_TRUE(InsideRect({p.x, p.y}, engine::Screen::safeArea)) << die->gameObject()->name << " out of sight";
+        for (const engine::Graphic* g : panels)
+            EXPECT_FALSE(g->gameObject()->rectTransform()->ScreenRect().Contains({p.x, p.y}))
+                << g->gameObject()->name << " covers " << die->gameObject()->name;
+    }
+    ExpectEverySpotInSightAndUncovered(*layout_, reference_, pose_, *camera_, "payout");
 }
 
 // The home screen at each size (and after a resize to it): its header's buttons and its
