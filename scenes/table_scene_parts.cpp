@@ -120,7 +120,7 @@ TableDice BuildTableDice(const SinglePlayerSceneSettings& s) {
     auto controller = DiceController(s);
     for (int d = 0; d < 3; ++d) {
         GameObject* slot = GameObject::Create("DiceSlot" + std::to_string(d + 1), dice.root);
-        slot->transform()->SetPosition({-0.05f + 0.05f * d, Zarnix::Scripts::kFeltHeight, -0.33f});
+        slot->transform()->SetPosition(Zarnix::Scripts::DiceRestPoints()[static_cast<size_t>(d)]);
         GameObject* die = engine::Instantiate(engine::Assets::PrefabTemplate(refs::kDie), slot->transform());
         die->name = "Die" + std::to_string(d + 1);
         auto* animator = die->AddComponent<engine::Animator>();

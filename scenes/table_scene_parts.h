@@ -69,7 +69,7 @@ struct TableDice {
     engine::GameObject* root = nullptr;  // "Dice"
     std::array<engine::Animator*, 3> animators{};
 };
-// Three dice resting in the tray on the dealer's side, where the dice view looks.
+// Three dice resting on the dealer's strip (Zarnix::Scripts::DiceRestPoints), where the dice view looks.
 TableDice BuildTableDice(const SinglePlayerSceneSettings& s);
 
 struct ChipLayers {

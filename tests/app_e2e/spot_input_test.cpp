@@ -306,8 +306,55 @@ TEST_P(SpotInputAtSize, NoControlCoversASpotAndEveryControlIsOnScreen) {
     ExpectEverySpotInSightAndUncovered(*layout_, reference_, pose_, *camera_, "betting");
 }
 
-// The payout at each size: once the camera has moved to the chips after a roll, the three
-// dice and every spot a roll can win are in sight, under no panel or control of the screen.
+// The screen rectangle (engine points, y up) that a die covers: the box round its cube's
+// eight corners as the camera shows them.
+engine::Rect ScreenBoxOfDie(const engine::Transform& die, const engine::Camera& camera) {
+    constexpr float kHalf = 0.015f;  // the dice are 3 cm cubes
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 local((corner & 1) ? kHalf : -kHalf, (corner & 2) ? kHalf : -kHalf,
+                              (corner & 4) ? kHalf : -kHalf);
+        const glm::vec3 p = camera.WorldToScreenPoint(die.TransformPoint(local));
+        EXPECT_GT(p.z, 0.0f);
+        lo = glm::min(lo, glm::vec2(p));
+        hi = glm::max(hi, glm::vec2(p));
+    }
+    return engine::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+}
+
+// The dice as they lie: each in sight, under no screen panel, and covering none of the
+// felt's printing (the words, payouts and dice pictures of every spot) as the camera sees it.
+void ExpectTheDiceInSightOverPlainCloth(const render::FeltLayout& layout, glm::vec2 reference,
+                                        const Zarnix::Scripts::FeltPose& pose, const engine::Camera& camera,
+                                        const char* view) {
+    const sicbo::OfflineSceneManager3D* manager = sicbo::OfflineSceneManager3D::instance;
+    ASSERT_NE(manager, nullptr);
+    const auto panels = ScreenPanels();
+    const auto labels = render::FeltLabelBoxes(layout);
+    ASSERT_GT(labels.size(), 100u);
+    for (const engine::Animator* die : manager->diceAnimators) {
+        ASSERT_NE(die, nullptr);
+        const std::string& name = die->gameObject()->name;
+        const engine::Rect box = ScreenBoxOfDie(*die->transform(), camera);
+        EXPECT_TRUE(InsideRect({box.xMin(), box.yMin()}, engine::Screen::safeArea) &&
+                    InsideRect({box.xMax(), box.yMax()}, engine::Screen::safeArea))
+            << name << " out of sight in the " << view << " view";
+        for (const engine::Graphic* g : panels) {
+            EXPECT_FALSE(g->gameObject()->rectTransform()->ScreenRect().Overlaps(box))
+                << g->gameObject()->name << " covers " << name << " in the " << view << " view";
+        }
+        for (const render::FeltLabelBox& label : labels) {
+            const render::FeltSpot area{label.spot, label.x, label.y, label.w, label.h};
+            EXPECT_FALSE(Overlap(ScreenQuadOf(area, reference, pose, camera), box))
+                << name << " hides \"" << label.what << "\" of the spot " << label.spot << " in the " << view
+                << " view";
+        }
+    }
+}
+
+// A round at each size: when the dice have landed (the dice view) and once the camera has
+// moved to the chips for the payout, the three dice are in sight over plain cloth; at the
+// payout every spot a roll can win is in sight too, under no panel or control of the screen.
 TEST_P(SpotInputAtSize, ThePayoutViewShowsTheDiceAndEverySpot) {
     SitAtTheTable();
     if (HasFatalFailure()) return;
@@ -316,30 +363,31 @@ TEST_P(SpotInputAtSize, ThePayoutViewShowsTheDiceAndEverySpot) {
     ASSERT_TRUE(player_->WaitUntil([] { return sicbo::OfflineSicBoTable3D::instance->canRollDice; }, 10.0));
     ASSERT_TRUE(player_->Click("RollButton")) << player_->lastError();
     const sicbo::OfflineSceneUI3D* ui = sicbo::OfflineSceneUI3D::instance;
-    ASSERT_NE(ui, nullptr);
     const sicbo::OfflineSceneDealer3D* dealer = sicbo::OfflineSceneDealer3D::instance;
-    ASSERT_NE(dealer, nullptr);
-    // The round runs undrawn up to the net result (the frames between are no matter here).
+    const sicbo::OfflineSceneManager3D* manager = sicbo::OfflineSceneManager3D::instance;
+    ASSERT_TRUE(ui && dealer && manager);
+
+    // The round runs undrawn between the two moments (its frames are no matter here).
     engine::Engine::SetRenderCallback(nullptr);
+    const bool landed = player_->WaitUntil(
+        [&] {
+            if (ui->currentView != "dice" || camera_->transform()->position() != ui->diceViewPos) return false;
+            for (const engine::Animator* die : manager->diceAnimators)
+                if (die->currentState().rfind("Result", 0) != 0 ||
+                    die->GetCurrentAnimatorStateInfo(0).normalizedTime < 1.0f)
+                    return false;
+            return true;
+        },
+        20.0);
+    ASSERT_TRUE(landed) << "the dice did not land in the dice view within 20 s of the roll";
+    ExpectTheDiceInSightOverPlainCloth(*layout_, reference_, pose_, *camera_, "dice");
     const bool paid = player_->WaitUntil([&] { return dealer->netGain && dealer->netGain->activeSelf(); }, 40.0);
     sicbo::e2e::DrawEveryEngineFrame(*fe_);
-    ASSERT_TRUE(paid) << "no payout within 40 s of the roll ";
+    ASSERT_TRUE(paid) << "no payout within 40 s of the roll";
     Frame();
     ASSERT_EQ(ui->currentView, "animation");
     ASSERT_EQ(camera_->transform()->position(), ui->animationViewPos);
-
-    const auto panels = ScreenPanels();
-    const sicbo::OfflineSceneManager3D* manager = sicbo::OfflineSceneManager3D::instance;
-    ASSERT_NE(manager, nullptr);
-    for (const engine::Animator* die : manager->diceAnimators) {
-        ASSERT_NE(die, nullptr);
-        const glm::vec3 p = camera_->WorldToScreenPoint(die->transform()->position());
-        ASSERT_GT(p.z, 0.0f);
-        EXPECT_TRUE(InsideRect({p.x, p.y}, engine::Screen::safeArea)) << die->gameObject()->name << " out of sight";
-        for (const engine::Graphic* g : panels)
-            EXPECT_FALSE(g->gameObject()->rectTransform()->ScreenRect().Contains({p.x, p.y}))
-                << g->gameObject()->name << " covers " << die->gameObject()->name;
-    }
+    ExpectTheDiceInSightOverPlainCloth(*layout_, reference_, pose_, *camera_, "payout");
     ExpectEverySpotInSightAndUncovered(*layout_, reference_, pose_, *camera_, "payout");
 }
 
