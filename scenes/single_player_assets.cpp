@@ -392,15 +392,17 @@ void RegisterSinglePlayerAssets(const SinglePlayerSceneSettings& settings) {
     });
     engine::Assets::RegisterPrefab(refs::kHistoryEntry, [](GameObject& root) {
         root.AddComponent<engine::RectTransform>();
-        root.rectTransform()->sizeDelta = {250.0f, 52.0f};
+        // One line of the history panel's list (290 units across): "Round 19 :", the three
+        // dice, the total, side by side.
+        root.rectTransform()->sizeDelta = {290.0f, 52.0f};
         root.AddComponent<engine::Image>()->color = Color(0.0f, 0.0f, 0.0f, 0.35f);
         root.GetComponent<engine::Image>()->raycastTarget = false;
-        ui::Label(&root, "Roundtext", {{0.0f, 0.5f}, {0.0f, 0.5f}, {8.0f, 0.0f}, {110.0f, 44.0f}}, "", 22,
+        ui::Label(&root, "Roundtext", {{0.0f, 0.5f}, {0.0f, 0.5f}, {8.0f, 0.0f}, {122.0f, 44.0f}}, "", 20,
                   engine::TextAnchor::MiddleLeft);
         for (int d = 1; d <= 3; ++d)
             ui::Panel(&root, "dice" + std::to_string(d),
-                      {{0.0f, 0.5f}, {0.0f, 0.5f}, {112.0f + 38.0f * (d - 1), 0.0f}, {34.0f, 34.0f}}, Color::white());
-        ui::Label(&root, "roundtotal", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-6.0f, 0.0f}, {30.0f, 44.0f}}, "", 22,
+                      {{0.0f, 0.5f}, {0.0f, 0.5f}, {134.0f + 38.0f * (d - 1), 0.0f}, {34.0f, 34.0f}}, Color::white());
+        ui::Label(&root, "roundtotal", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 0.0f}, {38.0f, 44.0f}}, "", 22,
                   engine::TextAnchor::MiddleRight);
     });
     engine::Assets::RegisterPrefab(refs::kDie, [](GameObject& root) {

@@ -31,6 +31,7 @@
 #include "engine/screen.h"
 #include "engine/ui.h"
 #include "player/game_var.h"
+#include "render/canvas_renderer.h"
 #include "render/felt_layout_file.h"
 #include "render/front_end.h"
 #include "rules/bet_key.h"
@@ -40,6 +41,7 @@
 #include "single/offline_scene_manager_3d.h"
 #include "single/offline_scene_ui_3d.h"
 #include "single/offline_sicbo_table_3d.h"
+#include "single/single_player_history_3d.h"
 #include "tablegui/felt_pose.h"
 #include "tablegui/layout_loader.h"
 #include "tablegui/table_gui.h"
@@ -455,6 +457,106 @@ TEST_F(SpotInput, ChipsOnTheFeltShowTheirValue) {
             EXPECT_FALSE(r.Contains({middle.x, middle.y})) << "the stake label covers the top chip's value";
         }
     }
+}
+
+// Where a screen text's letters lie (engine screen points, y up), as the game lays it out in
+// its box: none when it is empty; `lines` says how many lines it took.
+std::optional<engine::Rect> InkOf(render::TextRenderer& renderer, const engine::Text& text, size_t& lines) {
+    const engine::RectTransform* rt = text.gameObject()->rectTransform();
+    const engine::Rect box = rt->ScreenRect();
+    lines = 0;
+    if (text.text.empty() || rt->rect().height <= 0.0f) return std::nullopt;
+    const float ppu = box.height / rt->rect().height;
+    const render::TextStyle style = render::CanvasTextStyle(text, ppu);
+    const render::TextLayout& layout = renderer.Layout(text.text, {box.width, box.height}, style);
+    lines = layout.lineWidths.size();
+    const float w = layout.size.x, h = layout.size.y;
+    const float x = style.halign == render::HAlign::Left     ? box.xMin()
+                    : style.halign == render::HAlign::Centre ? box.xMin() + (box.width - w) * 0.5f
+                                                             : box.xMax() - w;
+    const float y = style.valign == render::VAlign::Bottom   ? box.yMin()
+                    : style.valign == render::VAlign::Middle ? box.yMin() + (box.height - h) * 0.5f
+                                                             : box.yMax() - h;
+    return engine::Rect(x, y, w, h);
+}
+
+// The history panel after three rounds, opened with its arrow: every text of it on one line
+// inside its box; the hot and the cold number each on its label's line, right of its label;
+// each roll's row ("Round 3 :", three dice, the total) side by side, nothing over anything
+// else; and the panel itself clear of ROLL, BACK and the chip bar.
+TEST_F(SpotInput, TheHistoryPanelKeepsItsLinesApartAndRollClear) {
+    player_ = std::make_unique<sicbo::scenes::ScriptedPlayer>(*harness_, 11, 40.0);
+    ASSERT_TRUE(player_->EnterTable(0)) << player_->lastError();
+    engine::Engine::SetRenderCallback(nullptr);  // the rounds run undrawn
+    for (int round = 0; round < 3; ++round) ASSERT_TRUE(player_->PlayRound(round)) << player_->lastError();
+    sicbo::e2e::DrawEveryEngineFrame(*fe_);
+    ASSERT_TRUE(player_->Click("HistoryOpen")) << player_->lastError();
+    for (int i = 0; i < 20; ++i) Frame();
+    const sicbo::SinglePlayerHistory3D* history = sicbo::SinglePlayerHistory3D::Instance;
+    ASSERT_NE(history, nullptr);
+    engine::GameObject* panel = history->panel;
+    ASSERT_TRUE(panel && panel->activeInHierarchy());
+    ASSERT_EQ(history->entries().size(), 3u);
+    render::TextRenderer& renderer = fe_->text();
+
+    // Every text on one line, inside its box.
+    for (const engine::Text* text : panel->GetComponentsInChildren<engine::Text>()) {
+        size_t lines = 0;
+        const auto ink = InkOf(renderer, *text, lines);
+        if (!ink) continue;
+        const engine::Rect box = text->gameObject()->rectTransform()->ScreenRect();
+        EXPECT_EQ(lines, 1u) << text->gameObject()->name << " \"" << text->text << "\" wraps";
+        EXPECT_LE(ink->width, box.width + 0.5f) << text->gameObject()->name << " \"" << text->text << "\" spills";
+    }
+
+    // The hot and cold numbers on their labels' lines.
+    auto textNamed = [&](const char* name) -> const engine::Text* {
+        engine::Transform* t = panel->transform()->Find(name);
+        return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+    };
+    for (auto [labelName, numberName] : {std::pair{"HotLabel", "HotNumber"}, std::pair{"ColdLabel", "ColdNumber"}}) {
+        const engine::Text* label = textNamed(labelName);
+        const engine::Text* number = textNamed(numberName);
+        ASSERT_TRUE(label && number) << labelName;
+        ASSERT_FALSE(number->text.empty()) << numberName << " empty after three rounds";
+        size_t lines = 0;
+        const auto labelInk = InkOf(renderer, *label, lines);
+        const auto numberInk = InkOf(renderer, *number, lines);
+        ASSERT_TRUE(labelInk && numberInk);
+        EXPECT_NEAR(numberInk->center().y, labelInk->center().y, 1.5f) << numberName << " is off its label's line";
+        EXPECT_GT(numberInk->xMin(), labelInk->xMax() + 2.0f) << numberName << " runs into " << labelName;
+    }
+
+    // Each row: its texts' letters and its dice side by side.
+    for (const auto& entry : history->entries()) {
+        ASSERT_NE(entry, nullptr);
+        std::vector<std::pair<std::string, engine::Rect>> parts;
+        for (const engine::Graphic* g : entry->GetComponentsInChildren<engine::Graphic>()) {
+            if (g->gameObject() == entry) continue;  // the row's own background
+            size_t lines = 0;
+            if (const auto* text = dynamic_cast<const engine::Text*>(g)) {
+                if (const auto ink = InkOf(renderer, *text, lines)) parts.emplace_back(text->text, *ink);
+            } else {
+                parts.emplace_back(g->gameObject()->name, g->gameObject()->rectTransform()->ScreenRect());
+            }
+        }
+        ASSERT_EQ(parts.size(), 5u) << "a row shows its round, three dice and its total";
+        for (size_t a = 0; a < parts.size(); ++a)
+            for (size_t b = a + 1; b < parts.size(); ++b)
+                EXPECT_FALSE(parts[a].second.Overlaps(parts[b].second))
+                    << "\"" << parts[a].first << "\" overlaps \"" << parts[b].first << "\"";
+    }
+
+    // The panel covers no control of the table's screen but its own arrows.
+    const engine::Rect area = panel->rectTransform()->ScreenRect();
+    int others = 0;
+    for (const engine::Selectable* control : ScreenControls()) {
+        if (control->transform()->IsChildOf(history->transform())) continue;
+        ++others;
+        EXPECT_FALSE(area.Overlaps(control->gameObject()->rectTransform()->ScreenRect()))
+            << "the history panel covers " << control->gameObject()->name;
+    }
+    EXPECT_GE(others, 8);
 }
 
 TEST_F(SpotInput, TheLastRollsBarKeepsTotalsAndDiceApart) {
