@@ -293,8 +293,8 @@ void ExpectEverySpotInSightAndUncovered(const render::FeltLayout& layout, glm::v
 
 // The betting view's layout at each size, through the scaled canvas and the camera: every
 // control of the screen UI lies inside the screen's safe area, and no control nor panel (the
-// chip bar, the player's panel, the rolls' bar, the upper bar) covers any part of a spot a
-// player can stake on.
+// chip bar, the player's panel, the rolls' bar, the upper bar, the history panel once opened)
+// covers any part of a spot a player can stake on.
 TEST_P(SpotInputAtSize, NoControlCoversASpotAndEveryControlIsOnScreen) {
     SitAtTheTable();
     if (HasFatalFailure()) return;
@@ -306,6 +306,14 @@ TEST_P(SpotInputAtSize, NoControlCoversASpotAndEveryControlIsOnScreen) {
             << g->gameObject()->name << " leaves the safe area";
     }
     ExpectEverySpotInSightAndUncovered(*layout_, reference_, pose_, *camera_, "betting");
+
+    // The history panel open beside the felt covers none of it either.
+    ASSERT_TRUE(player_->Click("HistoryOpen")) << player_->lastError();
+    for (int i = 0; i < 20; ++i) Frame();
+    const sicbo::SinglePlayerHistory3D* history = sicbo::SinglePlayerHistory3D::Instance;
+    ASSERT_TRUE(history && history->panel && history->panel->activeInHierarchy());
+    ExpectControlsInsideTheSafeArea();
+    ExpectEverySpotInSightAndUncovered(*layout_, reference_, pose_, *camera_, "betting (history open)");
 }
 
 // The screen rectangle (engine points, y up) that a die covers: the box round its cube's
