@@ -302,24 +302,29 @@ void CanvasRenderer::DrawRawImage(Batch2D& batch, const engine::RawImage& image,
     batch.Draw(QuadOf(p, {0, 0}, p.size, {r.x, r.y, r.x + r.width, r.y + r.height}, colour, clip), tex);
 }
 
-void CanvasRenderer::DrawText(Batch2D& batch, const engine::Text& text, const Placement& p, glm::vec4 colour,
-                              const ClipRect& clip, bool caret) {
-    float ppuX = glm::length(p.xAxis), ppuY = glm::length(p.yAxis);
-    if (ppuX <= 1e-4f || ppuY <= 1e-4f) return;
+TextStyle CanvasTextStyle(const engine::Text& text, float pixelsPerUnit, glm::vec4 colour) {
     TextStyle style;
     style.family = text.font;
     style.bold = text.fontStyle == engine::FontStyle::Bold || text.fontStyle == engine::FontStyle::BoldAndItalic;
     style.italic = text.fontStyle == engine::FontStyle::Italic || text.fontStyle == engine::FontStyle::BoldAndItalic;
     // Glyphs are rendered at the size they show on screen, in whole pixels.
-    style.size = std::clamp(std::round(text.fontSize * ppuY), 1.0f, 512.0f);
+    style.size = std::clamp(std::round(text.fontSize * pixelsPerUnit), 1.0f, 512.0f);
     style.colour = colour;
     style.halign = HOf(text.alignment);
     style.valign = VOf(text.alignment);
     style.lineSpacing = text.lineSpacing;
     style.richText = text.richText;
     style.bestFit = text.bestFit;
-    style.minSize = std::max(1.0f, std::round(text.resizeTextMinSize * ppuY));
-    style.maxSize = std::max(style.minSize, std::round(text.resizeTextMaxSize * ppuY));
+    style.minSize = std::max(1.0f, std::round(text.resizeTextMinSize * pixelsPerUnit));
+    style.maxSize = std::max(style.minSize, std::round(text.resizeTextMaxSize * pixelsPerUnit));
+    return style;
+}
+
+void CanvasRenderer::DrawText(Batch2D& batch, const engine::Text& text, const Placement& p, glm::vec4 colour,
+                              const ClipRect& clip, bool caret) {
+    float ppuX = glm::length(p.xAxis), ppuY = glm::length(p.yAxis);
+    if (ppuX <= 1e-4f || ppuY <= 1e-4f) return;
+    const TextStyle style = CanvasTextStyle(text, ppuY, colour);
     glm::vec2 box(p.size.x * ppuX, p.size.y * ppuY);
     glm::vec2 xUnit = p.xAxis / ppuX, yUnit = p.yAxis / ppuY;
     const TextLayout& layout = text_.Layout(text.text, box, style);

@@ -30,6 +30,10 @@ class Slider;
 
 namespace render {
 
+// How a canvas text is laid out at pixelsPerUnit screen pixels per canvas unit: its face,
+// size in whole pixels, alignment, wrapping and best fit, in `colour`.
+TextStyle CanvasTextStyle(const engine::Text& text, float pixelsPerUnit, glm::vec4 colour = glm::vec4(1.0f));
+
 class CanvasRenderer {
 public:
     CanvasRenderer(GpuCache& cache, TextRenderer& text);

@@ -73,6 +73,16 @@ struct SpotLabel {
 };
 SpotLabel DescribeSpot(const std::string& name);
 
+// Where the felt's painter puts each spot's words, payout and dice pictures, in file
+// coordinates: the box each is fitted into (a text's box as high as its font), so whatever
+// should leave the felt's printing readable keeps out of these.
+struct FeltLabelBox {
+    std::string spot;
+    std::string what;  // the words, or "dice"
+    float x = 0, y = 0, w = 0, h = 0;
+};
+std::vector<FeltLabelBox> FeltLabelBoxes(const FeltLayout& layout);
+
 // The felt at pixelWidth pixels across (height from the reference aspect). Each spot of the
 // layout gets its border and label; the picture maps 1:1 onto the reference rectangle.
 Image PaintFelt(const FeltLayout& layout, int pixelWidth, const FeltStyle& style = {});

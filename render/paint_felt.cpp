@@ -110,6 +110,113 @@ SpotLabel DescribeSpot(const std::string& name) {
     return l;
 }
 
+namespace {
+
+// What the painter puts inside one spot, at k pixels per reference unit: its panel, its words
+// (each fitted into a box), its dice pictures and its payout.
+struct SpotWords {
+    std::string text;
+    glm::vec2 centre;
+    float maxW, maxH;
+    bool payout;  // the payout's colour, else the words' (dimmed below the first line)
+    float alpha = 1.0f;
+};
+struct SpotDice {
+    std::vector<int> dice;
+    glm::vec2 min, max;
+    bool column;
+};
+struct SpotPieces {
+    SpotLabel::Kind kind = SpotLabel::Kind::Other;
+    bool outlineOnly = false;  // places without a stake: a soft outline, no panel
+    std::vector<SpotWords> words{};
+    std::vector<SpotDice> dice{};
+};
+
+SpotPieces LayOutSpot(const FeltSpot& spot, float k) {
+    const float x = spot.x * k, y = spot.y * k, w = spot.w * k, h = spot.h * k;
+    const SpotLabel label = DescribeSpot(spot.name);
+    using K = SpotLabel::Kind;
+    SpotPieces out;
+    out.kind = label.kind;
+    const float pad = std::min(w, h) * 0.06f;
+    const glm::vec2 min(x + pad, y + pad), max(x + w - pad, y + h - pad);
+    const glm::vec2 inner = max - min;
+    if (label.kind == K::Dealer || label.kind == K::Player || label.kind == K::Tray) {
+        out.outlineOnly = true;
+        if (!label.lines.empty())
+            out.words.push_back({label.lines[0], {x + w * 0.5f, y + h * 0.5f}, w * 0.6f, h * 0.32f, false, 0.35f});
+        return out;
+    }
+    const bool wide = inner.x > inner.y * 1.8f;
+    if (wide && !label.dice.empty()) {
+        // Die on the left, words and payout on the right (the singles row).
+        const float dieBox = inner.y;
+        out.dice.push_back({label.dice, min, {min.x + dieBox, max.y}, false});
+        const float tx = min.x + dieBox + pad;
+        out.words.push_back(
+            {label.payout, {(tx + max.x) * 0.5f, (min.y + max.y) * 0.5f}, max.x - tx, inner.y * 0.3f, true});
+        return out;
+    }
+    // Column: words, dice, payout.
+    // The triples' spots are small: their payout takes a third of the height, so "150:1"
+    // still reads at a table seen whole on a small screen.
+    const float payoutShare = label.kind == K::Triple ? 0.34f : label.dice.empty() ? 0.16f : 0.14f;
+    const float payoutH = label.payout.empty() ? 0.0f : inner.y * payoutShare;
+    float wordsH = 0.0f;
+    if (!label.lines.empty()) wordsH = label.dice.empty() ? inner.y - payoutH * 1.6f : inner.y * 0.22f;
+    const float diceH = inner.y - wordsH - payoutH * (label.kind == K::Triple ? 1.15f : 1.4f);
+    float cursor = min.y;
+    if (!label.lines.empty()) {
+        const float each = wordsH / label.lines.size();
+        for (size_t i = 0; i < label.lines.size(); ++i) {
+            const bool first = i == 0;
+            out.words.push_back({label.lines[i],
+                                 {x + w * 0.5f, cursor + each * 0.5f},
+                                 inner.x * 0.92f,
+                                 each * (first ? 0.62f : 0.42f),
+                                 false,
+                                 first ? 1.0f : 0.9f});
+            cursor += each;
+        }
+    }
+    if (!label.dice.empty() && diceH > 0) {
+        out.dice.push_back({label.dice,
+                            {min.x, cursor},
+                            {max.x, cursor + diceH},
+                            label.kind == K::Double || label.kind == K::Combination});
+        cursor += diceH;
+    }
+    if (!label.payout.empty())
+        out.words.push_back({label.payout,
+                             {x + w * 0.5f, max.y - payoutH * (label.kind == K::Triple ? 0.55f : 0.7f)},
+                             inner.x * 0.9f,
+                             payoutH,
+                             true});
+    return out;
+}
+
+}  // namespace
+
+std::vector<FeltLabelBox> FeltLabelBoxes(const FeltLayout& layout) {
+    std::vector<FeltLabelBox> out;
+    for (const FeltSpot& spot : layout.spots) {
+        if (spot.w <= 0 || spot.h <= 0) continue;
+        const SpotPieces pieces = LayOutSpot(spot, 1.0f);
+        for (const SpotWords& words : pieces.words) {
+            if (words.text.empty()) continue;
+            // The fitted font is at most 1.25 times the box's height, its shadow a little lower.
+            const float high = words.maxH * 1.25f;
+            out.push_back({spot.name, words.text, words.centre.x - words.maxW * 0.5f, words.centre.y - high * 0.5f,
+                           words.maxW, high * 1.1f});
+        }
+        for (const SpotDice& dice : pieces.dice)
+            out.push_back(
+                {spot.name, "dice", dice.min.x, dice.min.y, dice.max.x - dice.min.x, dice.max.y - dice.min.y});
+    }
+    return out;
+}
+
 Image PaintFelt(const FeltLayout& layout, int pixelWidth, const FeltStyle& style) {
     float refW = layout.referenceWidth > 0 ? layout.referenceWidth : 1600.0f;
     float refH = layout.referenceHeight > 0 ? layout.referenceHeight : 900.0f;
@@ -138,14 +245,10 @@ Image PaintFelt(const FeltLayout& layout, int pixelWidth, const FeltStyle& style
     float line = std::max(1.0f, style.lineWidth * k);
     for (const FeltSpot& spot : layout.spots) {
         if (spot.w <= 0 || spot.h <= 0) continue;
-        float x = spot.x * k, y = spot.y * k, w = spot.w * k, h = spot.h * k;
-        SpotLabel label = DescribeSpot(spot.name);
+        const float x = spot.x * k, y = spot.y * k, w = spot.w * k, h = spot.h * k;
+        const SpotPieces pieces = LayOutSpot(spot, k);
         using K = SpotLabel::Kind;
-        float pad = std::min(w, h) * 0.06f;
-        glm::vec2 min(x + pad, y + pad), max(x + w - pad, y + h - pad);
-        glm::vec2 inner = max - min;
-
-        switch (label.kind) {
+        switch (pieces.kind) {
             case K::Triple:
             case K::AnyTriple:
                 p.FillRoundedRect(x + line, y + line, w - 2 * line, h - 2 * line, line * 2,
@@ -155,56 +258,19 @@ Image PaintFelt(const FeltLayout& layout, int pixelWidth, const FeltStyle& style
             case K::Big:
                 p.FillRoundedRect(x + line, y + line, w - 2 * line, h - 2 * line, line * 2, Rgba(0, 0, 0, 0.12f));
                 break;
-            case K::Dealer:
-            case K::Player:
-            case K::Tray:
-                // Places without a stake: a soft dashed-looking outline, no panel.
-                p.StrokeRoundedRect(x + line, y + line, w - 2 * line, h - 2 * line, h * 0.3f, line * 0.7f,
-                                    style.line.WithAlpha(0.45f));
-                CentredText(img, label.lines.empty() ? "" : label.lines[0], {x + w * 0.5f, y + h * 0.5f}, w * 0.6f,
-                            h * 0.32f, style.text.WithAlpha(0.35f));
-                continue;
             default: break;
         }
-        p.StrokeRoundedRect(x, y, w, h, line * 1.5f, line, style.line);
-
-        bool wide = inner.x > inner.y * 1.8f;
-        if (wide && !label.dice.empty()) {
-            // Die on the left, words and payout on the right (the singles row).
-            float dieBox = inner.y;
-            DiceGroup(img, label.dice, min, {min.x + dieBox, max.y}, false);
-            float tx = min.x + dieBox + pad;
-            CentredText(img, label.payout, {(tx + max.x) * 0.5f, (min.y + max.y) * 0.5f}, max.x - tx, inner.y * 0.3f,
-                        style.payout);
-            continue;
+        if (pieces.outlineOnly)
+            p.StrokeRoundedRect(x + line, y + line, w - 2 * line, h - 2 * line, h * 0.3f, line * 0.7f,
+                                style.line.WithAlpha(0.45f));
+        else
+            p.StrokeRoundedRect(x, y, w, h, line * 1.5f, line, style.line);
+        for (const SpotWords& words : pieces.words) {
+            const Rgba colour = words.payout ? style.payout : style.text;
+            CentredText(img, words.text, words.centre, words.maxW, words.maxH,
+                        words.alpha < 1.0f ? colour.WithAlpha(words.alpha) : colour);
         }
-        // Column: words, dice, payout.
-        // The triples' spots are small: their payout takes a third of the height, so "150:1"
-        // still reads at a table seen whole on a small screen.
-        const float payoutShare = label.kind == K::Triple ? 0.34f : label.dice.empty() ? 0.16f : 0.14f;
-        float payoutH = label.payout.empty() ? 0.0f : inner.y * payoutShare;
-        float wordsH = 0.0f;
-        if (!label.lines.empty()) wordsH = label.dice.empty() ? inner.y - payoutH * 1.6f : inner.y * 0.22f;
-        float diceH = inner.y - wordsH - payoutH * (label.kind == K::Triple ? 1.15f : 1.4f);
-        float cursor = min.y;
-        if (!label.lines.empty()) {
-            float each = wordsH / label.lines.size();
-            for (size_t i = 0; i < label.lines.size(); ++i) {
-                bool first = i == 0;
-                float lineH = each * (first ? 0.62f : 0.42f);
-                CentredText(img, label.lines[i], {x + w * 0.5f, cursor + each * 0.5f}, inner.x * 0.92f, lineH,
-                            first ? style.text : style.text.WithAlpha(0.9f));
-                cursor += each;
-            }
-        }
-        if (!label.dice.empty() && diceH > 0) {
-            bool column = label.kind == K::Double || label.kind == K::Combination;
-            DiceGroup(img, label.dice, {min.x, cursor}, {max.x, cursor + diceH}, column);
-            cursor += diceH;
-        }
-        if (!label.payout.empty())
-            CentredText(img, label.payout, {x + w * 0.5f, max.y - payoutH * (label.kind == K::Triple ? 0.55f : 0.7f)},
-                        inner.x * 0.9f, payoutH, style.payout);
+        for (const SpotDice& dice : pieces.dice) DiceGroup(img, dice.dice, dice.min, dice.max, dice.column);
     }
     return img;
 }

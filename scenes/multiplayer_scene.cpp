@@ -175,51 +175,18 @@ void BuildResultStrip(GameObject* canvas, MultiplayerSceneUIHandler3D& ui3d) {
     clock->SetActive(false);
 }
 
-void BuildHistoryPanel(GameObject* canvas, HistoryPanel3D& history, MultiplayerSceneUIHandler3D& ui3d) {
-    GameObject* root = history.gameObject();
-    GameObject* panel =
-        ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {310.0f, 600.0f}}, table_look::kBar)
-            ->gameObject();
-    panel->rectTransform()->pivot = {1.0f, 0.5f};
-    ui::Label(panel, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {290.0f, 40.0f}}, "HISTORY", 26);
-    ui::Label(panel, "HotLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {16.0f, -68.0f}, {80.0f, 36.0f}}, "HOT", 22,
-              engine::TextAnchor::MiddleLeft, table_look::kRed);
-    history.HotNumber =
-        ui::Label(panel, "HotNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -68.0f}, {40.0f, 36.0f}}, "", 26);
-    ui::Label(panel, "ColdLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {136.0f, -68.0f}, {80.0f, 36.0f}}, "COLD", 22,
-              engine::TextAnchor::MiddleLeft, Color::Bytes(90, 160, 255));
-    history.ColdNumber =
-        ui::Label(panel, "ColdNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {210.0f, -68.0f}, {40.0f, 36.0f}}, "", 26);
-    GameObject* viewport = ui::Node(panel, "Viewport", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 10.0f}, {300.0f, 490.0f}});
-    viewport->rectTransform()->pivot = {0.5f, 0.0f};
-    viewport->AddComponent<engine::RectMask2D>();
-    GameObject* content = ui::Node(viewport, "Content", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {300.0f, 0.0f}});
-    content->rectTransform()->pivot = {0.5f, 1.0f};
-    auto* layout = content->AddComponent<engine::VerticalLayoutGroup>();
-    layout->spacing = 4.0f;
-    layout->fitContent = true;
-    viewport->AddComponent<engine::ScrollRect>()->content = content->rectTransform();
-    history.Scrollcontainer = content;
-    history.panel = panel;
-    history.duplicateHistory = engine::Assets::PrefabTemplate(refs::kSharedHistoryEntry);
-    engine::Button* close =
-        ui::Button(root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-314.0f, 250.0f}, {60.0f, 80.0f}}, ">",
-                   table_look::kButton, 34);
-    engine::Button* open = ui::Button(root, "HistoryOpen", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f}, {60.0f, 80.0f}},
-                                      "<", table_look::kButton, 34);
+void BuildHistoryPanel(HistoryPanel3D& history, MultiplayerSceneUIHandler3D& ui3d) {
+    const RollHistoryPanel parts = BuildRollHistoryPanel(history.gameObject(), history, 0.0f, true);
     engine::ObjectRef<HistoryPanel3D> ref = &history;
-    close->onClick.Subscribe([ref] {
+    parts.close->onClick.Subscribe([ref] {
         if (ref) ref->Back();
     });
-    open->onClick.Subscribe([ref] {
+    parts.open->onClick.Subscribe([ref] {
         if (ref) ref->Display();
     });
-    history.histroyArrowCloseBtn = close->gameObject();
-    history.histroyArrowOpenBtn = open->gameObject();
-    ui3d.HistoryButton = open->gameObject();
-    panel->SetActive(false);
-    close->gameObject()->SetActive(false);
-    (void)canvas;
+    history.histroyArrowCloseBtn = parts.close->gameObject();
+    history.histroyArrowOpenBtn = parts.open->gameObject();
+    ui3d.HistoryButton = parts.open->gameObject();
 }
 
 void BuildChat(GameObject* canvas, PlayerChat& chat, const std::array<MultiplayerScenePlayer3D*, 4>& seats) {
@@ -457,7 +424,7 @@ void BuildMultiplayerScene3D(const SinglePlayerSceneSettings& s) {
     GameObject* historyRoot =
         ui::Node(canvas, "HistoryRoot", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-20.0f, -120.0f}, {0.0f, 0.0f}});
     auto* history = historyRoot->AddComponent<HistoryPanel3D>();
-    BuildHistoryPanel(canvas, *history, *ui3d);
+    BuildHistoryPanel(*history, *ui3d);
 
     GameObject* chatRoot = Root("PlayerChat");
     auto* chat = chatRoot->AddComponent<PlayerChat>();

@@ -213,8 +213,9 @@ struct HistoryEntryLayout {
     float totalWidth;  // the total, right-aligned 6 from the right edge
     float proofWidth;  // the proof mark, 6 from the left edge; 0: none
 };
-// The single-player table's entry, and the shared table's with its proof mark before the label.
-constexpr HistoryEntryLayout kTableEntry{250.0f, 8.0f, 110.0f, 22, 112.0f, 30.0f, 0.0f};
+// The single-player table's entry ("Round 19 :" on one line, the total clear of the third die),
+// and the shared table's, with its proof mark before the label.
+constexpr HistoryEntryLayout kTableEntry{290.0f, 8.0f, 122.0f, 20, 134.0f, 38.0f, 0.0f};
 constexpr HistoryEntryLayout kSharedTableEntry{300.0f, 32.0f, 112.0f, 20, 146.0f, 34.0f, 24.0f};
 
 void BuildHistoryEntry(GameObject& root, const HistoryEntryLayout& at) {

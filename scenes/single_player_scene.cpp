@@ -144,55 +144,17 @@ void BuildResultDisplay(GameObject* canvas, OfflineSceneUI3D& ui3d) {
     ui3d.BetHistoryPanel = history;
 }
 
-void BuildHistoryPanel(GameObject* canvas, SinglePlayerHistory3D& history) {
-    GameObject* root = history.gameObject();
-    GameObject* panel =
-        ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 600.0f}}, table_look::kBar)
-            ->gameObject();
-    panel->rectTransform()->pivot = {1.0f, 0.5f};
-    ui::Label(panel, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {240.0f, 40.0f}}, "HISTORY", 26);
-    ui::Label(panel, "HotLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {16.0f, -68.0f}, {80.0f, 36.0f}}, "HOT", 22,
-              engine::TextAnchor::MiddleLeft, table_look::kRed);
-    history.HotNumber = Value(panel, "HotNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -68.0f}, {40.0f, 36.0f}}, 26);
-    ui::Label(panel, "ColdLabel", {{0.0f, 1.0f}, {0.0f, 1.0f}, {136.0f, -68.0f}, {80.0f, 36.0f}}, "COLD", 22,
-              engine::TextAnchor::MiddleLeft, Color::Bytes(90, 160, 255));
-    history.ColdNumber = Value(panel, "ColdNumber", {{0.0f, 1.0f}, {0.0f, 1.0f}, {210.0f, -68.0f}, {40.0f, 36.0f}}, 26);
-    for (engine::Text* t : {history.HotNumber, history.ColdNumber})
-        t->gameObject()->rectTransform()->pivot = {0.0f, 0.5f};
-
-    GameObject* viewport = ui::Node(panel, "Viewport", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 10.0f}, {250.0f, 490.0f}});
-    viewport->rectTransform()->pivot = {0.5f, 0.0f};
-    viewport->AddComponent<engine::RectMask2D>();
-    GameObject* content = ui::Node(viewport, "Content", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {250.0f, 0.0f}});
-    content->rectTransform()->pivot = {0.5f, 1.0f};
-    auto* layout = content->AddComponent<engine::VerticalLayoutGroup>();
-    layout->spacing = 4.0f;
-    layout->fitContent = true;
-    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
-    scroll->content = content->rectTransform();
-    history.Scrollcontainer = content;
-    history.panel = panel;
-    history.duplicateHistory = engine::Assets::PrefabTemplate(refs::kHistoryEntry);
-
-    engine::Button* close =
-        ui::Button(root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-264.0f, 250.0f}, {60.0f, 80.0f}}, ">",
-                   table_look::kButton, 34);
-    engine::Button* open =
-        ui::Button(root, "HistoryOpen", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 250.0f}, {60.0f, 80.0f}}, "<",
-                   table_look::kButton, 34);
+void BuildHistoryPanel(SinglePlayerHistory3D& history) {
+    const RollHistoryPanel parts = BuildRollHistoryPanel(history.gameObject(), history, 250.0f);
     engine::ObjectRef<SinglePlayerHistory3D> ref = &history;
-    close->onClick.Subscribe([ref] {
+    parts.close->onClick.Subscribe([ref] {
         if (ref) ref->Back();
     });
-    open->onClick.Subscribe([ref] {
+    parts.open->onClick.Subscribe([ref] {
         if (ref) ref->Display();
     });
-    history.closeArrow = close->gameObject();
-    history.openArrow = open->gameObject();
-    // The panel starts closed; the arrow opens it.
-    panel->SetActive(false);
-    close->gameObject()->SetActive(false);
-    (void)canvas;
+    history.closeArrow = parts.close->gameObject();
+    history.openArrow = parts.open->gameObject();
 }
 
 }  // namespace
@@ -279,7 +241,7 @@ void BuildSinglePlayerScene3D(const SinglePlayerSceneSettings& s) {
     GameObject* historyRoot =
         ui::Node(canvas, "HistoryRoot", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-20.0f, 40.0f}, {0.0f, 0.0f}});
     auto* history = historyRoot->AddComponent<SinglePlayerHistory3D>();
-    BuildHistoryPanel(canvas, *history);
+    BuildHistoryPanel(*history);
 
     GameObject* toast = BuildToastPanel(canvas);
     table->toastPanel = toast;

@@ -14,6 +14,7 @@
 #include "engine/ui.h"
 #include "scenes/single_player_assets.h"
 #include "scenes/ui_kit.h"
+#include "table/roll_history.h"
 #include "table/table_look_loader.h"
 #include "table/table_screen.h"
 #include "tablegui/felt_overlays.h"
@@ -120,7 +121,7 @@ TableDice BuildTableDice(const SinglePlayerSceneSettings& s) {
     auto controller = DiceController(s);
     for (int d = 0; d < 3; ++d) {
         GameObject* slot = GameObject::Create("DiceSlot" + std::to_string(d + 1), dice.root);
-        slot->transform()->SetPosition({-0.05f + 0.05f * d, Zarnix::Scripts::kFeltHeight, -0.33f});
+        slot->transform()->SetPosition(Zarnix::Scripts::DiceRestPoints()[static_cast<size_t>(d)]);
         GameObject* die = engine::Instantiate(engine::Assets::PrefabTemplate(refs::kDie), slot->transform());
         die->name = "Die" + std::to_string(d + 1);
         auto* animator = die->AddComponent<engine::Animator>();
@@ -262,6 +263,51 @@ ChipBar BuildChipBar(GameObject* canvas, const char* clearAllName, const std::ar
     chips.soundOn = engine::Assets::Get<engine::Sprite>(refs::kButtonPlain);
     chips.soundOff = engine::Assets::Get<engine::Sprite>(refs::kButtonCrossed);
     return chips;
+}
+
+RollHistoryPanel BuildRollHistoryPanel(GameObject* root, table_core::RollHistory& history, float openArrowLift,
+                                       bool proofMarks) {
+    // 300 x 600 units (310 with the rounds' proof marks), its middle 90 above the screen's:
+    // clear of ROLL (bottom right, up to 310 units from the bottom) and of BACK (top right,
+    // from 110 units under the top).
+    const float kWide = proofMarks ? 310.0f : 300.0f;
+    constexpr float kHigh = 600.0f, kLift = 90.0f;
+    RollHistoryPanel out;
+    out.panel = ui::Panel(root, "Panel", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, kLift}, {kWide, kHigh}}, table_look::kBar)
+                    ->gameObject();
+    ui::Label(out.panel, "Title", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {kWide - 20.0f, 40.0f}}, "HISTORY", 26);
+    // Label and number share one line: the same top, the same height, the same centring.
+    const ui::Place hotLabel{{0.0f, 1.0f}, {0.0f, 1.0f}, {16.0f, -72.0f}, {64.0f, 36.0f}};
+    const ui::Place hotNumber{{0.0f, 1.0f}, {0.0f, 1.0f}, {84.0f, -72.0f}, {44.0f, 36.0f}};
+    const ui::Place coldLabel{{0.0f, 1.0f}, {0.0f, 1.0f}, {150.0f, -72.0f}, {80.0f, 36.0f}};
+    const ui::Place coldNumber{{0.0f, 1.0f}, {0.0f, 1.0f}, {234.0f, -72.0f}, {44.0f, 36.0f}};
+    ui::Label(out.panel, "HotLabel", hotLabel, "HOT", 22, engine::TextAnchor::MiddleLeft, table_look::kRed);
+    history.HotNumber = ui::Label(out.panel, "HotNumber", hotNumber, "", 26, engine::TextAnchor::MiddleLeft);
+    ui::Label(out.panel, "ColdLabel", coldLabel, "COLD", 22, engine::TextAnchor::MiddleLeft,
+              Color::Bytes(90, 160, 255));
+    history.ColdNumber = ui::Label(out.panel, "ColdNumber", coldNumber, "", 26, engine::TextAnchor::MiddleLeft);
+
+    GameObject* viewport =
+        ui::Node(out.panel, "Viewport", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 10.0f}, {kWide - 10.0f, kHigh - 118.0f}});
+    viewport->AddComponent<engine::RectMask2D>();
+    GameObject* content =
+        ui::Node(viewport, "Content", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {kWide - 10.0f, 0.0f}});
+    auto* layout = content->AddComponent<engine::VerticalLayoutGroup>();
+    layout->spacing = 4.0f;
+    layout->fitContent = true;
+    viewport->AddComponent<engine::ScrollRect>()->content = content->rectTransform();
+    history.Scrollcontainer = content;
+    history.panel = out.panel;
+    history.duplicateHistory =
+        engine::Assets::PrefabTemplate(proofMarks ? refs::kSharedHistoryEntry : refs::kHistoryEntry);
+
+    out.close = ui::Button(root, "HistoryClose", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-kWide - 4.0f, 250.0f}, {60.0f, 80.0f}},
+                           ">", table_look::kButton, 34);
+    out.open = ui::Button(root, "HistoryOpen", {{1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, openArrowLift}, {60.0f, 80.0f}},
+                          "<", table_look::kButton, 34);
+    out.panel->SetActive(false);
+    out.close->gameObject()->SetActive(false);
+    return out;
 }
 
 }  // namespace sicbo::scenes

@@ -16,6 +16,7 @@
 
 namespace engine {
 class Animator;
+class Button;
 class Camera;
 class CanvasScaler;
 class GameObject;
@@ -26,6 +27,7 @@ class Text;
 }  // namespace engine
 
 namespace sicbo::table_core {
+class RollHistory;
 class TableLookLoader;
 class TableScreen;
 }  // namespace sicbo::table_core
@@ -69,7 +71,7 @@ struct TableDice {
     engine::GameObject* root = nullptr;  // "Dice"
     std::array<engine::Animator*, 3> animators{};
 };
-// Three dice resting in the tray on the dealer's side, where the dice view looks.
+// Three dice resting on the dealer's strip (Zarnix::Scripts::DiceRestPoints), where the dice view looks.
 TableDice BuildTableDice(const SinglePlayerSceneSettings& s);
 
 struct ChipLayers {
@@ -115,6 +117,19 @@ ChipBar BuildChipBar(engine::GameObject* canvas, const char* clearAllName, const
 engine::GameObject* BuildSplashScreen(const std::string& text);
 // The table looks a splash's loader may load: the first `count` table models and floors.
 void OfferTableLooks(table_core::TableLookLoader& loader, int count);
+// The roll history both tables open at the screen's right edge, under `root` (the history's
+// own object), closed: the panel (above the ROLL button's corner, below BACK) with its title,
+// the hot and cold numbers each on its label's line, the list of rolls (`history`'s fields
+// are set), and the arrows that close it (beside the panel) and open it (`openArrowLift`
+// above the screen's middle). The caller binds the arrows.
+struct RollHistoryPanel {
+    engine::GameObject* panel = nullptr;
+    engine::Button* close = nullptr;
+    engine::Button* open = nullptr;
+};
+// `proofMarks`: the shared table's rows, each with its round's proof mark.
+RollHistoryPanel BuildRollHistoryPanel(engine::GameObject* root, table_core::RollHistory& history, float openArrowLift,
+                                       bool proofMarks = false);
 // Hands the chip bar to a table (both tables name these fields alike).
 template <class Table>
 void TakeChipBar(Table& table, const ChipBar& chips) {

@@ -7,6 +7,8 @@
 // 1600 x 900 reference units at 0.001 world units each (1.6 m x 0.9 m), lying flat with its
 // face up at the table's height, its centre above the world origin; the player sits on the
 // +z side, the dealer on the -z side.
+#include <array>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -30,9 +32,13 @@ struct TableView {
     glm::vec3 eulerAngles() const;
 };
 
+// Where the three dice come to rest (world points on the felt, left to right): the dealer's
+// strip right of the dealer's stack, on plain cloth, so a die hides none of the felt's words.
+std::array<glm::vec3, 3> DiceRestPoints();
+
 // High over the player's edge, looking down at the whole felt.
 TableView BettingView();
-// Close over the dealer's strip, where the dice come to rest.
+// Close over the dealer's strip, looking at the dice where they rest.
 TableView DiceView();
 // Low and angled from the player's side, for chip movements and payouts.
 TableView AnimationView();

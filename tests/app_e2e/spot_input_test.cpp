@@ -22,6 +22,7 @@
 
 #include "app/desktop_internal.h"
 #include "app/first_scene.h"
+#include "engine/animator.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
 #include "engine/graphics.h"
@@ -30,12 +31,17 @@
 #include "engine/screen.h"
 #include "engine/ui.h"
 #include "player/game_var.h"
+#include "render/canvas_renderer.h"
 #include "render/felt_layout_file.h"
 #include "render/front_end.h"
 #include "rules/bet_key.h"
 #include "scenes/autoplay.h"
 #include "scenes/scene_builders.h"
+#include "single/offline_scene_dealer_3d.h"
+#include "single/offline_scene_manager_3d.h"
+#include "single/offline_scene_ui_3d.h"
 #include "single/offline_sicbo_table_3d.h"
+#include "single/single_player_history_3d.h"
 #include "tablegui/felt_pose.h"
 #include "tablegui/layout_loader.h"
 #include "tablegui/table_gui.h"
@@ -234,32 +240,165 @@ void ExpectControlsInsideTheSafeArea() {
     EXPECT_GE(controls.size(), 10u);  // at a table: the chips, the bar's buttons, ROLL, BACK, the history arrow
 }
 
-// The betting view's layout at each size, through the scaled canvas and the camera: every
-// control of the screen UI lies inside the screen's safe area, and none covers any part of a
-// spot a player can stake on.
-TEST_P(SpotInputAtSize, NoControlCoversASpotAndEveryControlIsOnScreen) {
-    SitAtTheTable();
-    if (HasFatalFailure()) return;
+// What the screen canvases draw over the scene (not the felt's own, which lies in the world):
+// every visible picture, from the chip bar's and the rolls' panels to the buttons' faces.
+std::vector<const engine::Graphic*> ScreenPanels() {
+    std::vector<const engine::Graphic*> out;
+    for (const engine::Canvas* canvas : engine::UI::CanvasesInDrawOrder()) {
+        if (canvas->renderMode == engine::Canvas::RenderMode::WorldSpace) continue;
+        for (const engine::Graphic* g : engine::UI::DrawOrder(canvas)) {
+            if (dynamic_cast<const engine::Text*>(g) || g->EffectiveColor().a < 0.02f) continue;
+            if (g->gameObject()->rectTransform()) out.push_back(g);
+        }
+    }
+    return out;
+}
 
-    std::vector<std::pair<std::string, std::array<glm::vec2, 4>>> spots;
-    for (const render::FeltSpot& s : layout_->spots) {
+// The four screen corners (engine screen points, y up) of a rectangle of the layout file.
+std::array<glm::vec2, 4> ScreenQuadOf(const render::FeltSpot& s, glm::vec2 reference,
+                                      const Zarnix::Scripts::FeltPose& pose, const engine::Camera& camera) {
+    return {ScreenPointOf({s.x, s.y}, reference, pose, camera),
+            ScreenPointOf({s.x, s.y + s.h}, reference, pose, camera),
+            ScreenPointOf({s.x + s.w, s.y + s.h}, reference, pose, camera),
+            ScreenPointOf({s.x + s.w, s.y}, reference, pose, camera)};
+}
+
+bool InsideRect(glm::vec2 p, const engine::Rect& r) {
+    return p.x >= r.xMin() - 0.5f && p.x <= r.xMax() + 0.5f && p.y >= r.yMin() - 0.5f && p.y <= r.yMax() + 0.5f;
+}
+
+// Every bet spot a player can stake on lies inside the safe area as the camera shows it, and
+// nothing the screen canvases draw covers any part of it.
+void ExpectEverySpotInSightAndUncovered(const render::FeltLayout& layout, glm::vec2 reference,
+                                        const Zarnix::Scripts::FeltPose& pose, const engine::Camera& camera,
+                                        const char* view) {
+    int spots = 0;
+    const auto panels = ScreenPanels();
+    for (const render::FeltSpot& s : layout.spots) {
         if (std::find(sicbo::rules::kBetKeys.begin(), sicbo::rules::kBetKeys.end(), s.name) ==
             sicbo::rules::kBetKeys.end())
             continue;
-        spots.push_back({s.name,
-                         {ScreenPointOf({s.x, s.y}, reference_, pose_, *camera_),
-                          ScreenPointOf({s.x, s.y + s.h}, reference_, pose_, *camera_),
-                          ScreenPointOf({s.x + s.w, s.y + s.h}, reference_, pose_, *camera_),
-                          ScreenPointOf({s.x + s.w, s.y}, reference_, pose_, *camera_)}});
+        ++spots;
+        const auto quad = ScreenQuadOf(s, reference, pose, camera);
+        for (const glm::vec2& corner : quad)
+            EXPECT_TRUE(InsideRect(corner, engine::Screen::safeArea))
+                << "the spot " << s.name << " leaves the screen in the " << view << " view at " << corner.x << ","
+                << corner.y;
+        for (const engine::Graphic* g : panels)
+            EXPECT_FALSE(Overlap(quad, g->gameObject()->rectTransform()->ScreenRect()))
+                << g->gameObject()->name << " covers the spot " << s.name << " in the " << view << " view";
     }
-    ASSERT_EQ(spots.size(), sicbo::rules::kBetCount);
+    EXPECT_EQ(spots, static_cast<int>(sicbo::rules::kBetCount));
+}
 
+// The betting view's layout at each size, through the scaled canvas and the camera: every
+// control of the screen UI lies inside the screen's safe area, and no control nor panel (the
+// chip bar, the player's panel, the rolls' bar, the upper bar, the history panel once opened)
+// covers any part of a spot a player can stake on.
+TEST_P(SpotInputAtSize, NoControlCoversASpotAndEveryControlIsOnScreen) {
+    SitAtTheTable();
+    if (HasFatalFailure()) return;
     ExpectControlsInsideTheSafeArea();
-    for (const engine::Selectable* control : ScreenControls()) {
-        const engine::Rect r = control->gameObject()->rectTransform()->ScreenRect();
-        for (const auto& [key, quad] : spots)
-            EXPECT_FALSE(Overlap(quad, r)) << control->gameObject()->name << " covers the spot " << key;
+    for (const engine::Graphic* g : ScreenPanels()) {
+        const engine::Rect r = g->gameObject()->rectTransform()->ScreenRect();
+        EXPECT_TRUE(InsideRect({r.xMin(), r.yMin()}, engine::Screen::safeArea) &&
+                    InsideRect({r.xMax(), r.yMax()}, engine::Screen::safeArea))
+            << g->gameObject()->name << " leaves the safe area";
     }
+    ExpectEverySpotInSightAndUncovered(*layout_, reference_, pose_, *camera_, "betting");
+
+    // The history panel open beside the felt covers none of it either.
+    ASSERT_TRUE(player_->Click("HistoryOpen")) << player_->lastError();
+    for (int i = 0; i < 20; ++i) Frame();
+    const sicbo::SinglePlayerHistory3D* history = sicbo::SinglePlayerHistory3D::Instance;
+    ASSERT_TRUE(history && history->panel && history->panel->activeInHierarchy());
+    ExpectControlsInsideTheSafeArea();
+    ExpectEverySpotInSightAndUncovered(*layout_, reference_, pose_, *camera_, "betting (history open)");
+}
+
+// The screen rectangle (engine points, y up) that a die covers: the box round its cube's
+// eight corners as the camera shows them.
+engine::Rect ScreenBoxOfDie(const engine::Transform& die, const engine::Camera& camera) {
+    constexpr float kHalf = 0.015f;  // the dice are 3 cm cubes
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 local((corner & 1) ? kHalf : -kHalf, (corner & 2) ? kHalf : -kHalf,
+                              (corner & 4) ? kHalf : -kHalf);
+        const glm::vec3 p = camera.WorldToScreenPoint(die.TransformPoint(local));
+        EXPECT_GT(p.z, 0.0f);
+        lo = glm::min(lo, glm::vec2(p));
+        hi = glm::max(hi, glm::vec2(p));
+    }
+    return engine::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+}
+
+// The dice as they lie: each in sight, under no screen panel, and covering none of the
+// felt's printing (the words, payouts and dice pictures of every spot) as the camera sees it.
+void ExpectTheDiceInSightOverPlainCloth(const render::FeltLayout& layout, glm::vec2 reference,
+                                        const Zarnix::Scripts::FeltPose& pose, const engine::Camera& camera,
+                                        const char* view) {
+    const sicbo::OfflineSceneManager3D* manager = sicbo::OfflineSceneManager3D::instance;
+    ASSERT_NE(manager, nullptr);
+    const auto panels = ScreenPanels();
+    const auto labels = render::FeltLabelBoxes(layout);
+    ASSERT_GT(labels.size(), 100u);
+    for (const engine::Animator* die : manager->diceAnimators) {
+        ASSERT_NE(die, nullptr);
+        const std::string& name = die->gameObject()->name;
+        const engine::Rect box = ScreenBoxOfDie(*die->transform(), camera);
+        EXPECT_TRUE(InsideRect({box.xMin(), box.yMin()}, engine::Screen::safeArea) &&
+                    InsideRect({box.xMax(), box.yMax()}, engine::Screen::safeArea))
+            << name << " out of sight in the " << view << " view";
+        for (const engine::Graphic* g : panels) {
+            EXPECT_FALSE(g->gameObject()->rectTransform()->ScreenRect().Overlaps(box))
+                << g->gameObject()->name << " covers " << name << " in the " << view << " view";
+        }
+        for (const render::FeltLabelBox& label : labels) {
+            const render::FeltSpot area{label.spot, label.x, label.y, label.w, label.h};
+            EXPECT_FALSE(Overlap(ScreenQuadOf(area, reference, pose, camera), box))
+                << name << " hides \"" << label.what << "\" of the spot " << label.spot << " in the " << view
+                << " view";
+        }
+    }
+}
+
+// A round at each size: when the dice have landed (the dice view) and once the camera has
+// moved to the chips for the payout, the three dice are in sight over plain cloth; at the
+// payout every spot a roll can win is in sight too, under no panel or control of the screen.
+TEST_P(SpotInputAtSize, ThePayoutViewShowsTheDiceAndEverySpot) {
+    SitAtTheTable();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(player_->Click("chipLow")) << player_->lastError();
+    ASSERT_TRUE(player_->TouchSpot("small")) << player_->lastError();
+    ASSERT_TRUE(player_->WaitUntil([] { return sicbo::OfflineSicBoTable3D::instance->canRollDice; }, 10.0));
+    ASSERT_TRUE(player_->Click("RollButton")) << player_->lastError();
+    const sicbo::OfflineSceneUI3D* ui = sicbo::OfflineSceneUI3D::instance;
+    const sicbo::OfflineSceneDealer3D* dealer = sicbo::OfflineSceneDealer3D::instance;
+    const sicbo::OfflineSceneManager3D* manager = sicbo::OfflineSceneManager3D::instance;
+    ASSERT_TRUE(ui && dealer && manager);
+
+    // The round runs undrawn between the two moments (its frames are no matter here).
+    engine::Engine::SetRenderCallback(nullptr);
+    const bool landed = player_->WaitUntil(
+        [&] {
+            if (ui->currentView != "dice" || camera_->transform()->position() != ui->diceViewPos) return false;
+            for (const engine::Animator* die : manager->diceAnimators)
+                if (die->currentState().rfind("Result", 0) != 0 ||
+                    die->GetCurrentAnimatorStateInfo(0).normalizedTime < 1.0f)
+                    return false;
+            return true;
+        },
+        20.0);
+    ASSERT_TRUE(landed) << "the dice did not land in the dice view within 20 s of the roll";
+    ExpectTheDiceInSightOverPlainCloth(*layout_, reference_, pose_, *camera_, "dice");
+    const bool paid = player_->WaitUntil([&] { return dealer->netGain && dealer->netGain->activeSelf(); }, 40.0);
+    sicbo::e2e::DrawEveryEngineFrame(*fe_);
+    ASSERT_TRUE(paid) << "no payout within 40 s of the roll";
+    Frame();
+    ASSERT_EQ(ui->currentView, "animation");
+    ASSERT_EQ(camera_->transform()->position(), ui->animationViewPos);
+    ExpectTheDiceInSightOverPlainCloth(*layout_, reference_, pose_, *camera_, "payout");
+    ExpectEverySpotInSightAndUncovered(*layout_, reference_, pose_, *camera_, "payout");
 }
 
 // The home screen at each size (and after a resize to it): its header's buttons and its
@@ -326,6 +465,106 @@ TEST_F(SpotInput, ChipsOnTheFeltShowTheirValue) {
             EXPECT_FALSE(r.Contains({middle.x, middle.y})) << "the stake label covers the top chip's value";
         }
     }
+}
+
+// Where a screen text's letters lie (engine screen points, y up), as the game lays it out in
+// its box: none when it is empty; `lines` says how many lines it took.
+std::optional<engine::Rect> InkOf(render::TextRenderer& renderer, const engine::Text& text, size_t& lines) {
+    const engine::RectTransform* rt = text.gameObject()->rectTransform();
+    const engine::Rect box = rt->ScreenRect();
+    lines = 0;
+    if (text.text.empty() || rt->rect().height <= 0.0f) return std::nullopt;
+    const float ppu = box.height / rt->rect().height;
+    const render::TextStyle style = render::CanvasTextStyle(text, ppu);
+    const render::TextLayout& layout = renderer.Layout(text.text, {box.width, box.height}, style);
+    lines = layout.lineWidths.size();
+    const float w = layout.size.x, h = layout.size.y;
+    const float x = style.halign == render::HAlign::Left     ? box.xMin()
+                    : style.halign == render::HAlign::Centre ? box.xMin() + (box.width - w) * 0.5f
+                                                             : box.xMax() - w;
+    const float y = style.valign == render::VAlign::Bottom   ? box.yMin()
+                    : style.valign == render::VAlign::Middle ? box.yMin() + (box.height - h) * 0.5f
+                                                             : box.yMax() - h;
+    return engine::Rect(x, y, w, h);
+}
+
+// The history panel after three rounds, opened with its arrow: every text of it on one line
+// inside its box; the hot and the cold number each on its label's line, right of its label;
+// each roll's row ("Round 3 :", three dice, the total) side by side, nothing over anything
+// else; and the panel itself clear of ROLL, BACK and the chip bar.
+TEST_F(SpotInput, TheHistoryPanelKeepsItsLinesApartAndRollClear) {
+    player_ = std::make_unique<sicbo::scenes::ScriptedPlayer>(*harness_, 11, 40.0);
+    ASSERT_TRUE(player_->EnterTable(0)) << player_->lastError();
+    engine::Engine::SetRenderCallback(nullptr);  // the rounds run undrawn
+    for (int round = 0; round < 3; ++round) ASSERT_TRUE(player_->PlayRound(round)) << player_->lastError();
+    sicbo::e2e::DrawEveryEngineFrame(*fe_);
+    ASSERT_TRUE(player_->Click("HistoryOpen")) << player_->lastError();
+    for (int i = 0; i < 20; ++i) Frame();
+    const sicbo::SinglePlayerHistory3D* history = sicbo::SinglePlayerHistory3D::Instance;
+    ASSERT_NE(history, nullptr);
+    engine::GameObject* panel = history->panel;
+    ASSERT_TRUE(panel && panel->activeInHierarchy());
+    ASSERT_EQ(history->entries().size(), 3u);
+    render::TextRenderer& renderer = fe_->text();
+
+    // Every text on one line, inside its box.
+    for (const engine::Text* text : panel->GetComponentsInChildren<engine::Text>()) {
+        size_t lines = 0;
+        const auto ink = InkOf(renderer, *text, lines);
+        if (!ink) continue;
+        const engine::Rect box = text->gameObject()->rectTransform()->ScreenRect();
+        EXPECT_EQ(lines, 1u) << text->gameObject()->name << " \"" << text->text << "\" wraps";
+        EXPECT_LE(ink->width, box.width + 0.5f) << text->gameObject()->name << " \"" << text->text << "\" spills";
+    }
+
+    // The hot and cold numbers on their labels' lines.
+    auto textNamed = [&](const char* name) -> const engine::Text* {
+        engine::Transform* t = panel->transform()->Find(name);
+        return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+    };
+    for (auto [labelName, numberName] : {std::pair{"HotLabel", "HotNumber"}, std::pair{"ColdLabel", "ColdNumber"}}) {
+        const engine::Text* label = textNamed(labelName);
+        const engine::Text* number = textNamed(numberName);
+        ASSERT_TRUE(label && number) << labelName;
+        ASSERT_FALSE(number->text.empty()) << numberName << " empty after three rounds";
+        size_t lines = 0;
+        const auto labelInk = InkOf(renderer, *label, lines);
+        const auto numberInk = InkOf(renderer, *number, lines);
+        ASSERT_TRUE(labelInk && numberInk);
+        EXPECT_NEAR(numberInk->center().y, labelInk->center().y, 1.5f) << numberName << " is off its label's line";
+        EXPECT_GT(numberInk->xMin(), labelInk->xMax() + 2.0f) << numberName << " runs into " << labelName;
+    }
+
+    // Each row: its texts' letters and its dice side by side.
+    for (const auto& entry : history->entries()) {
+        ASSERT_NE(entry, nullptr);
+        std::vector<std::pair<std::string, engine::Rect>> parts;
+        for (const engine::Graphic* g : entry->GetComponentsInChildren<engine::Graphic>()) {
+            if (g->gameObject() == entry) continue;  // the row's own background
+            size_t lines = 0;
+            if (const auto* text = dynamic_cast<const engine::Text*>(g)) {
+                if (const auto ink = InkOf(renderer, *text, lines)) parts.emplace_back(text->text, *ink);
+            } else {
+                parts.emplace_back(g->gameObject()->name, g->gameObject()->rectTransform()->ScreenRect());
+            }
+        }
+        ASSERT_EQ(parts.size(), 5u) << "a row shows its round, three dice and its total";
+        for (size_t a = 0; a < parts.size(); ++a)
+            for (size_t b = a + 1; b < parts.size(); ++b)
+                EXPECT_FALSE(parts[a].second.Overlaps(parts[b].second))
+                    << "\"" << parts[a].first << "\" overlaps \"" << parts[b].first << "\"";
+    }
+
+    // The panel covers no control of the table's screen but its own arrows.
+    const engine::Rect area = panel->rectTransform()->ScreenRect();
+    int others = 0;
+    for (const engine::Selectable* control : ScreenControls()) {
+        if (control->transform()->IsChildOf(history->transform())) continue;
+        ++others;
+        EXPECT_FALSE(area.Overlaps(control->gameObject()->rectTransform()->ScreenRect()))
+            << "the history panel covers " << control->gameObject()->name;
+    }
+    EXPECT_GE(others, 8);
 }
 
 TEST_F(SpotInput, TheLastRollsBarKeepsTotalsAndDiceApart) {
