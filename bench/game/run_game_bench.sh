@@ -54,6 +54,17 @@ cpu_count() {
 }
 cores=$(cpu_count "$server_cpus")
 
+# Every player is a socket in the generator and another in the server: past the usual limit
+# of open files, the largest counts would fail to join for want of descriptors, not capacity.
+ulimit -n 1048576 2>/dev/null || ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+most=0
+for p in $players_list $closed_players; do [ "$p" -gt "$most" ] && most=$p; done
+most=$(node -e "console.log(Math.ceil($most * (1 + $late)) + 1000)")
+if [ "$(ulimit -n)" != unlimited ] && [ "$(ulimit -n)" -lt "$most" ]; then
+  echo "open files are limited to $(ulimit -n), under the $most this run needs (the generator and the server each hold one per player)" >&2
+  exit 2
+fi
+
 work="$(mktemp -d)"
 pids=()
 cleanup() {
