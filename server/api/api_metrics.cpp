@@ -7,11 +7,31 @@ namespace {
 
 // Every first segment the API answers (api_service.h), and "other".
 constexpr std::array<std::string_view, 25> kRouteNames = {
-    "health",        "usercreate",     "usersession", "userleaderboard", "tournleaderboard",
-    "socialleaderboard", "tsocialleaderboard", "userfblogin", "useremaillogin", "creategift",
-    "sendgift",      "giftpatch",      "feedback",    "feedbackhistory", "otherplayer",
-    "gameticket",    "operator",       "ads",         "adpicture",       "adevent",
-    "console",       "seatbalance",    "tableround",  "metrics",         "other",
+    "health",
+    "usercreate",
+    "usersession",
+    "userleaderboard",
+    "tournleaderboard",
+    "socialleaderboard",
+    "tsocialleaderboard",
+    "userfblogin",
+    "useremaillogin",
+    "creategift",
+    "sendgift",
+    "giftpatch",
+    "feedback",
+    "feedbackhistory",
+    "otherplayer",
+    "gameticket",
+    "operator",
+    "ads",
+    "adpicture",
+    "adevent",
+    "console",
+    "seatbalance",
+    "tableround",
+    "metrics",
+    "other",
 };
 constexpr std::array<const char*, 4> kClassNames = {"2xx", "3xx", "4xx", "5xx"};
 

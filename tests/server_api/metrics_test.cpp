@@ -24,6 +24,11 @@ double Value(const std::string& text, const std::string& name) {
     return -1;
 }
 
+// Each named line holds its value.
+void ExpectFigures(const std::string& text, const std::vector<std::pair<std::string, double>>& figures) {
+    for (const auto& [name, value] : figures) EXPECT_EQ(Value(text, name), value) << name << " in\n" << text;
+}
+
 TEST(ApiMetricsRoute, IsAKnownFirstSegmentOrOther) {
     const std::pair<const char*, const char*> cases[] = {
         {"/health", "health"},
@@ -50,12 +55,14 @@ TEST(ApiMetricsHistogram, PutsEachDurationInTheFirstBucketThatHoldsItAndCountsEv
     m.Record("/health", 200, 0.02);
     m.Record("/health", 503, 3.0);  // above every bound
     const auto text = m.Text();
-    EXPECT_EQ(Value(text, "sicbo_api_request_seconds_bucket{le=\"0.001\"}"), 2) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_request_seconds_bucket{le=\"0.005\"}"), 2) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_request_seconds_bucket{le=\"0.025\"}"), 3) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_request_seconds_bucket{le=\"2.5\"}"), 3) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_request_seconds_bucket{le=\"+Inf\"}"), 4) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_request_seconds_count"), 4) << text;
+    ExpectFigures(text, {
+                            {"sicbo_api_request_seconds_bucket{le=\"0.001\"}", 2},
+                            {"sicbo_api_request_seconds_bucket{le=\"0.005\"}", 2},
+                            {"sicbo_api_request_seconds_bucket{le=\"0.025\"}", 3},
+                            {"sicbo_api_request_seconds_bucket{le=\"2.5\"}", 3},
+                            {"sicbo_api_request_seconds_bucket{le=\"+Inf\"}", 4},
+                            {"sicbo_api_request_seconds_count", 4},
+                        });
     EXPECT_NEAR(Value(text, "sicbo_api_request_seconds_sum"), 3.0215, 1e-5) << text;
     EXPECT_EQ(Value(text, "sicbo_api_requests{route=\"health\",status=\"2xx\"}"), 3) << text;
     EXPECT_EQ(Value(text, "sicbo_api_requests{route=\"health\",status=\"5xx\"}"), 1) << text;
@@ -79,14 +86,16 @@ TEST_P(Metrics, CountRequestsByRouteAndClassWithoutTheKeyAndNeverShowTheirPath) 
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.headers["content-type"], "text/plain; charset=utf-8");
     const auto& text = r.body;
-    EXPECT_EQ(Value(text, "sicbo_api_requests{route=\"health\",status=\"2xx\"}"), 1) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_requests{route=\"usercreate\",status=\"2xx\"}"), 1) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_requests{route=\"usercreate\",status=\"4xx\"}"), 2) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_requests{route=\"other\",status=\"4xx\"}"), 1) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_requests_limited"), 1) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_requests_in_flight"), 0) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_request_seconds_count"), 5) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_request_seconds_bucket{le=\"+Inf\"}"), 5) << text;
+    ExpectFigures(text, {
+                            {"sicbo_api_requests{route=\"health\",status=\"2xx\"}", 1},
+                            {"sicbo_api_requests{route=\"usercreate\",status=\"2xx\"}", 1},
+                            {"sicbo_api_requests{route=\"usercreate\",status=\"4xx\"}", 2},
+                            {"sicbo_api_requests{route=\"other\",status=\"4xx\"}", 1},
+                            {"sicbo_api_requests_limited", 1},
+                            {"sicbo_api_requests_in_flight", 0},
+                            {"sicbo_api_request_seconds_count", 5},
+                            {"sicbo_api_request_seconds_bucket{le=\"+Inf\"}", 5},
+                        });
     for (const char* part : {"zzevil", "script", "Injected", "passwd", "route=\"x\""})
         EXPECT_EQ(text.find(part), std::string::npos) << part << " in\n" << text;
     // Every line is "name value" or "name{labels} value".
@@ -113,9 +122,11 @@ TEST_P(Metrics, CountEveryRequestOfManyAtOnce) {
     for (auto& t : threads) t.join();
     ASSERT_EQ(answered.load(), kThreads * kEach);
     const auto text = Call("GET", "/metrics").body;
-    EXPECT_EQ(Value(text, "sicbo_api_requests{route=\"health\",status=\"2xx\"}"), kThreads * kEach) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_request_seconds_count"), kThreads * kEach) << text;
-    EXPECT_EQ(Value(text, "sicbo_api_requests_in_flight"), 0) << text;
+    ExpectFigures(text, {
+                            {"sicbo_api_requests{route=\"health\",status=\"2xx\"}", kThreads * kEach},
+                            {"sicbo_api_request_seconds_count", kThreads * kEach},
+                            {"sicbo_api_requests_in_flight", 0},
+                        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Metrics, ::testing::Values(std::string("sqlite")), BackendName);
