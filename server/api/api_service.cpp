@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <exception>
@@ -17,6 +18,7 @@
 #include "common/seat_ledger.h"
 #include "rules/chip_limits.h"
 #include "server/api/account_keys.h"
+#include "server/api/api_metrics.h"
 #include "server/api/console.h"
 #include "server/api/leaderboard.h"
 #include "server/api/strict_body.h"
@@ -271,6 +273,7 @@ struct ApiService::Impl {
     SocialCheck& social;
     ApiOptions options;
     Leaderboard boards;
+    ApiMetrics metrics;
 
     // The rendered rows of each global board, rebuilt when the ranking's top changes. Readers
     // take the current rendering without a lock; one rebuild at a time under `mu`.
@@ -989,13 +992,27 @@ ApiService::ApiService(store::Store& store, SocialCheck& social, ApiOptions opti
 ApiService::~ApiService() = default;
 
 HttpResponse ApiService::Handle(const HttpRequest& request) {
+    auto& metrics = impl_->metrics;
+    // Open like the game server's: counts only, nothing of a player or a key.
+    if (request.method == "GET" && request.target == "/metrics") {
+        HttpResponse r;
+        r.contentType = "text/plain; charset=utf-8";
+        r.body = metrics.Text();
+        return r;
+    }
+    ApiMetrics::InFlight inFlight(metrics);
+    const auto start = std::chrono::steady_clock::now();
+    HttpResponse response;
     try {
-        return impl_->Route(request);
+        response = impl_->Route(request);
     } catch (const store::StoreError& e) {
         std::cerr << "api: store failed on " << request.method << " " << request.target.substr(0, 80) << ": "
                   << e.what() << "\n";
-        return Error(503, "storage unavailable, try again");
+        response = Error(503, "storage unavailable, try again");
     }
+    metrics.Record(request.target, response.status,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return response;
 }
 
 void ApiService::RefreshBoards() {

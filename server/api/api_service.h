@@ -28,6 +28,7 @@
 //   GET   /operator/ledger/{id}[?page=N]       the account's chip ledger, oldest first [operator key]
 //   GET   /operator/flags[?page=N]             accounts an upload flagged             [operator key]
 //   POST  /operator/flags/{id}/clear           clears the flag: back on the boards    [operator key]
+//   GET   /metrics                             the server's counters (api_metrics.h)
 //   GET   /seatbalance/7/{id}                  what a seat at a shared table starts from [service key]
 //   POST  /tableround                          a seat's settled round for the ledger     [service key]
 // [key]: "Authorization: Bearer <account key>" of that account, else 401 and no change.
