@@ -82,6 +82,18 @@ DriveRun Drive(const fs::path& folder, const std::string& script, const std::str
     return run;
 }
 
+// Whether the driven game's lines ever showed two seats taken, every one of them at the room
+// `code` (a line at another room fails the test).
+bool SawBothSeatsAt(const DriveRun& run, const std::string& code) {
+    bool sawBoth = false;
+    for (const json::Json& line : run.lines) {
+        if (!line.contains("room") || line["room"].is_null()) continue;
+        EXPECT_EQ(line["room"].value("code", ""), code);
+        if (line["room"]["seats"].size() == 2) sawBoth = true;
+    }
+    return sawBoth;
+}
+
 class PrivateRoomEndToEnd : public GameRun {
 protected:
     void SetUp() override {
@@ -291,13 +303,7 @@ TEST_F(PrivateRoomEndToEnd, ACodeSharedByItsAdminSeatsAFriendWhomTheAdminThenRem
         FramesUntil([&] { return b.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 120.0));
     const DriveRun run = b.get();
     ASSERT_EQ(run.status, 0) << (run.lines.empty() ? run.log : run.lines.back().dump()) << run.log;
-    bool sawBoth = false;
-    for (const json::Json& line : run.lines) {
-        if (!line.contains("room") || line["room"].is_null()) continue;
-        EXPECT_EQ(line["room"].value("code", ""), code);
-        if (line["room"]["seats"].size() == 2) sawBoth = true;
-    }
-    EXPECT_TRUE(sawBoth) << "B never saw both seats taken";
+    EXPECT_TRUE(SawBothSeatsAt(run, code)) << "B never saw both seats taken";
     EXPECT_EQ(run.lines.back().value("scene", ""), scenes::kHomeScene) << "B is not back at home";
 }
 
@@ -431,13 +437,7 @@ TEST_F(PrivateRoomEndToEnd, AFriendsInvitationIsAnsweredFromTheHomeScreen) {
         FramesUntil([&] { return admin.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 120.0));
     const DriveRun run = admin.get();
     ASSERT_EQ(run.status, 0) << (run.lines.empty() ? run.log : run.lines.back().dump()) << run.log;
-    bool sawBoth = false;
-    for (const json::Json& line : run.lines) {
-        if (!line.contains("room") || line["room"].is_null()) continue;
-        EXPECT_EQ(line["room"].value("code", ""), code);
-        if (line["room"]["seats"].size() == 2) sawBoth = true;
-    }
-    EXPECT_TRUE(sawBoth) << "the admin never saw both seats taken";
+    EXPECT_TRUE(SawBothSeatsAt(run, code)) << "the admin never saw both seats taken";
 }
 
 }  // namespace
